@@ -1,0 +1,33 @@
+# Helpers shared by the subsystem folders.
+
+# qv_add_library(NAME DEPS...): one static library per subsystem folder, made of every
+# source file in that folder (new files are picked up without editing this list).
+function(qv_add_library name)
+  file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${_sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endfunction()
+
+# qv_add_tests(LIBS...): every tst_*.cpp in the calling folder becomes its own QtTest
+# executable, registered with ctest under "<folder>/<name>".
+function(qv_add_tests)
+  file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  get_filename_component(_area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  foreach(_src ${_tests})
+    get_filename_component(_name ${_src} NAME_WE)
+    set(_target ${_area}_${_name})
+    add_executable(${_target} ${_src})
+    target_link_libraries(${_target} PRIVATE Qt6::Test ${ARGN})
+    target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${_target} PRIVATE
+      QV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    add_test(NAME ${_area}/${_name} COMMAND ${_target})
+    set_tests_properties(${_area}/${_name} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+      LABELS ${_area})
+  endforeach()
+endfunction()

@@ -1,0 +1,18 @@
+#include <QApplication>
+#include <QLabel>
+
+// Until the main window exists the application opens a small window that says so.
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvantile"));
+    QApplication::setOrganizationName(QStringLiteral("Quorvantile"));
+    QLabel label(QStringLiteral("Quorvantile\n\nThe main window is not built yet: the rename engine, "
+                                "the renamer model and the headless driver (quorvantile-bench) are."));
+    label.setAlignment(Qt::AlignCenter);
+    label.setMargin(24);
+    label.setWindowTitle(QStringLiteral("Quorvantile"));
+    label.resize(520, 200);
+    label.show();
+    return app.exec();
+}

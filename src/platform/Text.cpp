@@ -1,0 +1,367 @@
+#include "platform/Text.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+
+namespace Text {
+namespace {
+
+icu::UnicodeString toIcu(const QString &text)
+{
+    return icu::UnicodeString(false, reinterpret_cast<const UChar *>(text.utf16()), int32_t(text.size()));
+}
+
+QString fromIcu(const icu::UnicodeString &text)
+{
+    return QString(reinterpret_cast<const QChar *>(text.getBuffer()), text.length());
+}
+
+const icu::Normalizer2 *nfcNormalizer()
+{
+    static const icu::Normalizer2 *normalizer = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return icu::Normalizer2::getNFCInstance(status);
+    }();
+    return normalizer;
+}
+
+const icu::Normalizer2 *nfdNormalizer()
+{
+    static const icu::Normalizer2 *normalizer = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return icu::Normalizer2::getNFDInstance(status);
+    }();
+    return normalizer;
+}
+
+bool isAscii(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Full case mapping of one scalar. A lone scalar has no context, so ICU's
+// context-sensitive rules (final sigma and the like) never apply.
+template <typename Map>
+void appendMapped(QString &out, char32_t c, Map map)
+{
+    UChar in[2];
+    int32_t inLength = 0;
+    U16_APPEND_UNSAFE(in, inLength, c);
+    UChar buffer[8];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = map(buffer, 8, in, inLength, "", &status);
+    if (U_FAILURE(status) || length > 8) {
+        out.append(reinterpret_cast<const QChar *>(in), inLength);
+        return;
+    }
+    out.append(reinterpret_cast<const QChar *>(buffer), length);
+}
+
+template <typename Map>
+QString mapScalars(const QString &text, Map map, char16_t (*asciiMap)(char16_t))
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
+    for (qsizetype i = 0; i < n;) {
+        char16_t u = s[i];
+        if (u < 0x80) {
+            out.append(QChar(asciiMap(u)));
+            ++i;
+            continue;
+        }
+        char32_t c;
+        U16_NEXT(s, i, n, c);
+        appendMapped(out, c, map);
+    }
+    return out;
+}
+
+char16_t asciiUpper(char16_t c) { return (c >= 'a' && c <= 'z') ? char16_t(c - 32) : c; }
+char16_t asciiLower(char16_t c) { return (c >= 'A' && c <= 'Z') ? char16_t(c + 32) : c; }
+
+int32_t icuUpper(UChar *dest, int32_t cap, const UChar *src, int32_t len, const char *locale, UErrorCode *status)
+{
+    return u_strToUpper(dest, cap, src, len, locale, status);
+}
+
+int32_t icuLower(UChar *dest, int32_t cap, const UChar *src, int32_t len, const char *locale, UErrorCode *status)
+{
+    return u_strToLower(dest, cap, src, len, locale, status);
+}
+
+bool isCased(char32_t c)
+{
+    const int8_t type = u_charType(c);
+    return type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER || type == U_LOWERCASE_LETTER;
+}
+
+bool isCaseIgnorable(char32_t c)
+{
+    if (c == 0x27 || c == 0x2019)
+        return true;
+    switch (u_charType(c)) {
+    case U_NON_SPACING_MARK:
+    case U_ENCLOSING_MARK:
+    case U_FORMAT_CHAR:
+    case U_MODIFIER_LETTER:
+    case U_MODIFIER_SYMBOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString nfc(const QString &text)
+{
+    if (isAscii(text))
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString source = toIcu(text);
+    if (nfcNormalizer()->isNormalized(source, status) && U_SUCCESS(status))
+        return text;
+    status = U_ZERO_ERROR;
+    icu::UnicodeString result = nfcNormalizer()->normalize(source, status);
+    if (U_FAILURE(status))
+        return text;
+    return fromIcu(result);
+}
+
+QString nfd(const QString &text)
+{
+    if (isAscii(text))
+        return text;
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString result = nfdNormalizer()->normalize(toIcu(text), status);
+    if (U_FAILURE(status))
+        return text;
+    return fromIcu(result);
+}
+
+bool canonicallyEqual(const QString &a, const QString &b)
+{
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
+    return nfc(a) == nfc(b);
+}
+
+QString upper(const QString &text)
+{
+    return mapScalars(text, icuUpper, asciiUpper);
+}
+
+QString lower(const QString &text)
+{
+    return mapScalars(text, icuLower, asciiLower);
+}
+
+bool caseInsensitiveEqual(const QString &a, const QString &b)
+{
+    return canonicallyEqual(lower(a), lower(b));
+}
+
+QString caseInsensitiveKey(const QString &text)
+{
+    return nfc(lower(text));
+}
+
+QString titleCaseScalarwise(const QString &text)
+{
+    // The first scalar gets its title-case mapping, the rest their lower-case mapping.
+    QString out;
+    const qsizetype n = text.size();
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
+    bool first = true;
+    for (qsizetype i = 0; i < n;) {
+        char32_t c;
+        U16_NEXT(s, i, n, c);
+        if (first) {
+            appendMapped(out, c, [](UChar *d, int32_t cap, const UChar *src, int32_t len, const char *loc, UErrorCode *st) {
+                return u_strToTitle(d, cap, src, len, nullptr, loc, st);
+            });
+            first = false;
+        } else {
+            appendMapped(out, c, icuLower);
+        }
+    }
+    return out;
+}
+
+QString capitalized(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
+    bool previousWasCased = false;
+    for (qsizetype i = 0; i < n;) {
+        char32_t c;
+        U16_NEXT(s, i, n, c);
+        if (isCased(c)) {
+            if (previousWasCased) {
+                appendMapped(out, c, icuLower);
+            } else {
+                appendMapped(out, c, [](UChar *d, int32_t cap, const UChar *src, int32_t len, const char *loc, UErrorCode *st) {
+                    // A single scalar: title-case it with no word breaking.
+                    return u_strToTitle(d, cap, src, len, nullptr, loc, st);
+                });
+            }
+            previousWasCased = true;
+        } else {
+            UChar buffer[2];
+            int32_t length = 0;
+            U16_APPEND_UNSAFE(buffer, length, c);
+            out.append(reinterpret_cast<const QChar *>(buffer), length);
+            if (!isCaseIgnorable(c))
+                previousWasCased = false;
+        }
+    }
+    return out;
+}
+
+QList<qsizetype> graphemeBoundaries(const QString &text)
+{
+    QList<qsizetype> boundaries;
+    boundaries.append(0);
+    if (text.isEmpty())
+        return boundaries;
+    if (isAscii(text)) {
+        // CR LF is the only ASCII cluster of two.
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            if (!(text[i - 1] == u'\r' && text[i] == u'\n'))
+                boundaries.append(i);
+        }
+        boundaries.append(text.size());
+        return boundaries;
+    }
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<icu::BreakIterator>(icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    }();
+    UErrorCode status = U_ZERO_ERROR;
+    UText *ut = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+    iterator->setText(ut, status);
+    for (int32_t p = iterator->next(); p != icu::BreakIterator::DONE; p = iterator->next())
+        boundaries.append(p);
+    utext_close(ut);
+    if (boundaries.last() != text.size())
+        boundaries.append(text.size());
+    return boundaries;
+}
+
+qsizetype graphemeCount(const QString &text)
+{
+    return graphemeBoundaries(text).size() - 1;
+}
+
+QString graphemePrefix(const QString &text, qsizetype n)
+{
+    if (n <= 0)
+        return QString();
+    const QList<qsizetype> boundaries = graphemeBoundaries(text);
+    if (n >= boundaries.size() - 1)
+        return text;
+    return text.left(boundaries[n]);
+}
+
+qsizetype scalarCount(const QString &text)
+{
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!(text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate()))
+            ++count;
+    }
+    return count;
+}
+
+QString scalarPrefix(const QString &text, qsizetype n)
+{
+    if (n <= 0)
+        return QString();
+    qsizetype count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool continuesPair = text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate();
+        if (!continuesPair) {
+            if (count == n)
+                return text.left(i);
+            ++count;
+        }
+    }
+    return text;
+}
+
+qsizetype utf8Length(const QString &text)
+{
+    qsizetype bytes = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            bytes += 1;
+        else if (u < 0x800)
+            bytes += 2;
+        else if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text[i + 1].unicode())) {
+            bytes += 4;
+            ++i;
+        } else
+            bytes += 3; // a lone surrogate is written as U+FFFD
+    }
+    return bytes;
+}
+
+bool isWhitespaceOrNewline(char32_t c)
+{
+    return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+}
+
+QString trimmed(const QString &text)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    auto scalarAt = [&](qsizetype i, qsizetype &width) -> char32_t {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            width = 2;
+            return QChar::surrogateToUcs4(c, text[i + 1]);
+        }
+        width = 1;
+        return c.unicode();
+    };
+    while (start < end) {
+        qsizetype width;
+        if (!isWhitespaceOrNewline(scalarAt(start, width)))
+            break;
+        start += width;
+    }
+    while (end > start) {
+        qsizetype i = end - 1;
+        if (text[i].isLowSurrogate() && i > start && text[i - 1].isHighSurrogate())
+            --i;
+        qsizetype width;
+        if (!isWhitespaceOrNewline(scalarAt(i, width)))
+            break;
+        end = i;
+    }
+    return text.mid(start, end - start);
+}
+
+bool isBlank(const QString &text)
+{
+    return trimmed(text).isEmpty();
+}
+
+} // namespace Text

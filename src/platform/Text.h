@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// Unicode text rules of the program, on ICU.
+//
+// Names that come from other systems may be in either normalisation form, so text that
+// the user sees as equal compares equal under canonical equivalence. Letter case is
+// mapped with Unicode's full, locale-independent mappings, one scalar at a time.
+namespace Text {
+
+// Normalisation form C.
+QString nfc(const QString &text);
+// Normalisation form D.
+QString nfd(const QString &text);
+// True when the two texts are canonically equivalent (NFC of both is equal).
+bool canonicallyEqual(const QString &a, const QString &b);
+
+// Upper and lower case with Unicode's full mappings ("ß" -> "SS"), each scalar mapped on
+// its own: no language rules and no context (a final sigma is not special).
+QString upper(const QString &text);
+QString lower(const QString &text);
+// Both sides lower-cased, then compared under canonical equivalence.
+bool caseInsensitiveEqual(const QString &a, const QString &b);
+// The key under which texts that differ only in letter case and normalisation meet:
+// lower case, then NFC.
+QString caseInsensitiveKey(const QString &text);
+
+// Title case by word: a cased letter (Lu, Lt, Ll) is title-cased when the last character
+// before it that was not case-ignorable was not a cased letter, and lower-cased otherwise.
+// Case-ignorable here: the apostrophes U+0027 and U+2019, Mn, Me, Cf, Lm and Sk.
+// Every other character ends a word ("hello-world" -> "Hello-World", "o'neil" -> "O'neil").
+QString capitalized(const QString &text);
+// The title-case mapping of one text (usually one grapheme), full mapping.
+QString titleCaseScalarwise(const QString &text);
+
+// Grapheme clusters (user-perceived characters).
+// UTF-16 offsets of every grapheme boundary, starting with 0 and ending with text.size().
+QList<qsizetype> graphemeBoundaries(const QString &text);
+qsizetype graphemeCount(const QString &text);
+// The first n grapheme clusters (all of the text when it has fewer).
+QString graphemePrefix(const QString &text, qsizetype n);
+
+// Unicode scalars (code points).
+qsizetype scalarCount(const QString &text);
+// The first n scalars, never splitting a surrogate pair.
+QString scalarPrefix(const QString &text, qsizetype n);
+
+// Number of bytes of the text in UTF-8.
+qsizetype utf8Length(const QString &text);
+
+// White space and line breaks as Foundation's whitespacesAndNewlines: Unicode White_Space.
+bool isWhitespaceOrNewline(char32_t c);
+QString trimmed(const QString &text);
+// True when the text is empty or only white space and line breaks.
+bool isBlank(const QString &text);
+
+} // namespace Text

@@ -1,0 +1,125 @@
+#include "platform/Text.h"
+
+#include <QTest>
+
+class TestText : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void canonicalEquality_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("nfc vs nfd") << QStringLiteral("caf\u00e9") << QStringLiteral("cafe\u0301") << true;
+        QTest::newRow("ascii differs") << QStringLiteral("abc") << QStringLiteral("abd") << false;
+        QTest::newRow("case differs") << QStringLiteral("A") << QStringLiteral("a") << false;
+        QTest::newRow("angstrom sign") << QStringLiteral("\u212b") << QStringLiteral("\u00c5") << true;
+    }
+    void canonicalEquality()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(bool, equal);
+        QCOMPARE(Text::canonicallyEqual(a, b), equal);
+        QCOMPARE(Text::canonicallyEqual(b, a), equal);
+    }
+
+    void caseMapping_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::newRow("ascii") << QStringLiteral("Photo_01.JPG") << QStringLiteral("PHOTO_01.JPG") << QStringLiteral("photo_01.jpg");
+        QTest::newRow("sharp s expands") << QStringLiteral("stra\u00dfe") << QStringLiteral("STRASSE") << QStringLiteral("stra\u00dfe");
+        // Each scalar maps on its own: a final capital sigma lowers to the ordinary sigma.
+        QTest::newRow("no final sigma") << QStringLiteral("\u039f\u0394\u039f\u03a3") << QStringLiteral("\u039f\u0394\u039f\u03a3")
+                                        << QStringLiteral("\u03bf\u03b4\u03bf\u03c3");
+        QTest::newRow("dotted capital I") << QStringLiteral("\u0130") << QStringLiteral("\u0130") << QStringLiteral("i\u0307");
+        QTest::newRow("emoji untouched") << QStringLiteral("a\U0001F600") << QStringLiteral("A\U0001F600") << QStringLiteral("a\U0001F600");
+        QTest::newRow("deseret") << QStringLiteral("\U00010400") << QStringLiteral("\U00010400") << QStringLiteral("\U00010428");
+    }
+    void caseMapping()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, upper);
+        QCOMPARE(Text::upper(input), upper);
+        QFETCH(QString, lower);
+        QCOMPARE(Text::lower(input), lower);
+    }
+
+    void capitalized_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ordinal") << QStringLiteral("1st place") << QStringLiteral("1St Place");
+        QTest::newRow("hyphen") << QStringLiteral("hello-world") << QStringLiteral("Hello-World");
+        QTest::newRow("underscore") << QStringLiteral("hello_world") << QStringLiteral("Hello_World");
+        QTest::newRow("apostrophe") << QStringLiteral("o'neil") << QStringLiteral("O'neil");
+        QTest::newRow("curly apostrophe") << QStringLiteral("o\u2019neil") << QStringLiteral("O\u2019neil");
+        QTest::newRow("dot") << QStringLiteral("photo.jpg") << QStringLiteral("Photo.Jpg");
+        QTest::newRow("upper input") << QStringLiteral("HELLO WORLD") << QStringLiteral("Hello World");
+        QTest::newRow("combining mark inside word") << QStringLiteral("cafe\u0301 ole") << QStringLiteral("Cafe\u0301 Ole");
+        QTest::newRow("digraph titlecase") << QStringLiteral("\u01c6ungla") << QStringLiteral("\u01c5ungla");
+    }
+    void capitalized()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(Text::capitalized(input), expected);
+    }
+
+    void graphemes_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("cutAt");
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("ascii") << QStringLiteral("abcdef") << 6 << 2 << QStringLiteral("ab");
+        QTest::newRow("combining") << QStringLiteral("e\u0301e\u0301x") << 3 << 1 << QStringLiteral("e\u0301");
+        QTest::newRow("family emoji") << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467z") << 2 << 1
+                                      << QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+        QTest::newRow("flag") << QStringLiteral("\U0001F1EB\U0001F1F7!") << 2 << 1 << QStringLiteral("\U0001F1EB\U0001F1F7");
+        QTest::newRow("crlf") << QStringLiteral("a\r\nb") << 3 << 2 << QStringLiteral("a\r\n");
+        QTest::newRow("past end") << QStringLiteral("ab") << 2 << 9 << QStringLiteral("ab");
+        QTest::newRow("empty") << QString() << 0 << 1 << QString();
+    }
+    void graphemes()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, cutAt);
+        QFETCH(int, count);
+        QCOMPARE(Text::graphemeCount(input), qsizetype(count));
+        QFETCH(QString, prefix);
+        QCOMPARE(Text::graphemePrefix(input, cutAt), prefix);
+    }
+
+    void scalars()
+    {
+        const QString text = QStringLiteral("a\U0001F600b");
+        QCOMPARE(Text::scalarCount(text), qsizetype(3));
+        QCOMPARE(Text::scalarPrefix(text, 1), QStringLiteral("a"));
+        QCOMPARE(Text::scalarPrefix(text, 2), QStringLiteral("a\U0001F600"));
+        QCOMPARE(Text::scalarPrefix(text, 10), text);
+        QCOMPARE(Text::utf8Length(text), qsizetype(6));
+        QCOMPARE(Text::utf8Length(QStringLiteral("\u00e9")), qsizetype(2));
+    }
+
+    void caseInsensitive()
+    {
+        QVERIFY(Text::caseInsensitiveEqual(QStringLiteral("CAF\u00c9"), QStringLiteral("cafe\u0301")));
+        QVERIFY(!Text::caseInsensitiveEqual(QStringLiteral("cafe"), QStringLiteral("caf\u00e9")));
+        QCOMPARE(Text::caseInsensitiveKey(QStringLiteral("E\u0301")), QStringLiteral("\u00e9"));
+    }
+
+    void trimming()
+    {
+        QCOMPARE(Text::trimmed(QStringLiteral(" \t\n a b\u00a0\u3000")), QStringLiteral("a b"));
+        QVERIFY(Text::isBlank(QStringLiteral(" \u2028 ")));
+        QVERIFY(!Text::isBlank(QStringLiteral(" x ")));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestText)
+#include "tst_text.moc"
