@@ -15,16 +15,20 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     const qsizetype n = pairs.size();
     if (n == 0)
         return;
-    // Read only if an identity question needs it, then kept current by the moves below.
-    FolderListing listing = FolderListing::onDemand(folder, ops);
+    // 1. Keys.
+    const bool sensitive = ops.folderIsCaseSensitive(folder);
+    // Read only if a question needs it, then kept current by the moves below. On a
+    // case-insensitive folder it answers every existence question (see FolderListing::entryFor).
+    FolderListing listing = FolderListing::onDemand(folder, ops, sensitive);
+    const auto present = [&](const QString &path) {
+        return sensitive ? ops.exists(path) : listing.entryFor(PathText::lastPathComponent(path)).has_value();
+    };
     const auto stampOf = [&](const QString &path) { return ItemStamp::of(ops.itemInfo(path)); };
     const auto performed = [&](const QString &from, const QString &to) {
         listing.moved(PathText::lastPathComponent(from), PathText::lastPathComponent(to));
         result.addPerformed(Move{from, to}, stampOf(to));
     };
 
-    // 1. Keys.
-    const bool sensitive = ops.folderIsCaseSensitive(folder);
     QList<QString> sourceKey(n), destinationKey(n);
     QHash<QString, qsizetype> sourceIndex;
     sourceIndex.reserve(n);
@@ -41,7 +45,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     QList<qsizetype> work;
     for (qsizetype i = 0; i < n; ++i) {
         const Move &pair = pairs.at(i);
-        if (destinationKey.at(i) == sourceKey.at(i) || !ops.exists(pair.to) || ops.isSameItem(pair.to, pair.from, &listing))
+        if (destinationKey.at(i) == sourceKey.at(i) || !present(pair.to) || ops.isSameItem(pair.to, pair.from, &listing))
             continue;
         occupied[i] = true;
         const qsizetype q = sourceIndex.value(destinationKey.at(i), -1);
@@ -118,7 +122,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     const auto failStaged = [&](qsizetype p, const RenameError &reason) {
         const QString &from = pairs.at(p).from;
         const QString temp = current.at(p);
-        if (ops.exists(from)) {
+        if (present(from)) {
             result.recordFailure(from, RenameError::stranded(from, temp, reason));
         } else if (ops.move(temp, from) == 0) {
             performed(temp, from);
@@ -148,7 +152,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         const Move &pair = pairs.at(r);
         const QString c = current.at(r);
         RenameError reason = RenameError::destinationTaken(pair.to);
-        if (!ops.exists(pair.to) || ops.isSameItem(pair.to, c, &listing)) {
+        if (!present(pair.to) || ops.isSameItem(pair.to, c, &listing)) {
             MoveReport report;
             const auto error = moveItem(c, pair.to, ops, &listing, &report);
             if (!error) {

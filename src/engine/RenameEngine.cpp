@@ -49,14 +49,28 @@ QString temporaryPath(const QString &sourcePath, FileOperations &ops)
 std::optional<RenameError> moveItem(const QString &from, const QString &to, FileOperations &ops,
                                     FolderListing *listing, MoveReport *report)
 {
-    const bool sameItem = ops.exists(to) && ops.isSameItem(to, from, listing);
+    const QString folder = PathText::deletingLastPathComponent(to);
+    FolderListing own;
+    if (!listing && !ops.folderIsCaseSensitive(folder)) {
+        own = FolderListing::onDemand(folder, ops, false);
+        listing = &own;
+    }
+    // On a case-insensitive folder the listing answers, so that no other spelling of a name
+    // is ever looked up (see FolderListing::entryFor).
+    const bool byListing = listing && !listing->caseSensitive() && listing->isValid()
+                           && PathText::standardizing(listing->folder()) == PathText::standardizing(folder);
+    const auto present = [&](const QString &path) {
+        return byListing ? listing->entryFor(nameOf(path)).has_value() : ops.exists(path);
+    };
+
+    const bool sameItem = present(to) && ops.isSameItem(to, from, listing);
     if (sameItem) {
         const QString temp = temporaryPath(from, ops);
         if (const int rc = ops.move(from, temp))
             return RenameError::system(rc, from, temp, ops.exists(from));
         noteMove(listing, from, temp);
         std::optional<RenameError> error;
-        if (ops.exists(to))
+        if (present(to))
             error = RenameError::destinationTaken(to);
         else if (const int rc = ops.move(temp, to))
             error = RenameError::system(rc, from, to, true);
@@ -76,12 +90,14 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
     const auto info = ops.itemInfo(to);
     if (!info)
         return RenameError::missingAfterMove(to);
-    if (report)
+    if (report) {
         *report = MoveReport{ItemStamp::of(info), sameItem};
+        return std::nullopt; // the caller checks the stored spelling
+    }
 
     // Linux has no stored-name attribute: the folder listing shows the spelling the volume kept.
-    if (sameItem && !listing) {
-        const FolderListing fresh = FolderListing::read(PathText::deletingLastPathComponent(to), ops);
+    if (sameItem) {
+        const FolderListing fresh = FolderListing::read(folder, ops);
         const QString wanted = nameOf(to);
         if (fresh.isValid() && !fresh.contains(wanted))
             return RenameError::caseChangeNotApplied(wanted, fresh.storedSpelling(wanted).value_or(wanted));
@@ -146,16 +162,27 @@ BatchResult renameBatch(const MoveList &pairs)
 UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, FileOperations &ops)
 {
     UndoResult result;
+    QHash<QString, FolderListing> listings; // one per folder, kept current by the moves back
     for (qsizetype i = performed.size() - 1; i >= 0; --i) {
         const Move &move = performed.at(i);
-        const auto info = ops.itemInfo(move.to);
+        const QString folder = PathText::deletingLastPathComponent(move.from);
+        auto it = listings.find(folder);
+        if (it == listings.end())
+            it = listings.insert(folder, FolderListing::onDemand(folder, ops, ops.folderIsCaseSensitive(folder)));
+        FolderListing &listing = it.value();
+        // The item is looked up under the name the listing holds for it, not another spelling.
+        const QString at = listing.caseSensitive()
+                               ? move.to
+                               : PathText::appendingPathComponent(PathText::deletingLastPathComponent(move.to),
+                                                                  listing.entryFor(nameOf(move.to)).value_or(nameOf(move.to)));
+        const auto info = ops.itemInfo(at);
         std::optional<RenameError> error;
         if (!info)
             error = RenameError::system(ENOENT, move.to, move.from, false);
         else if (i < stamps.size() && !stamps.at(i).matches(info))
             error = RenameError::itemChanged(move.to);
         else
-            error = moveItem(move.to, move.from, ops);
+            error = moveItem(move.to, move.from, ops, &listing);
         if (error) {
             ++result.failed;
             result.failures.append(Failure{move.to, *error});

@@ -31,9 +31,9 @@ struct MoveReport
 
 // Moves one item. A destination that is the same item under another spelling (a case-only
 // change on a case-insensitive folder) is reached through a temporary name. Verifies the
-// item is at its destination afterwards. With a `listing` of the folder the caller keeps
-// it current and checks the stored spelling of same-item moves itself (once per folder);
-// without one, the folder is read to check it here.
+// item is at its destination afterwards. `listing`, when given, is the caller's listing of
+// the destination folder, which this keeps current. With a `report` the caller checks the
+// stored spelling of same-item moves itself (once per folder); without one it is checked here.
 std::optional<RenameError> moveItem(const QString &from, const QString &to, FileOperations &ops,
                                     FolderListing *listing = nullptr, MoveReport *report = nullptr);
 

@@ -321,6 +321,13 @@ bool FileOperations::isSameItem(const QString &a, const QString &b, const Folder
 {
     const QString pa = PathText::standardizing(a);
     const QString pb = PathText::standardizing(b);
+    if (listing && !listing->caseSensitive() && listing->isValid()) {
+        const QString folder = PathText::standardizing(listing->folder());
+        if (PathText::deletingLastPathComponent(pa) == folder && PathText::deletingLastPathComponent(pb) == folder) {
+            const auto ea = listing->entryFor(PathText::lastPathComponent(pa));
+            return ea && ea == listing->entryFor(PathText::lastPathComponent(pb));
+        }
+    }
     const auto ia = itemInfo(pa);
     const auto ib = itemInfo(pb);
     if (!ia || !ib)
@@ -348,17 +355,18 @@ bool FileOperations::isSameItem(const QString &a, const QString &b, const Folder
     return listing->contains(na) != listing->contains(nb);
 }
 
-FolderListing FolderListing::read(const QString &folder, FileOperations &ops)
+FolderListing FolderListing::read(const QString &folder, FileOperations &ops, bool caseSensitive)
 {
-    FolderListing listing = onDemand(folder, ops);
+    FolderListing listing = onDemand(folder, ops, caseSensitive);
     listing.load();
     return listing;
 }
 
-FolderListing FolderListing::onDemand(const QString &folder, FileOperations &ops)
+FolderListing FolderListing::onDemand(const QString &folder, FileOperations &ops, bool caseSensitive)
 {
     FolderListing listing;
     listing.m_folder = folder;
+    listing.m_caseSensitive = caseSensitive;
     listing.m_ops = &ops;
     return listing;
 }
@@ -397,6 +405,19 @@ std::optional<QString> FolderListing::storedSpelling(const QString &name) const
     load();
     if (m_names.contains(name))
         return name;
+    const auto it = m_byLower.constFind(Text::lower(name));
+    if (it == m_byLower.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<QString> FolderListing::entryFor(const QString &name) const
+{
+    load();
+    if (m_names.contains(name))
+        return name;
+    if (m_caseSensitive)
+        return std::nullopt;
     const auto it = m_byLower.constFind(Text::lower(name));
     if (it == m_byLower.cend())
         return std::nullopt;
