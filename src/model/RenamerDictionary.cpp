@@ -165,13 +165,17 @@ QByteArray archiveFormatTokens(const Format &tokens)
     return KeyedArchive::writeArray(elements);
 }
 
-Format unarchiveFormatTokens(const std::optional<QByteArray> &data)
+namespace {
+
+Format unarchive(const std::optional<QByteArray> &data, bool *failed)
 {
     if (!data || data->isEmpty())
         return {};
     const auto elements = KeyedArchive::readArray(*data, {QString::fromLatin1(MetadataToken::className)});
-    if (!elements)
+    if (!elements) {
+        *failed = true;
         return {};
+    }
     Format tokens;
     tokens.reserve(elements->size());
     for (const KeyedArchive::Element &element : *elements) {
@@ -188,6 +192,14 @@ Format unarchiveFormatTokens(const std::optional<QByteArray> &data)
         }
     }
     return tokens;
+}
+
+} // namespace
+
+Format unarchiveFormatTokens(const std::optional<QByteArray> &data)
+{
+    bool failed = false;
+    return unarchive(data, &failed);
 }
 
 QVariantMap actionDictionary(const RenameAction &action)
@@ -220,22 +232,35 @@ QVariantMap actionDictionary(const RenameAction &action)
     return d;
 }
 
-RenameAction actionFromDictionary(const QVariantMap &d)
+RenameAction actionFromDictionary(const QVariantMap &d, bool *dropped)
 {
+    bool lost = false;
     const auto value = [&d](const char *key) { return d.value(QString::fromLatin1(key)); };
-    const auto text = [&](const char *key) { return stringValue(value(key)); };
-    const auto integer = [&](const char *key) { return plistInt(value(key)).value_or(0); };
+    const auto text = [&](const char *key) {
+        const QVariant stored = value(key);
+        const auto result = stringValue(stored);
+        lost = lost || (stored.isValid() && !result);
+        return result;
+    };
+    const auto storedInt = [&](const char *key) {
+        const QVariant stored = value(key);
+        const auto result = plistInt(stored);
+        lost = lost || (stored.isValid() && !result);
+        return result;
+    };
+    const auto integer = [&](const char *key) { return storedInt(key).value_or(0); };
     const auto flag = [&](const char *key) { return plistBool(value(key)); };
 
     RenameAction action;
-    const auto raw = plistInt(value("Type"));
+    const auto raw = storedInt("Type");
     action.type = raw ? RenameActionTypes::fromRawValue(*raw).value_or(RenameActionType::customFormat)
                       : RenameActionType::customFormat;
 
     const QVariant format = value("CustomFormat");
-    action.format = unarchiveFormatTokens(format.typeId() == QMetaType::QByteArray
-                                              ? std::optional(format.toByteArray())
-                                              : std::nullopt);
+    lost = lost || (format.isValid() && format.typeId() != QMetaType::QByteArray);
+    action.format = unarchive(format.typeId() == QMetaType::QByteArray ? std::optional(format.toByteArray())
+                                                                        : std::nullopt,
+                              &lost);
     if (action.format.isEmpty() && RenameActionTypes::usesTokenFormat(action.type))
         action.format = RenameActionTypes::defaultFormat(action.type);
 
@@ -253,14 +278,16 @@ RenameAction actionFromDictionary(const QVariantMap &d)
     action.minuteFormat = integer("MinuteFormat");
     action.secondFormat = integer("SecondFormat");
     action.dateFormatType = integer("DateFormatType");
-    action.sequenceDigits = clamped(plistInt(value("SequenceDigits")), maxSequenceDigits);
-    action.sequenceIncrementStep = clamped(plistInt(value("SequenceIncrementStep")), maxSequenceNumber);
-    action.sequenceStartFrom = clamped(plistInt(value("SequenceStartFrom")), maxSequenceNumber);
+    action.sequenceDigits = clamped(storedInt("SequenceDigits"), maxSequenceDigits);
+    action.sequenceIncrementStep = clamped(storedInt("SequenceIncrementStep"), maxSequenceNumber);
+    action.sequenceStartFrom = clamped(storedInt("SequenceStartFrom"), maxSequenceNumber);
     action.prefix = text("Prefix");
     action.suffix = text("Suffix");
     action.fileExtension = text("Extension");
     action.removeFromEnd = flag("DeleteFromEnd");
     action.sequenceSharedByName = flag("SequenceSharedByName");
+    if (lost && dropped)
+        *dropped = true;
     return action;
 }
 
@@ -277,24 +304,47 @@ QVariantMap renamerDictionary(const RenameSequence &renamer)
     };
 }
 
-RenameSequence renamerFromDictionary(const QVariantMap &dictionary)
+RenameSequence renamerFromDictionary(const QVariantMap &dictionary, bool *dropped)
 {
+    bool lost = false;
+    const auto text = [&](const QString &key) {
+        const QVariant stored = dictionary.value(key);
+        const auto result = stringValue(stored);
+        lost = lost || (stored.isValid() && !result);
+        return result.value_or(QString());
+    };
     RenameSequence renamer;
-    renamer.name = stringValue(dictionary.value(QStringLiteral("Name"))).value_or(QString());
-    renamer.uuid = stringValue(dictionary.value(QStringLiteral("UUID"))).value_or(QString());
+    renamer.name = text(QStringLiteral("Name"));
+    renamer.uuid = text(QStringLiteral("UUID"));
     const QVariant actions = dictionary.value(QStringLiteral("Actions"));
-    if (actions.typeId() != QMetaType::QVariantList)
-        return renamer;
-    const QVariantList list = actions.toList();
+    if (const auto dictionaries = dictionaryList(actions)) {
+        renamer.actions.reserve(dictionaries->size());
+        for (const QVariant &element : *dictionaries)
+            renamer.actions.append(actionFromDictionary(element.toMap(), &lost));
+    } else {
+        lost = lost || actions.isValid();
+    }
+    if (lost && dropped)
+        *dropped = true;
+    return renamer;
+}
+
+std::optional<QVariantList> dictionaryList(const QVariant &value)
+{
+    return listOf(value, QMetaType::QVariantMap);
+}
+
+std::optional<QVariantList> listOf(const QVariant &value, int elementType)
+{
+    if (value.typeId() != QMetaType::QVariantList)
+        return std::nullopt;
+    QVariantList list = value.toList();
     // A list with any element of another type is not used at all.
     for (const QVariant &element : list) {
-        if (element.typeId() != QMetaType::QVariantMap)
-            return renamer;
+        if (element.typeId() != elementType)
+            return std::nullopt;
     }
-    renamer.actions.reserve(list.size());
-    for (const QVariant &element : list)
-        renamer.actions.append(actionFromDictionary(element.toMap()));
-    return renamer;
+    return list;
 }
 
 } // namespace LegacyStore

@@ -17,17 +17,25 @@
 namespace LegacyStore {
 
 QVariantMap renamerDictionary(const RenameSequence &renamer);
-RenameSequence renamerFromDictionary(const QVariantMap &dictionary);
+// `dropped`, when given, is set when a stored value could not be read and was replaced by
+// a default (a value of the wrong type at any level, an unreadable format), so that the
+// caller can keep the original before writing over it. It is never cleared.
+RenameSequence renamerFromDictionary(const QVariantMap &dictionary, bool *dropped = nullptr);
 
 // The action's id is never written; reading makes a fresh one.
 QVariantMap actionDictionary(const RenameAction &action);
-RenameAction actionFromDictionary(const QVariantMap &dictionary);
+RenameAction actionFromDictionary(const QVariantMap &dictionary, bool *dropped = nullptr);
 
 // A format as a binary keyed archive: an array of strings (literals) and MetadataToken
 // objects (fields).
 QByteArray archiveFormatTokens(const Format &tokens);
 // Any failure gives the empty format.
 Format unarchiveFormatTokens(const std::optional<QByteArray> &data);
+
+// A stored list, used only when every element has the expected type (a dictionary, a
+// string); nothing otherwise.
+std::optional<QVariantList> listOf(const QVariant &value, int elementType);
+std::optional<QVariantList> dictionaryList(const QVariant &value);
 
 // A stored integer: a number (a real cut toward zero and saturated at the 64-bit range,
 // a boolean 0 or 1), or text of ASCII digits with an optional sign and nothing else.

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Naming files by their content with a local language model. No such model is wired in
+// yet, so the model is never available and no renamer asks for generated names.
+namespace AINaming {
+
+bool isAvailable();
+
+// The field name of the generated name.
+inline QString tokenName() { return QStringLiteral("AI Name"); }
+
+} // namespace AINaming
