@@ -31,15 +31,35 @@ std::shared_ptr<const RegularExpression> RegularExpression::compile(const QStrin
 std::optional<QString> RegularExpression::replaceAll(const QString &target, const QString &replacementTemplate,
                                                      int timeLimit) const
 {
+    // This thread's matcher for this expression. The slot owns the expression too, so the
+    // pattern outlives its matcher even when every cache has dropped it.
+    struct Slot
+    {
+        std::shared_ptr<const RegularExpression> owner;
+        std::unique_ptr<icu::RegexMatcher> matcher;
+    };
+    thread_local Slot slot;
+
     UErrorCode status = U_ZERO_ERROR;
-    // A read-only alias: the matcher reads the text of `target` in place.
+    // A read-only alias: the matcher reads the text of `target` in place. It keeps pointing
+    // at it after this call, but reads it only again after the next reset.
     const icu::UnicodeString input(false, reinterpret_cast<const UChar *>(target.utf16()), int32_t(target.size()));
-    std::unique_ptr<icu::RegexMatcher> matcher(m_pattern->matcher(input, status));
-    if (U_FAILURE(status) || !matcher)
-        return std::nullopt;
+    if (slot.owner.get() != this || !slot.matcher) {
+        slot.matcher.reset();
+        slot.owner = shared_from_this();
+        slot.matcher.reset(m_pattern->matcher(input, status));
+        if (U_FAILURE(status) || !slot.matcher) {
+            slot = Slot();
+            return std::nullopt;
+        }
+    } else {
+        slot.matcher->reset(input);
+    }
+    icu::RegexMatcher *matcher = slot.matcher.get();
     matcher->setTimeLimit(timeLimit, status);
 
     QString out;
+    out.reserve(target.size() + replacementTemplate.size() + 8);
     int32_t copied = 0;
     while (matcher->find(status) && U_SUCCESS(status)) {
         const int32_t start = matcher->start(status);

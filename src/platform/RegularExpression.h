@@ -16,8 +16,9 @@ U_NAMESPACE_END
 
 // A compiled ICU regular expression (the same engine and syntax as the expressions the
 // renamers were written for), shared between threads. The compiled pattern is immutable;
-// every use makes its own matcher, because an ICU matcher must not be shared.
-class RegularExpression
+// an ICU matcher must never be shared between threads, so each thread makes its own and
+// keeps it for its next name (making one per name costs more than the match).
+class RegularExpression : public std::enable_shared_from_this<RegularExpression>
 {
 public:
     // A match that runs longer than this gives up (catastrophic backtracking must not
