@@ -67,6 +67,8 @@ private slots:
         QVERIFY(expression);
         const QString target = QString(40, u'a') + u'!';
         QCOMPARE(expression->replaceAll(target, QStringLiteral("x"), 20), std::nullopt);
+        // The thread's matcher is fit for the next name after a time-out.
+        QCOMPARE(expression->replaceAll(QStringLiteral("baaa"), QStringLiteral("x"), 20), std::optional<QString>("bx"));
     }
 
     // One compiled pattern used from many threads at once: each use has its own matcher.
