@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <ftw.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -65,9 +66,128 @@ std::optional<bool> probeSensitivity(FileOperations &ops, const QString &folder,
     return entries.contains(swapped);
 }
 
+int copyFileContents(int in, int out)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return 0;
+        if (n > 0)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return errno;
+        break; // this pair of file systems wants plain reads and writes
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+// Copies one item; `created` tells whether anything was made at `to`.
+int copyTree(const QByteArray &from, const QByteArray &to, bool &created)
+{
+    created = false;
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, 0);
+        const ssize_t n = ::readlink(from.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return errno;
+        target.truncate(n);
+        if (::symlink(target.constData(), to.constData()) != 0)
+            return errno;
+        created = true;
+        return 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(to.constData(), 0700) != 0)
+            return errno;
+        created = true;
+        DIR *dir = ::opendir(from.constData());
+        if (!dir)
+            return errno;
+        int error = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            const char *n = entry->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            bool child = false;
+            error = copyTree(from + '/' + n, to + '/' + n, child);
+            if (error)
+                break;
+        }
+        ::closedir(dir);
+        if (error)
+            return error;
+        ::chmod(to.constData(), st.st_mode & 07777);
+        return 0;
+    }
+    if (!S_ISREG(st.st_mode))
+        return ENOTSUP; // devices, sockets and pipes are not copied
+    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    created = true;
+    int error = copyFileContents(in, out);
+    if (!error) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    ::close(in);
+    if (::close(out) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+int removeEntry(const char *path, const struct stat *, int flag, struct FTW *)
+{
+    return flag == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+
 } // namespace
 
 FileOperations::~FileOperations() = default;
+
+int FileOperations::copyItem(const QString &from, const QString &to)
+{
+    if (holdsNul(from) || holdsNul(to) || from.isEmpty() || to.isEmpty())
+        return EINVAL;
+    // A folder copied into itself would copy its own copy without end.
+    if (PathText::standardizing(to).startsWith(PathText::standardizing(from) + u'/'))
+        return EINVAL;
+    const QByteArray t = encoded(to);
+    bool created = false;
+    const int error = copyTree(encoded(from), t, created);
+    // Everything under `to` was made by this copy: `to` itself was created exclusively.
+    if (error && created)
+        ::nftw(t.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    return error;
+}
 
 FileOperations &FileOperations::system()
 {
@@ -201,6 +321,13 @@ bool FileOperations::isSameItem(const QString &a, const QString &b, const Folder
 {
     const QString pa = PathText::standardizing(a);
     const QString pb = PathText::standardizing(b);
+    if (listing && !listing->caseSensitive() && listing->isValid()) {
+        const QString folder = PathText::standardizing(listing->folder());
+        if (PathText::deletingLastPathComponent(pa) == folder && PathText::deletingLastPathComponent(pb) == folder) {
+            const auto ea = listing->entryFor(PathText::lastPathComponent(pa));
+            return ea && ea == listing->entryFor(PathText::lastPathComponent(pb));
+        }
+    }
     const auto ia = itemInfo(pa);
     const auto ib = itemInfo(pb);
     if (!ia || !ib)
@@ -228,28 +355,54 @@ bool FileOperations::isSameItem(const QString &a, const QString &b, const Folder
     return listing->contains(na) != listing->contains(nb);
 }
 
-FolderListing FolderListing::read(const QString &folder, FileOperations &ops)
+FolderListing FolderListing::read(const QString &folder, FileOperations &ops, bool caseSensitive)
+{
+    FolderListing listing = onDemand(folder, ops, caseSensitive);
+    listing.load();
+    return listing;
+}
+
+FolderListing FolderListing::onDemand(const QString &folder, FileOperations &ops, bool caseSensitive)
 {
     FolderListing listing;
     listing.m_folder = folder;
-    const auto entries = ops.folderEntries(folder);
-    if (!entries)
-        return listing;
-    listing.m_valid = true;
-    listing.m_names.reserve(entries->size());
-    listing.m_byLower.reserve(entries->size());
-    for (const QString &name : *entries)
-        listing.added(name);
+    listing.m_caseSensitive = caseSensitive;
+    listing.m_ops = &ops;
     return listing;
+}
+
+void FolderListing::load() const
+{
+    if (!m_ops)
+        return;
+    const auto entries = m_ops->folderEntries(m_folder);
+    m_ops = nullptr;
+    if (!entries)
+        return;
+    m_valid = true;
+    m_names.reserve(entries->size());
+    m_byLower.reserve(entries->size());
+    for (const QString &name : *entries) {
+        m_names.insert(name);
+        m_byLower.insert(Text::lower(name), name);
+    }
+}
+
+bool FolderListing::isValid() const
+{
+    load();
+    return m_valid;
 }
 
 bool FolderListing::contains(const QString &name) const
 {
+    load();
     return m_names.contains(name);
 }
 
 std::optional<QString> FolderListing::storedSpelling(const QString &name) const
 {
+    load();
     if (m_names.contains(name))
         return name;
     const auto it = m_byLower.constFind(Text::lower(name));
@@ -258,9 +411,22 @@ std::optional<QString> FolderListing::storedSpelling(const QString &name) const
     return it.value();
 }
 
+std::optional<QString> FolderListing::entryFor(const QString &name) const
+{
+    load();
+    if (m_names.contains(name))
+        return name;
+    if (m_caseSensitive)
+        return std::nullopt;
+    const auto it = m_byLower.constFind(Text::lower(name));
+    if (it == m_byLower.cend())
+        return std::nullopt;
+    return it.value();
+}
+
 void FolderListing::added(const QString &name)
 {
-    if (m_names.contains(name))
+    if (m_ops || m_names.contains(name))
         return;
     m_names.insert(name);
     m_byLower.insert(Text::lower(name), name);
@@ -268,7 +434,7 @@ void FolderListing::added(const QString &name)
 
 void FolderListing::removed(const QString &name)
 {
-    if (m_names.remove(name))
+    if (!m_ops && m_names.remove(name))
         m_byLower.remove(Text::lower(name), name);
 }
 
