@@ -2,9 +2,8 @@
 
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "platform/UniformType.h"
 
-#include <QMimeDatabase>
-#include <QMutex>
 #include <QStringDecoder>
 
 namespace {
@@ -136,8 +135,6 @@ struct KeyedName
         return nameOffset.isEmpty() ? keyOffset : nameOffset.value(keyOffset, -1);
     }
 };
-
-QMutex knownExtensionMutex;
 
 } // namespace
 
@@ -300,22 +297,7 @@ bool NameList::hasKnownExtension(const QString &name)
     const QString extension = PathText::pathExtension(name);
     if (extension.isEmpty() || extension.size() > 6 || extension.contains(u' '))
         return false;
-    const QString lower = Text::lower(extension);
-    static QHash<QString, bool> cache;
-    QMutexLocker locker(&knownExtensionMutex);
-    const auto found = cache.constFind(lower);
-    if (found != cache.constEnd())
-        return *found;
-    // A declared type for the extension: some glob of the MIME database names it. Only
-    // file types have globs; folder and other inode types do not.
-    static const QMimeDatabase database;
-    bool known = false;
-    for (const QMimeType &type : database.mimeTypesForFileName(QStringLiteral("x.") + lower)) {
-        if (!type.isDefault() && !type.name().startsWith(QLatin1String("inode/")))
-            known = true;
-    }
-    cache.insert(lower, known);
-    return known;
+    return UniformType::forExtension(Text::lower(extension)).known;
 }
 
 std::optional<NameList::Match> NameList::match(const QString &fileName, MatchMode mode) const

@@ -82,7 +82,8 @@ public:
     static QStringList columns(const QString &line);
     // Comma-separated fields with double-quote quoting ("" inside quotes is one quote).
     static QStringList csvFields(const QString &line, QChar separator);
-    // Whether a name ends in an extension that the MIME database knows.
+    // Whether a name ends in an extension (1 to 6 characters, no space) that the type
+    // database knows.
     static bool hasKnownExtension(const QString &name);
 
     std::optional<Match> match(const QString &fileName, MatchMode mode) const;
