@@ -152,7 +152,9 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         const Move &pair = pairs.at(r);
         const QString c = current.at(r);
         RenameError reason = RenameError::destinationTaken(pair.to);
-        if (!present(pair.to) || ops.isSameItem(pair.to, c, &listing)) {
+        // On a case-sensitive folder the move itself finds out whether the name is taken
+        // (it never replaces), which saves a lookup per file.
+        if (sensitive || !present(pair.to) || ops.isSameItem(pair.to, c, &listing)) {
             MoveReport report;
             const auto error = moveItem(c, pair.to, ops, &listing, &report);
             if (!error) {
@@ -162,7 +164,8 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
                     sameItemMoves.append(r);
                 continue;
             }
-            reason = *error;
+            if (!(error->kind == RenameError::Kind::system && error->code == EEXIST))
+                reason = *error;
         }
         if (c == pair.from)
             result.recordFailure(pair.from, reason);

@@ -63,7 +63,20 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
         return byListing ? listing->entryFor(nameOf(path)).has_value() : ops.exists(path);
     };
 
-    const bool sameItem = present(to) && ops.isSameItem(to, from, listing);
+    // Where names are found by the listing, a same-item move is known before moving. Elsewhere
+    // the move is simply tried: the primitive refuses a taken name, and only then is it worth
+    // asking whether the name is taken by the item itself (a hard link, or a volume whose
+    // case-insensitivity the probe could not see).
+    bool sameItem = byListing && present(to) && ops.isSameItem(to, from, listing);
+    if (!sameItem) {
+        const int rc = ops.move(from, to);
+        if (rc == EEXIST && !byListing && ops.isSameItem(to, from, listing))
+            sameItem = true;
+        else if (rc)
+            return RenameError::system(rc, from, to, ops.exists(from));
+        else
+            noteMove(listing, from, to);
+    }
     if (sameItem) {
         const QString temp = temporaryPath(from, ops);
         if (const int rc = ops.move(from, temp))
@@ -81,10 +94,6 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
             return error;
         }
         noteMove(listing, temp, to);
-    } else {
-        if (const int rc = ops.move(from, to))
-            return RenameError::system(rc, from, to, ops.exists(from));
-        noteMove(listing, from, to);
     }
 
     const auto info = ops.itemInfo(to);
