@@ -1,5 +1,7 @@
 #include "engine/RenamePreview.h"
 
+#include "model/MetadataNeed.h"
+#include "model/RenamePlanner.h"
 #include "platform/NameCollator.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
@@ -111,6 +113,65 @@ QList<RenameRow> makeRows(const QList<FileItem> &items, const QList<ProposedName
 }
 
 } // namespace
+
+Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequence> &renamer, qsizetype offset,
+                    const std::optional<FilterPositions> &positions,
+                    const std::optional<QList<qsizetype>> &sharedIndices, const Progress &progress,
+                    const IsCancelled &isCancelled, const MetadataSource &metadata)
+{
+    const qsizetype n = items.size();
+    const bool usePositions = positions && positions->size() == n;
+    Proposals result;
+    result.names.reserve(n);
+
+    if (!renamer || renamer->actions.isEmpty()) {
+        if (progress)
+            progress(n, n);
+        result.items = items;
+        for (const FileItem &item : items)
+            result.names.append({item.manualName.value_or(item.currentName), {}});
+        return result;
+    }
+
+    const MetadataNeeds needs = neededMetadata(*renamer);
+    const qsizetype step = progressStep(n);
+    std::optional<QList<qsizetype>> shared;
+    if (renamer->sharesSequenceByName()) {
+        shared = sharedIndices && sharedIndices->size() == n
+                     ? *sharedIndices
+                     : sharedSequenceIndices(items, usePositions ? positions : std::nullopt);
+    }
+
+    result.items = items;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (isCancelled && isCancelled()) {
+            Proposals cancelled{items, {}};
+            cancelled.names.reserve(n);
+            for (const FileItem &item : items)
+                cancelled.names.append({item.currentName, {}});
+            return cancelled;
+        }
+        // Only a renamer that reads metadata changes the items (and copies the list).
+        const FileItem &item = needs.isEmpty() ? std::as_const(result.items)[i] : result.items[i];
+        std::optional<qsizetype> position = i + offset;
+        if (usePositions)
+            position = (*positions)[i];
+        if (!position) {
+            result.names.append({item.currentName, {}});
+        } else if (item.manualName) {
+            result.names.append({*item.manualName, {}});
+        } else {
+            if (!needs.isEmpty())
+                result.items[i].loadMetadata(needs, metadata);
+            const std::optional<qint64> sharedIndex = shared ? std::optional<qint64>((*shared)[i]) : std::nullopt;
+            RenamePlanner::NewName name = RenamePlanner::proposedName(item, *renamer, *position, sharedIndex);
+            result.names.append({std::move(name.name), std::move(name.missingInfo)});
+        }
+        if (progress && ((i + 1) % step == 0 || i + 1 == n))
+            progress(i + 1, n);
+    }
+    return result;
+}
 
 QDateTime dateTakenOf(const FileItem &item)
 {

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "model/RenameAction.h"
+
 using namespace RenamePreview;
 
 namespace {
@@ -82,6 +84,27 @@ struct CountingMetadata
     }
 };
 
+// A renamer whose format is the given fields and texts ("[Sequence]" is a field).
+RenameSequence formatRenamer(const QStringList &parts, bool sharedByName = false)
+{
+    RenameAction action = RenameAction::makeAction(RenameActionType::customFormat);
+    action.format.clear();
+    for (const QString &part : parts) {
+        action.format.append(part.startsWith(u'[') ? FormatToken::metadata(part.mid(1, part.size() - 2))
+                                                   : FormatToken::literal(part));
+    }
+    action.sequenceSharedByName = sharedByName;
+    return RenameSequence{QStringLiteral("test"), QStringLiteral("T"), {action}};
+}
+
+QStringList nameTexts(const QList<ProposedName> &names)
+{
+    QStringList texts;
+    for (const ProposedName &name : names)
+        texts << name.name;
+    return texts;
+}
+
 } // namespace
 
 class TestRenamePreview : public QObject
@@ -107,6 +130,130 @@ private slots:
         QFETCH(qsizetype, done);
         QFETCH(qsizetype, total);
         QCOMPARE(RenamePreview::phaseProgress(args[0], args[1], args[2], args[3]), std::make_pair(done, total));
+    }
+
+    void progressCalls_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("withRenamer");
+        QTest::addColumn<Calls>("expected");
+        Calls every2;
+        for (int i = 2; i <= 250; i += 2)
+            every2 << std::make_pair(qsizetype(i), qsizetype(250));
+        Calls every1;
+        for (int i = 1; i <= 99; ++i)
+            every1 << std::make_pair(qsizetype(i), qsizetype(99));
+        Calls uneven; // 101 items: a step of 1
+        for (int i = 1; i <= 101; ++i)
+            uneven << std::make_pair(qsizetype(i), qsizetype(101));
+        QTest::newRow("250") << 250 << true << every2;
+        QTest::newRow("99") << 99 << true << every1;
+        QTest::newRow("101") << 101 << true << uneven;
+        QTest::newRow("0") << 0 << true << Calls{};
+        QTest::newRow("0, no renamer") << 0 << false << Calls{{0, 0}};
+        QTest::newRow("3, no renamer") << 3 << false << Calls{{3, 3}};
+    }
+    void progressCalls()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, withRenamer);
+        QFETCH(Calls, expected);
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QStringLiteral("f%1.txt").arg(i);
+        Calls calls;
+        const auto renamer = withRenamer ? std::optional(formatRenamer({"[Sequence]"})) : std::nullopt;
+        proposals(items(QStringLiteral("/t"), names), renamer, 0, std::nullopt, std::nullopt,
+                  [&](qsizetype d, qsizetype t) { calls << std::make_pair(d, t); }, {});
+        QCOMPARE(calls, expected);
+    }
+
+    void namesWithoutRenamer()
+    {
+        QList<FileItem> list = items(QStringLiteral("/t"), {"a.txt", "b.txt"});
+        list[1].manualName = QStringLiteral("typed.txt");
+        list[0].currentName = QStringLiteral("now.txt");
+        const RenameSequence empty{QStringLiteral("empty"), QStringLiteral("E"), {}};
+        for (const auto &renamer : {std::optional<RenameSequence>(), std::optional(empty)}) {
+            const Proposals result = proposals(list, renamer, 0, std::nullopt, std::nullopt, {}, {});
+            QCOMPARE(result.names, (QList<ProposedName>{{QStringLiteral("now.txt"), {}}, {QStringLiteral("typed.txt"), {}}}));
+            QCOMPARE(result.items, list);
+        }
+    }
+
+    // Metadata is read only where a name is computed, and a cancelled run gives the items
+    // back untouched with their current names.
+    void metadataAndCancellation()
+    {
+        QList<FileItem> list = items(QStringLiteral("/t"), {"a.jpg", "b.txt", "c.jpg", "d.jpg"});
+        list[2].manualName = QStringLiteral("manual.jpg");
+        const RenameSequence renamer = formatRenamer({"[Camera Model]", "-", "[Sequence]"});
+        const RowFilter images{{}, {FileKind::image}};
+        CountingMetadata metadata;
+        const Proposals result = proposals(list, renamer, 10, filterPositions(list, images), std::nullopt, {}, {},
+                                           metadata.source());
+        QCOMPARE(metadata.imageReads, (QStringList{"a.jpg", "d.jpg"}));
+        QCOMPARE(nameTexts(result.names), (QStringList{"-001.jpg", "b.txt", "manual.jpg", "-003.jpg"}));
+        QCOMPARE(result.names[0].missingInfo, QStringList{"Camera Model"});
+        QVERIFY(result.items[0].imageProperties);
+        QVERIFY(!result.items[1].imageProperties);
+        QVERIFY(!result.items[2].imageProperties);
+
+        // Without filter positions the offset is added to the index.
+        QCOMPARE(nameTexts(proposals(list, formatRenamer({"[Sequence]"}), 10, std::nullopt, std::nullopt, {}, {}).names),
+                 (QStringList{"011.jpg", "012.txt", "manual.jpg", "014.jpg"}));
+
+        CountingMetadata cancelledMetadata;
+        int asked = 0;
+        for (const int allowed : {0, 2}) {
+            asked = 0;
+            const Proposals cancelled = proposals(list, renamer, 0, std::nullopt, std::nullopt, {},
+                                                  [&] { return ++asked > allowed; }, cancelledMetadata.source());
+            QCOMPARE(cancelled.items, list);
+            QCOMPARE(nameTexts(cancelled.names), (QStringList{"a.jpg", "b.txt", "c.jpg", "d.jpg"}));
+            for (const ProposedName &name : cancelled.names)
+                QVERIFY(name.missingInfo.isEmpty());
+        }
+        QCOMPARE(cancelledMetadata.imageReads, (QStringList{"a.jpg", "b.txt"}));
+    }
+
+    void kindFilterNumbering()
+    {
+        const QList<FileItem> list =
+            items(QStringLiteral("/t"), {"p1.jpg", "n1.txt", "p2.png", "n2.txt", "p3.heic"});
+        const RowFilter images{{}, {FileKind::image}};
+        const RenameSequence renamer = formatRenamer({"[Sequence]"});
+        const auto positions = filterPositions(list, images);
+        const Proposals result = proposals(list, renamer, 0, positions, std::nullopt, {}, {});
+        QCOMPARE(nameTexts(result.names), (QStringList{"001.jpg", "n1.txt", "002.png", "n2.txt", "003.heic"}));
+        // The texts keep their names and are rows outside the filter.
+        const QList<RenameRow> rows = RenamePreview::rows(result.items, result.names, false, images);
+        QCOMPARE(rows[1].isOutsideFilter, true);
+        QCOMPARE(rows[1].newName, QStringLiteral("n1.txt"));
+        QCOMPARE(rows[2].isOutsideFilter, false);
+        // A search text alone never changes a number; positions of another length are ignored.
+        const RowFilter text{QStringLiteral("p")};
+        QCOMPARE(nameTexts(proposals(list, renamer, 0, filterPositions(list, text), std::nullopt, {}, {}).names),
+                 (QStringList{"001.jpg", "002.txt", "003.png", "004.txt", "005.heic"}));
+        QCOMPARE(nameTexts(proposals(list, renamer, 0, FilterPositions{0}, std::nullopt, {}, {}).names),
+                 (QStringList{"001.jpg", "002.txt", "003.png", "004.txt", "005.heic"}));
+    }
+
+    void sharedByName()
+    {
+        const QList<FileItem> list = items(QStringLiteral("/t"), {"a.jpg", "a.xmp", "b.jpg", "A.JPG"});
+        const RenameSequence shared = formatRenamer({"[Sequence]"}, true);
+        QCOMPARE(nameTexts(proposals(list, shared, 0, std::nullopt, std::nullopt, {}, {}).names),
+                 (QStringList{"001.jpg", "001.xmp", "002.jpg", "001.JPG"}));
+        // Indices given for the list are used; of another length they are recomputed.
+        QCOMPARE(nameTexts(proposals(list, shared, 0, std::nullopt, QList<qsizetype>{5, 5, 6, 7}, {}, {}).names),
+                 (QStringList{"006.jpg", "006.xmp", "007.jpg", "008.JPG"}));
+        QCOMPARE(nameTexts(proposals(list, shared, 0, std::nullopt, QList<qsizetype>{5}, {}, {}).names),
+                 (QStringList{"001.jpg", "001.xmp", "002.jpg", "001.JPG"}));
+        // A renamer that does not share numbers ignores them.
+        QCOMPARE(nameTexts(proposals(list, formatRenamer({"[Sequence]"}), 0, std::nullopt, QList<qsizetype>{5, 5, 6, 7},
+                                     {}, {}).names),
+                 (QStringList{"001.jpg", "002.xmp", "003.jpg", "004.JPG"}));
     }
 
     void filterPositionsAndSharedIndices()
