@@ -1,5 +1,7 @@
 #include "platform/NativePath.h"
 
+#include "platform/PathText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QList>
@@ -74,21 +76,9 @@ QByteArray standardizing(const QByteArray &path)
     QByteArray absolute = path;
     if (!absolute.startsWith('/'))
         absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
-    QList<QByteArray> kept;
-    for (const QByteArray &part : absolute.split('/')) {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..") {
-            if (!kept.isEmpty())
-                kept.removeLast();
-            continue;
-        }
-        kept.append(part);
-    }
-    QByteArray result;
-    for (const QByteArray &part : kept)
-        result += '/' + part;
-    return result.isEmpty() ? QByteArray("/") : result;
+    // Latin-1 maps every byte to one character and back, so the text rules work on
+    // bytes that are not UTF-8 too ("/", "." and ".." are ASCII).
+    return PathText::standardizing(QString::fromLatin1(absolute)).toLatin1();
 }
 
 QByteArray resolvingSymlinks(const QByteArray &path)
