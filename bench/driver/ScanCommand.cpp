@@ -1,4 +1,6 @@
-#include "ScanCommand.h"
+// `quorvantile-bench scan DIR`: scans DIR with the default scan options (subfolders
+// searched, files only) and prints "records N in T s".
+#include "Subcommand.h"
 
 #include "engine/FileScanner.h"
 
@@ -8,7 +10,9 @@
 
 #include <cstdio>
 
-int runScanCommand(const QStringList &arguments)
+namespace {
+
+int runScan(const QStringList &arguments)
 {
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: quorvantile-bench scan DIR\n");
@@ -17,7 +21,7 @@ int runScanCommand(const QStringList &arguments)
     const QFileInfo folder(arguments.first());
     if (!folder.isDir()) {
         std::fprintf(stderr, "not a folder: %s\n", qPrintable(arguments.first()));
-        return 1;
+        return 2;
     }
     QElapsedTimer timer;
     timer.start();
@@ -26,3 +30,7 @@ int runScanCommand(const QStringList &arguments)
     std::printf("records %lld in %.3f s\n", static_cast<long long>(items.size()), seconds);
     return 0;
 }
+
+const Subcommand scan{"scan", "DIR", &runScan};
+
+} // namespace

@@ -7,6 +7,9 @@
 namespace RenameEngine {
 namespace {
 
+// Lookups in one case-sensitive folder after which the planner lists it once instead.
+constexpr int kListingThreshold = 32;
+
 // The number that a source name such as "Photo 3.jpg" carries for the wanted stem "Photo"
 // and extension "jpg", or 0.
 int ownNumber(const QString &sourcePath, const QString &stem, const QString &ext)
@@ -65,14 +68,34 @@ void DestinationPlanner::markVacating(const QString &sourcePath, const QString &
         m_vacating.insert(sourceKey);
 }
 
+FolderListing *DestinationPlanner::listingFor(const QString &path)
+{
+    const QString folder = PathText::deletingLastPathComponent(path);
+    auto it = m_listings.find(folder);
+    if (it == m_listings.end()) {
+        const bool sensitive = folderIsCaseSensitive(folder);
+        if (sensitive && ++m_lookups[folder] <= kListingThreshold)
+            return nullptr;
+        it = m_listings.insert(folder, FolderListing::read(folder, *m_ops, sensitive));
+    }
+    return it->isValid() ? &it.value() : nullptr;
+}
+
+bool DestinationPlanner::exists(const QString &path)
+{
+    if (const FolderListing *listing = listingFor(path))
+        return listing->entryFor(PathText::lastPathComponent(path)).has_value();
+    return m_ops->exists(path);
+}
+
 bool DestinationPlanner::isFree(const QString &path, const QString &key, const QString &sourcePath, bool isCopy)
 {
     if (m_reserved.contains(key))
         return false;
-    if (!m_ops->exists(path))
+    if (!exists(path))
         return true;
     // For a copy every existing item is taken, the source itself included.
-    return !isCopy && (m_vacating.contains(key) || m_ops->isSameItem(path, sourcePath));
+    return !isCopy && (m_vacating.contains(key) || m_ops->isSameItem(path, sourcePath, listingFor(path)));
 }
 
 PlannedDestination DestinationPlanner::plan(const QString &name, const QString &folder, const QString &sourcePath,
@@ -115,7 +138,7 @@ PlannedDestination DestinationPlanner::plan(const QString &name, const QString &
         const QString k = RenameEngine::comparisonKey(candidate, sensitive);
         if (m_reserved.contains(k))
             continue;
-        if (!m_ops->exists(candidate) || (!isCopy && (m_vacating.contains(k) || m_ops->isSameItem(candidate, sourcePath)))) {
+        if (!exists(candidate) || (!isCopy && (m_vacating.contains(k) || m_ops->isSameItem(candidate, sourcePath, listingFor(candidate))))) {
             m_reserved.insert(k);
             m_nextSuffix.insert(key, i + 1);
             return {candidate, true, std::nullopt};

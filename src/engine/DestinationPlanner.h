@@ -1,12 +1,11 @@
 #pragma once
 
 #include "engine/NameRules.h"
+#include "platform/FileOperations.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
-
-class FileOperations;
 
 namespace RenameEngine {
 
@@ -51,12 +50,19 @@ public:
 private:
     bool folderIsCaseSensitive(const QString &folder);
     bool isFree(const QString &path, const QString &key, const QString &sourcePath, bool isCopy);
+    bool exists(const QString &path);
+    FolderListing *listingFor(const QString &path);
 
     FileOperations *m_ops;
     QSet<QString> m_reserved;
     QHash<QString, bool> m_caseSensitive;
     QHash<QString, int> m_nextSuffix;
     QSet<QString> m_vacating;
+    // Listings of the case-insensitive folders, where names are found without looking other
+    // spellings up (see FolderListing::entryFor).
+    // Also of folders asked about often enough that one listing costs less than the lookups.
+    QHash<QString, FolderListing> m_listings;
+    QHash<QString, int> m_lookups;
 };
 
 // `plan` on a fresh planner: one item, nothing else reserved.
