@@ -7,6 +7,9 @@
 namespace RenameEngine {
 namespace {
 
+// Lookups in one case-sensitive folder after which the planner lists it once instead.
+constexpr int kListingThreshold = 32;
+
 // The number that a source name such as "Photo 3.jpg" carries for the wanted stem "Photo"
 // and extension "jpg", or 0.
 int ownNumber(const QString &sourcePath, const QString &stem, const QString &ext)
@@ -68,11 +71,13 @@ void DestinationPlanner::markVacating(const QString &sourcePath, const QString &
 FolderListing *DestinationPlanner::listingFor(const QString &path)
 {
     const QString folder = PathText::deletingLastPathComponent(path);
-    if (folderIsCaseSensitive(folder))
-        return nullptr;
     auto it = m_listings.find(folder);
-    if (it == m_listings.end())
-        it = m_listings.insert(folder, FolderListing::read(folder, *m_ops, false));
+    if (it == m_listings.end()) {
+        const bool sensitive = folderIsCaseSensitive(folder);
+        if (sensitive && ++m_lookups[folder] <= kListingThreshold)
+            return nullptr;
+        it = m_listings.insert(folder, FolderListing::read(folder, *m_ops, sensitive));
+    }
     return it->isValid() ? &it.value() : nullptr;
 }
 

@@ -60,7 +60,9 @@ private:
     QSet<QString> m_vacating;
     // Listings of the case-insensitive folders, where names are found without looking other
     // spellings up (see FolderListing::entryFor).
+    // Also of folders asked about often enough that one listing costs less than the lookups.
     QHash<QString, FolderListing> m_listings;
+    QHash<QString, int> m_lookups;
 };
 
 // `plan` on a fresh planner: one item, nothing else reserved.

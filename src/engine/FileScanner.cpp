@@ -7,7 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
-#include <numeric>
+#include <deque>
 #include <vector>
 
 namespace FileScanner {
@@ -22,6 +22,22 @@ QString nameOf(const QByteArray &path)
     return NativePath::displayText(slash >= 0 && trimmed.size() > 1 ? trimmed.mid(slash + 1) : trimmed);
 }
 
+// A file URL for a path met inside a folder. Text paths take the short way (the same URL
+// as QUrl::fromLocalFile); paths that are not UTF-8 keep their bytes through NativePath.
+QUrl urlFor(const QByteArray &path, bool undecodable)
+{
+    if (undecodable)
+        return NativePath::toUrl(path);
+    static const QUrl prototype = [] {
+        QUrl url;
+        url.setScheme(QStringLiteral("file"));
+        return url;
+    }();
+    QUrl url = prototype;
+    url.setPath(QString::fromUtf8(path), QUrl::DecodedMode);
+    return url;
+}
+
 FileItem makeRecord(const QUrl &url, const QString &key, const QString &name, const std::optional<FileStatus> &status)
 {
     std::optional<QDateTime> created, modified;
@@ -34,6 +50,19 @@ FileItem makeRecord(const QUrl &url, const QString &key, const QString &name, co
     const QDateTime added = created ? *created : modified ? *modified : FileItem::distantPast();
     return FileItem(QUuid::createUuid(), url, key, name, created, modified, added, isDirectory, false);
 }
+
+// What a record will be made of. A record is large, so the walk gathers these and the
+// records are built once, in a list of the right size, instead of being moved each
+// time a growing list is reallocated.
+struct Pending
+{
+    QUrl givenUrl; // for a dropped item: its url as given
+    QByteArray path; // for an entry inside a folder
+    bool undecodable = false;
+    QString key;
+    QString name;
+    std::optional<FileStatus> status;
+};
 
 class Walk
 {
@@ -51,23 +80,32 @@ public:
         const auto status = FileStatus::read(path, false);
         const QString key = canonicalKey(url);
         if (!status || !status->isDirectory) {
-            if (m_options.wantsFiles())
-                add(makeRecord(url, key, nameOf(path), status));
+            if (m_options.wantsFiles() && isNew(key))
+                add({url, {}, false, key, nameOf(path), status});
             return;
         }
-        if (m_options.wantsFolders())
-            add(makeRecord(url, key, nameOf(path), status));
+        if (m_options.wantsFolders() && isNew(key))
+            add({url, {}, false, key, nameOf(path), status});
         // The key is the folder's path with every link resolved: the keys of its
         // entries are that path and their names, with no further lookups.
         const QByteArray resolved = NativePath::resolvingSymlinks(NativePath::standardizing(path));
         FolderReader folder = FolderReader::open(path);
         m_stop = false;
         if (folder.isValid() && firstVisit(*status))
-            search(folder, path, resolved, key.startsWith(QLatin1String("bytes:")));
+            search(folder, path, resolved, !NativePath::isValidUtf8(path) || !NativePath::isValidUtf8(resolved));
     }
 
-    void finish() { report(true); }
-    QList<FileItem> takeResult() { return std::move(m_result); }
+    QList<FileItem> finish()
+    {
+        QList<FileItem> result;
+        result.reserve(qsizetype(m_pending.size()));
+        for (const Pending &p : m_pending) {
+            const QUrl url = p.givenUrl.isEmpty() ? urlFor(p.path, p.undecodable) : p.givenUrl;
+            result.append(makeRecord(url, p.key, p.name, p.status));
+        }
+        report(true);
+        return result;
+    }
 
 private:
     struct Sorted
@@ -98,22 +136,24 @@ private:
                 return;
             }
             const FolderReader::Entry &entry = item.entry;
+            const bool isLink = entry.status && entry.status->isSymlink;
+            const bool isFolder = entry.status && entry.status->isDirectory;
+            const bool wanted = isFolder ? m_options.wantsFolders() : m_options.wantsFiles();
+            if (!wanted && !(isFolder && m_options.includeSubfolders))
+                continue;
             const QByteArray childPath = path + '/' + entry.name;
             const QByteArray childResolved = resolved + '/' + entry.name;
             const bool childUndecodable = undecodable || !NativePath::isValidUtf8(entry.name);
-            const bool isLink = entry.status && entry.status->isSymlink;
-            // Only a link needs resolving; any other entry's key is its folder's key and its name.
-            const QString key = (isLink || childUndecodable) ? NativePath::identityKey(childResolved)
-                                                             : QString::fromUtf8(childResolved);
-            const bool isFolder = entry.status && entry.status->isDirectory;
-            if (!isFolder) {
-                if (m_options.wantsFiles())
-                    add(makeRecord(NativePath::toUrl(childPath), key, NativePath::displayText(entry.name), entry.status));
-                continue;
+            if (wanted) {
+                // Only a link needs resolving; any other entry's key is its folder's key
+                // and its name.
+                QString key = (isLink || childUndecodable) ? NativePath::identityKey(childResolved)
+                                                           : QString::fromUtf8(childResolved);
+                if (isNew(key))
+                    add({QUrl(), childPath, childUndecodable, std::move(key), NativePath::displayText(entry.name),
+                         entry.status});
             }
-            if (m_options.wantsFolders())
-                add(makeRecord(NativePath::toUrl(childPath), key, NativePath::displayText(entry.name), entry.status));
-            if (!m_options.includeSubfolders)
+            if (!isFolder || !m_options.includeSubfolders)
                 continue;
             if (firstVisit(*entry.status)) {
                 const FolderReader child = folder.openChild(entry.name);
@@ -134,25 +174,31 @@ private:
         return true;
     }
 
-    void add(FileItem &&item)
+    // Records the key; false when it was seen before in this scan (the first met wins).
+    bool isNew(const QString &key)
     {
-        if (m_keys.contains(item.canonicalKey()))
-            return;
-        m_keys.insert(item.canonicalKey());
-        m_result.append(std::move(item));
+        const qsizetype before = m_keys.size();
+        m_keys.insert(key);
+        return m_keys.size() != before;
+    }
+
+    void add(Pending &&pending)
+    {
+        m_pending.push_back(std::move(pending));
         report(false);
     }
 
     void report(bool final)
     {
-        if (m_progress && (final || m_result.size() % progressInterval == 0))
-            m_progress(m_result.size());
+        const auto count = qsizetype(m_pending.size());
+        if (m_progress && (final || count % progressInterval == 0))
+            m_progress(count);
     }
 
     const ScanOptions &m_options;
     const Progress &m_progress;
     const ShouldCancel &m_shouldCancel;
-    QList<FileItem> m_result;
+    std::deque<Pending> m_pending; // a deque: growing never moves what it holds
     QSet<QString> m_keys;
     // Folders searched in this scan, by (device, inode): a bind mount of an ancestor
     // would otherwise lead round for ever.
@@ -169,8 +215,7 @@ QString canonicalKey(const QUrl &url)
 
 FileItem makeItem(const QUrl &url, const std::optional<FileStatus> &status)
 {
-    const QByteArray path = NativePath::fromUrl(url);
-    return makeRecord(url, canonicalKey(url), nameOf(path), status);
+    return makeRecord(url, canonicalKey(url), nameOf(NativePath::fromUrl(url)), status);
 }
 
 QList<FileItem> scan(const QList<QUrl> &urls, const ScanOptions &options, const Progress &progress,
@@ -182,8 +227,7 @@ QList<FileItem> scan(const QList<QUrl> &urls, const ScanOptions &options, const 
             break;
         walk.dropped(url);
     }
-    walk.finish();
-    return walk.takeResult();
+    return walk.finish();
 }
 
 } // namespace FileScanner

@@ -9,6 +9,12 @@
 #include <QHash>
 
 namespace RenameEngine {
+namespace {
+
+// Pairs in one folder above which the folder is listed once instead of looked up per pair.
+constexpr qsizetype kListingThreshold = 32;
+
+} // namespace
 
 void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperations &ops, BatchResult &result)
 {
@@ -17,11 +23,13 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         return;
     // 1. Keys.
     const bool sensitive = ops.folderIsCaseSensitive(folder);
-    // Read only if a question needs it, then kept current by the moves below. On a
-    // case-insensitive folder it answers every existence question (see FolderListing::entryFor).
+    // Read only if a question needs it, then kept current by the moves below. It answers the
+    // existence questions on a case-insensitive folder (see FolderListing::entryFor), and in a
+    // large group, where one listing costs less than a lookup per pair.
     FolderListing listing = FolderListing::onDemand(folder, ops, sensitive);
+    const bool byListing = !sensitive || n > kListingThreshold;
     const auto present = [&](const QString &path) {
-        return sensitive ? ops.exists(path) : listing.entryFor(PathText::lastPathComponent(path)).has_value();
+        return byListing ? listing.entryFor(PathText::lastPathComponent(path)).has_value() : ops.exists(path);
     };
     const auto stampOf = [&](const QString &path) { return ItemStamp::of(ops.itemInfo(path)); };
     const auto performed = [&](const QString &from, const QString &to) {

@@ -3,7 +3,7 @@
 #include <QString>
 
 // Naming files by their content with a local language model. No such model is wired in
-// yet, so the model is never available and no renamer asks for generated names.
+// yet, so it is never available and seeding adds no renamer that asks for generated names.
 namespace AINaming {
 
 bool isAvailable();

@@ -130,27 +130,13 @@ std::optional<qint64> plistInt(const QVariant &value)
 
 bool plistBool(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::Short:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UInt:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UShort:
-    case QMetaType::UChar:
-        return value.toULongLong() != 0;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return value.toDouble() != 0.0;
-    default:
+    // A number that is not zero; a string such as "true" is not a number.
+    if (value.typeId() == QMetaType::QString)
         return false;
-    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return value.toDouble() != 0.0;
+    const auto number = plistInt(value);
+    return number && *number != 0;
 }
 
 QByteArray archiveFormatTokens(const Format &tokens)

@@ -37,25 +37,31 @@ bool holdsNul(const QString &path)
     return path.contains(QChar(u'\0'));
 }
 
-// Swaps the case of ASCII letters only: every case-insensitive volume folds those, while
-// rarer letters (ß and SS, the Kelvin sign) fold differently from one volume to the next.
+// The name with the case of its last ASCII letter swapped ("photo.jpg" -> "photo.jpG").
+// ASCII only: every case-insensitive volume folds those, while rarer letters (ß and SS, the
+// Kelvin sign) fold differently from one volume to the next. The last letter because exFAT
+// through FUSE keeps the looked-up spelling as an item of its own for about a second, which
+// would make that spelling read as taken: it should be one nobody asks for.
 QString asciiCaseSwapped(const QString &name)
 {
     QString out = name;
-    for (QChar &c : out) {
-        const char16_t u = c.unicode();
-        if (u >= u'a' && u <= u'z')
-            c = QChar(char16_t(u - 32));
-        else if (u >= u'A' && u <= u'Z')
-            c = QChar(char16_t(u + 32));
+    for (qsizetype i = out.size() - 1; i >= 0; --i) {
+        const char16_t u = out.at(i).unicode();
+        if (u >= u'a' && u <= u'z') {
+            out[i] = QChar(char16_t(u - 32));
+            break;
+        }
+        if (u >= u'A' && u <= u'Z') {
+            out[i] = QChar(char16_t(u + 32));
+            break;
+        }
     }
     return out;
 }
 
 // The answer of looking `name` up in `folder` under another case, or nothing when the name
 // has no ASCII letter to swap.
-std::optional<bool> probeSensitivity(FileOperations &ops, const QString &folder, const QString &name,
-                                     const QStringList &entries)
+std::optional<bool> probeSensitivity(FileOperations &ops, const QString &folder, const QString &name)
 {
     const QString swapped = asciiCaseSwapped(name);
     if (swapped == name)
@@ -63,7 +69,29 @@ std::optional<bool> probeSensitivity(FileOperations &ops, const QString &folder,
     if (!ops.itemInfo(PathText::appendingPathComponent(folder, swapped)))
         return true; // not found: names differ by case here
     // Found: either the volume folded the lookup, or a second item really has that spelling.
-    return entries.contains(swapped);
+    const auto entries = ops.folderEntries(folder);
+    return entries && entries->contains(swapped);
+}
+
+// The first name in the folder with an ASCII letter, read without listing the whole folder.
+std::optional<QString> firstNameWithLetter(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<QString> found;
+    while (const dirent *entry = ::readdir(dir)) {
+        for (const char *c = entry->d_name; *c; ++c) {
+            if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')) {
+                found = QFile::decodeName(entry->d_name);
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    ::closedir(dir);
+    return found;
 }
 
 int copyFileContents(int in, int out)
@@ -292,11 +320,9 @@ bool FileOperations::folderIsCaseSensitive(const QString &folder)
     }
     // No attribute to ask (exFAT through FUSE reports only "fuseblk"): look an existing name up
     // under another case, which writes nothing.
-    if (const auto entries = folderEntries(folder)) {
-        for (const QString &name : *entries) {
-            if (const auto answer = probeSensitivity(*this, folder, name, *entries))
-                return *answer;
-        }
+    if (const auto name = firstNameWithLetter(folder)) {
+        if (const auto answer = probeSensitivity(*this, folder, *name))
+            return *answer;
     }
     // An empty folder, or one without a name to swap: ask for the folder's own name in its
     // parent, which lives on the same volume unless the folder is a mount point.
@@ -308,10 +334,8 @@ bool FileOperations::folderIsCaseSensitive(const QString &folder)
         const bool sameDevice = ::stat(f.constData(), &a) == 0 && ::stat(encoded(parent).constData(), &b) == 0
                                 && a.st_dev == b.st_dev;
         if (sameDevice) {
-            if (const auto entries = folderEntries(parent)) {
-                if (const auto answer = probeSensitivity(*this, parent, own, *entries))
-                    return *answer;
-            }
+            if (const auto answer = probeSensitivity(*this, parent, own))
+                return *answer;
         }
     }
     return true;
@@ -381,11 +405,20 @@ void FolderListing::load() const
         return;
     m_valid = true;
     m_names.reserve(entries->size());
-    m_byLower.reserve(entries->size());
-    for (const QString &name : *entries) {
+    for (const QString &name : *entries)
         m_names.insert(name);
-        m_byLower.insert(Text::lower(name), name);
+}
+
+const QMultiHash<QString, QString> &FolderListing::byLower() const
+{
+    load();
+    if (!m_byLowerBuilt) {
+        m_byLowerBuilt = true;
+        m_byLower.reserve(m_names.size());
+        for (const QString &name : std::as_const(m_names))
+            m_byLower.insert(Text::lower(name), name);
     }
+    return m_byLower;
 }
 
 bool FolderListing::isValid() const
@@ -405,7 +438,7 @@ std::optional<QString> FolderListing::storedSpelling(const QString &name) const
     load();
     if (m_names.contains(name))
         return name;
-    const auto it = m_byLower.constFind(Text::lower(name));
+    const auto it = byLower().constFind(Text::lower(name));
     if (it == m_byLower.cend())
         return std::nullopt;
     return it.value();
@@ -418,7 +451,7 @@ std::optional<QString> FolderListing::entryFor(const QString &name) const
         return name;
     if (m_caseSensitive)
         return std::nullopt;
-    const auto it = m_byLower.constFind(Text::lower(name));
+    const auto it = byLower().constFind(Text::lower(name));
     if (it == m_byLower.cend())
         return std::nullopt;
     return it.value();
@@ -429,12 +462,13 @@ void FolderListing::added(const QString &name)
     if (m_ops || m_names.contains(name))
         return;
     m_names.insert(name);
-    m_byLower.insert(Text::lower(name), name);
+    if (m_byLowerBuilt)
+        m_byLower.insert(Text::lower(name), name);
 }
 
 void FolderListing::removed(const QString &name)
 {
-    if (!m_ops && m_names.remove(name))
+    if (!m_ops && m_names.remove(name) && m_byLowerBuilt)
         m_byLower.remove(Text::lower(name), name);
 }
 

@@ -113,11 +113,13 @@ public:
 
 private:
     void load() const;
+    const QMultiHash<QString, QString> &byLower() const;
 
     QString m_folder;
     mutable FileOperations *m_ops = nullptr; // set while the listing is still to be read
     bool m_caseSensitive = true;
     mutable bool m_valid = false;
     mutable QSet<QString> m_names;
-    mutable QMultiHash<QString, QString> m_byLower;
+    mutable QMultiHash<QString, QString> m_byLower; // built when first needed
+    mutable bool m_byLowerBuilt = false;
 };

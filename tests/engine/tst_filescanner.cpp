@@ -6,6 +6,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include "support/RunProgram.h"
 #include <QTimeZone>
 
 #include <fcntl.h>
@@ -19,13 +21,6 @@ void touch(const QString &path)
     QDir().mkpath(QFileInfo(path).path());
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The records as paths relative to `root` ("." for root itself), folders marked with "/".
@@ -217,10 +212,10 @@ private slots:
         touch(dir.filePath("x.txt"));
         const QString loop = dir.filePath("sub/loop");
         QDir().mkpath(loop);
-        if (!run("mount", {"--bind", dir.path(), loop}))
+        if (!runProgram("mount", {"--bind", dir.path(), loop}))
             QSKIP("cannot bind-mount here (needs root)");
         const auto items = FileScanner::scan({url(dir.path())}, ScanOptions{true, true, false, false});
-        run("umount", {loop});
+        runProgram("umount", {loop});
         QCOMPARE(relative(items, dir.path()), (QStringList{"./", "sub/", "sub/loop/", "x.txt"}));
     }
 };

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/RunProgram.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -68,13 +70,6 @@ public:
 QStringList listing(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 QString obstacleText(const Manager::WriteAccess &access, const QString &folder)
@@ -140,10 +135,10 @@ private slots:
         QTemporaryDir dir;
         const QString mountPoint = dir.filePath("Photos");
         QDir().mkdir(mountPoint);
-        if (!run("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", mountPoint}))
+        if (!runProgram("mount", {"-t", "tmpfs", "-o", "ro,size=64k", "tmpfs", mountPoint}))
             QSKIP("cannot mount a read-only tmpfs here (needs root)");
         const auto access = Manager().checkWriteAccess(QStringList{mountPoint + "/a.jpg"});
-        run("umount", {mountPoint});
+        runProgram("umount", {mountPoint});
         QCOMPARE(obstacleText(access, mountPoint), QStringLiteral("readOnly"));
         QCOMPARE(Manager::obstacleMessage(mountPoint, Obstacle::readOnly),
                  QStringLiteral("The folder \u201cPhotos\u201d is read-only."));
@@ -154,10 +149,10 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath("frozen");
         QDir().mkdir(folder);
-        if (!run("chattr", {"+i", folder}))
+        if (!runProgram("chattr", {"+i", folder}))
             QSKIP("chattr +i is not available on this file system");
         const auto access = Manager().checkWriteAccess(QStringList{folder + "/a.jpg"});
-        run("chattr", {"-i", folder});
+        runProgram("chattr", {"-i", folder});
         // access() already refuses writing an immutable folder.
         QCOMPARE(obstacleText(access, folder), QStringLiteral("readOnly"));
         QVERIFY(listing(folder).isEmpty());
@@ -170,13 +165,13 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath("append-only");
         QDir().mkdir(folder);
-        if (!run("chattr", {"+a", folder}))
+        if (!runProgram("chattr", {"+a", folder}))
             QSKIP("chattr +a is not available on this file system");
         Manager manager;
         const auto first = manager.checkWriteAccess(QStringList{folder + "/a.jpg"});
         const auto second = manager.checkWriteAccess(QStringList{folder + "/a.jpg"});
         const QStringList left = listing(folder);
-        run("chattr", {"-a", folder});
+        runProgram("chattr", {"-a", folder});
         QCOMPARE(obstacleText(first, folder), QStringLiteral("blocked"));
         QCOMPARE(obstacleText(second, folder), QStringLiteral("blocked"));
         QCOMPARE(left.size(), 1);
