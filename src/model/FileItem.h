@@ -1,0 +1,87 @@
+#pragma once
+
+#include "model/AudioTags.h"
+#include "model/ImageProperties.h"
+#include "model/MetadataNeed.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+#include <QUuid>
+
+#include <functional>
+#include <optional>
+
+// Where metadata comes from. The default reads the files; tests hand in their own.
+struct MetadataSource
+{
+    std::function<AudioTags(const QUrl &)> audioTags;
+    std::function<ImageProperties(const QUrl &)> imageProperties;
+
+    // Reads music tags and photo properties from the files (MetadataProvider).
+    static const MetadataSource &files();
+};
+
+// One file or folder of the working list.
+//
+// `url` is a file URL; for a path that is not valid UTF-8 it carries the exact bytes
+// (see platform/NativePath.h), so the file is still found on disk. Such an item is marked
+// (`hasUndecodablePath`): it is shown, but never renamed, since its name cannot be
+// held as text without damage.
+class FileItem
+{
+public:
+    FileItem(const QUuid &id, const QUrl &url, const std::optional<QString> &name,
+             const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
+             const QDateTime &dateAdded, bool isDirectory, bool isPackage);
+
+    // The identity of a location in the working list: "." and ".." resolved as text,
+    // then symbolic links followed, kept as its exact text (two spellings of a name in
+    // different Unicode forms are two files on Linux file systems). A path that is not
+    // valid UTF-8 gives a key that keeps its bytes, so two such files never merge.
+    static QString canonicalKeyOf(const QUrl &url);
+
+    // Foundation's distant past (1 January of year 1, UTC): the date of a file that
+    // has none.
+    static QDateTime distantPast();
+
+    QUuid id;
+
+    const QUrl &url() const { return m_url; }
+    // Stores the new location and recomputes the key; nothing else changes.
+    void setUrl(const QUrl &url);
+    const QString &canonicalKey() const { return m_canonicalKey; }
+    // The path as text (lossy only for undecodable paths) and as exact bytes.
+    QString path() const;
+    QByteArray nativePath() const;
+    bool hasUndecodablePath() const { return m_undecodablePath; }
+
+    QString originalName;
+    QString currentName;
+    std::optional<QDateTime> dateCreated;
+    std::optional<QDateTime> dateModified;
+    QDateTime dateAdded;
+    bool isDirectory = false;
+    bool isPackage = false;
+    std::optional<AudioTags> audioTags;             // absent = not loaded yet
+    std::optional<ImageProperties> imageProperties; // absent = not loaded yet
+    std::optional<QString> aiName;
+    std::optional<QString> manualName;
+
+    // A directory that is not a package: never split into base name and extension.
+    bool isFolder() const { return isDirectory && !isPackage; }
+
+    // Fills the metadata the needs ask for and that is not loaded yet. A loaded record
+    // is never read again, even when the file had no such data. `aiName` is not filled
+    // here.
+    void loadMetadata(const MetadataNeeds &needs, const MetadataSource &source = MetadataSource::files());
+
+    // All fourteen fields.
+    bool operator==(const FileItem &other) const;
+
+private:
+    QUrl m_url;
+    QString m_canonicalKey;
+    bool m_undecodablePath = false;
+};

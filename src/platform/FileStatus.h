@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+
+#include <optional>
+
+// What the scanner needs to know of one path, from statx.
+struct FileStatus
+{
+    bool isDirectory = false;
+    bool isRegularFile = false; // not a folder, device, socket or pipe
+    bool isSymlink = false; // only ever set when links are not followed
+    qint64 size = 0;
+    // Birth time, when the file system records it (ext4, btrfs, xfs, tmpfs do; many
+    // FUSE and network file systems do not).
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> modified;
+
+    // Status of the path, links followed or not; none when it cannot be read.
+    static std::optional<FileStatus> read(const QByteArray &nativePath, bool followLinks = true);
+};
