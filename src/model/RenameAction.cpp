@@ -1,6 +1,9 @@
 #include "model/RenameAction.h"
 
+#include "model/ActionVocabulary.h"
 #include "platform/Text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -24,4 +27,41 @@ bool RenameAction::operator==(const RenameAction &o) const
         && sequenceIncrementStep == o.sequenceIncrementStep && sequenceStartFrom == o.sequenceStartFrom
         && equalText(prefix, o.prefix) && equalText(suffix, o.suffix) && equalText(fileExtension, o.fileExtension)
         && removeFromEnd == o.removeFromEnd && sequenceSharedByName == o.sequenceSharedByName;
+}
+
+RenameAction RenameAction::makeAction(RenameActionType type)
+{
+    RenameAction action;
+    action.name = RenameActionTypes::title(type);
+    action.type = type;
+    action.format = RenameActionTypes::defaultFormat(type);
+    return action;
+}
+
+void RenameAction::applyPreset(const FormatPreset &preset)
+{
+    format = preset.tokens;
+    if (preset.photoTaken)
+        dateFormatType = 4;
+    const auto isDateField = [](const FormatToken &token) {
+        if (!token.isMetadata())
+            return false;
+        for (const QString &name : dateFieldNames()) {
+            if (Text::canonicallyEqual(token.text, name))
+                return true;
+        }
+        return false;
+    };
+    if (std::any_of(format.cbegin(), format.cend(), isDateField))
+        yearFormat = monthFormat = dayFormat = hourFormat = minuteFormat = secondFormat = 0;
+}
+
+Format RenameAction::affixFormat() const
+{
+    if (!format.isEmpty())
+        return format;
+    const std::optional<QString> &text = type == RenameActionType::addPrefix ? prefix : suffix;
+    if (text && !text->isEmpty())
+        return {FormatToken::literal(*text)};
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/FormatPreset.h"
 #include "model/FormatToken.h"
 #include "model/RenameActionType.h"
 
@@ -38,6 +39,18 @@ struct RenameAction
     std::optional<QString> fileExtension;
     bool removeFromEnd = false;
     bool sequenceSharedByName = false;
+
+    // A new action of a kind: its title as name, its default format, every other field at
+    // its starting value, a fresh id. The only factory of new actions.
+    static RenameAction makeAction(RenameActionType type);
+
+    // Sets the preset's format; a photo-taken preset also reads the date taken, and a
+    // format with date fields starts its date parts over. Other fields stay.
+    void applyPreset(const FormatPreset &preset);
+
+    // What an addPrefix or addSuffix action adds: the format, or while that is empty, the
+    // plain prefix (addPrefix) or suffix (every other kind) of older renamers as a literal.
+    Format affixFormat() const;
 
     // Equal when every field but `id` is equal (texts by canonical equivalence).
     bool operator==(const RenameAction &other) const;

@@ -106,6 +106,8 @@ private:
         const int kind = marker >> 4;
         quint64 total = 1;
         int tallest = 0;
+        if ((kind == 0x5 || kind == 0x6) && !stringIsSafe(offset, marker, error))
+            return false;
         if (kind == 0xA || kind == 0xC || kind == 0xD) {
             quint64 count = marker & 0x0F;
             quint64 refsStart = offset + 1;
@@ -152,6 +154,40 @@ private:
         expanded = total;
         height = tallest + 1;
         return true;
+    }
+
+    // libplist asserts on a dictionary key that holds a NUL, so no string (ASCII 0x5n or
+    // UTF-16 0x6n) may hold one.
+    bool stringIsSafe(quint64 offset, uchar marker, QString *error) const
+    {
+        quint64 count = marker & 0x0F;
+        quint64 start = offset + 1;
+        if (count == 0x0F) {
+            if (start >= m_offsetTable || (m_data[start] >> 4) != 0x1)
+                return malformed(error);
+            const int intSize = 1 << (m_data[start] & 0x0F);
+            if (intSize > 8 || start + 1 + intSize > m_offsetTable)
+                return malformed(error);
+            count = readBigEndian(m_data + start + 1, intSize);
+            start += 1 + intSize;
+        }
+        const quint64 unit = (marker >> 4) == 0x6 ? 2 : 1;
+        if (start > m_offsetTable || count > (m_offsetTable - start) / unit)
+            return malformed(error);
+        for (quint64 i = 0; i < count; ++i) {
+            const uchar *p = m_data + start + i * unit;
+            if (p[0] == 0 && (unit == 1 || p[1] == 0)) {
+                setError(error, QStringLiteral("The property list holds a NUL character."));
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static bool malformed(QString *error)
+    {
+        setError(error, QStringLiteral("The binary property list is malformed."));
+        return false;
     }
 
     const uchar *m_data;
@@ -363,6 +399,11 @@ bool isSafeToParse(const QByteArray &bytes, QString *error)
     }
     if (isBinary(bytes))
         return BinaryChecker(bytes).check(error);
+    // libplist asserts on a dictionary key that holds a NUL; no XML text holds one.
+    if (bytes.contains('\0')) {
+        setError(error, QStringLiteral("The property list holds a NUL character."));
+        return false;
+    }
     return xmlDepthIsSafe(bytes, error);
 }
 

@@ -96,6 +96,29 @@ private slots:
         QVERIFY(!error.isEmpty());
     }
 
+    // libplist asserts on a dictionary key holding a NUL byte: such input is refused.
+    void refusesNulBytes()
+    {
+        const QByteArray xml("<?xml version=\"1.0\"?><plist version=\"1.0\"><string>a\0b</string></plist>", 70);
+        QCOMPARE(Plist::read(xml), std::nullopt);
+        QByteArray keyXml = xml;
+        keyXml.replace("<string>a", "<dict><key>a").replace("b</string>", "b</key><string>v</string></dict>");
+        QCOMPARE(Plist::read(keyXml), std::nullopt);
+        // bplist00, object 0: ASCII string of three bytes "a\0b".
+        QByteArray binary("bplist00\x53" "a\0b", 12);
+        const int offsetTable = binary.size();
+        binary += char(8);
+        QByteArray trailer(32, '\0');
+        trailer[6] = 1;
+        trailer[7] = 1;
+        trailer[15] = 1;
+        trailer[31] = char(offsetTable);
+        binary += trailer;
+        QCOMPARE(Plist::read(binary), std::nullopt);
+        binary[10] = 'c';
+        QCOMPARE(Plist::read(binary), std::optional(QVariant(QStringLiteral("acb"))));
+    }
+
     void acceptsNestingAtTheLimit()
     {
         QVERIFY(Plist::read(nestedXml(Plist::maxDepth)));

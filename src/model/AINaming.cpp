@@ -1,0 +1,7 @@
+#include "model/AINaming.h"
+
+namespace AINaming {
+
+bool isAvailable() { return false; }
+
+} // namespace AINaming

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Dates written with Unicode date patterns ("yyyy", "MMMM", "EEEE", "hh", "a"), in the
+// fixed locale en_US_POSIX (English names, Western digits) and ICU's current default
+// time zone.
+//
+// Making an ICU formatter is costly and one must not be shared between threads, so each
+// thread keeps its own formatters, keyed by pattern and zone: a formatter keeps the zone
+// it was made with, and a change of the default zone must not reuse it.
+namespace DateText {
+
+// Empty text for an invalid date.
+QString format(const QDateTime &date, const QString &pattern);
+// `milliseconds` since 1970-01-01 00:00 UTC.
+QString formatMilliseconds(double milliseconds, const QString &pattern);
+
+// The ICU identifier of the current default zone ("Europe/Paris").
+QString currentZoneId();
+
+} // namespace DateText
