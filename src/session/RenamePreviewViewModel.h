@@ -6,7 +6,8 @@
 #include "session/RenameResultSummary.h"
 #include "session/Scheduler.h"
 #include "session/SessionEnvironment.h"
-#include "session/StorageStandIn.h"
+#include "model/RenamerStorage.h"
+#include "model/RenamersFile.h"
 #include "session/TaskRunner.h"
 
 #include <QHash>

@@ -8,15 +8,38 @@ class TestControllerStartup : public QObject
     Q_OBJECT
 
 private slots:
-    void emptyStore()
+    // A first run seeds the default renamers into the standard store, lists them all at
+    // the top level and selects the first; a second start reads them back unchanged.
+    void firstRunSeedsDefaults()
     {
         SessionTestEnvironment t;
+        LegacyStore::setDidSeedDefaults(false);
         RenamePreviewViewModel model(std::nullopt, t.store, t.env());
-        // Whatever a first run seeds stands at the top level, the first one selected.
+        QStringList names;
+        for (const RenameSequence &renamer : model.renamers())
+            names.append(renamer.name);
+        QCOMPARE(names, (QStringList{"Date and Name", "Numbered", "Tidy Names", "Music Tracks", "Photo Size"}));
+        for (const RenameSequence &renamer : model.renamers())
+            QVERIFY(!renamer.uuid.isEmpty() && !renamer.actions.isEmpty());
         QCOMPARE(model.layout(), LegacyStore::reconcileLayout({}, model.renamers()));
-        QCOMPARE(model.selectedRenamerID(),
-                 model.renamers().isEmpty() ? std::nullopt : std::optional<QString>(model.renamers().first().uuid));
+        QCOMPARE(model.layout().size(), 5);
+        QCOMPARE(model.selectedRenamerIDText(), model.renamers().first().uuid);
+        QVERIFY(LegacyStore::didSeedDefaults());
         QVERIFY(!model.isPersistPending());
+
+        RenamePreviewViewModel again(std::nullopt, t.store, t.env());
+        QCOMPARE(again.renamers(), model.renamers());
+    }
+
+    // A stored empty list is the user's choice, not a first run.
+    void emptyStoredListIsNotReseeded()
+    {
+        SessionTestEnvironment t;
+        t.store->setValue(LegacyStore::renamersKey, QVariantList{});
+        RenamePreviewViewModel model(std::nullopt, t.store, t.env());
+        QVERIFY(model.renamers().isEmpty());
+        QVERIFY(!model.selectedRenamerID());
+        QVERIFY(model.layout().isEmpty());
     }
 
     // Unknown identifiers leave the tree, renamers it left out join at the end, and the

@@ -132,6 +132,30 @@ private slots:
         QCOMPARE(describe(model.exportRenamers(QSet<QString>{}, true)), QString());
     }
 
+    // Through a renamers file and back: actions, identities and folders survive, and the
+    // receiving library is written to its store with them.
+    void exportFileImportsElsewhere()
+    {
+        StoredController source({RenameSequence{"Photos", "P", {replaceAction("x")}},
+                                 RenameSequence{"Docs", "D", {replaceAction("y"), replaceAction("z")}}});
+        source.model->moveRenamer("D", source.model->newFolder("Work"));
+        const QByteArray file = LegacyStore::renamersPropertyList(source.model->exportRenamers(std::nullopt, true));
+        const auto read = LegacyStore::portableRenamersFromPropertyList(file);
+        QVERIFY(read);
+
+        StoredController target(renamersNamed({"own"}));
+        QCOMPARE(target.model->importRenamers(*read), (RenamePreviewViewModel::RenamerImportResult{2, 0}));
+        QCOMPARE(layoutText(target.model->layout()), QStringLiteral("own P Work[D]"));
+        QCOMPARE(target.model->selectedRenamerIDText(), QStringLiteral("P"));
+
+        const QList<RenameSequence> stored = LegacyStore::loadRenamers(*target.t.store);
+        QCOMPARE(stored, target.model->renamers());
+        QCOMPARE(stored.last().actions, (QList<RenameAction>{replaceAction("y"), replaceAction("z")}));
+        QCOMPARE(layoutText(LegacyStore::loadLayout(*target.t.store)), QStringLiteral("own P Work[D]"));
+        // Importing the same file again finds everything already there.
+        QCOMPARE(target.model->importRenamers(*read), (RenamePreviewViewModel::RenamerImportResult{0, 2}));
+    }
+
     void import()
     {
         StoredController c({RenameSequence{"Photos", "P", {replaceAction("x")}},
