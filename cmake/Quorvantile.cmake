@@ -31,3 +31,17 @@ function(qv_add_tests)
       LABELS ${_area})
   endforeach()
 endfunction()
+
+# The exFAT test volume (scripts/test-volume), mounted once per ctest run by the fixture
+# "exfat-volume" of tests/engine. qv_use_test_volume(TEST...) makes the tests of the calling
+# folder require it; they find the mount point in QV_EXFAT_DIR.
+set(QV_TEST_VOLUME_DIR ${CMAKE_BINARY_DIR}/test-volume)
+function(qv_use_test_volume)
+  foreach(_test ${ARGN})
+    if(NOT TEST ${_test})
+      continue()
+    endif()
+    set_property(TEST ${_test} APPEND PROPERTY ENVIRONMENT "QV_EXFAT_DIR=${QV_TEST_VOLUME_DIR}/mnt")
+    set_property(TEST ${_test} APPEND PROPERTY FIXTURES_REQUIRED exfat-volume)
+  endforeach()
+endfunction()

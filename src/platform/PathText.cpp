@@ -6,7 +6,8 @@ namespace {
 // The path without trailing slashes and with runs of slashes collapsed.
 QString fixingSlashes(const QString &path)
 {
-    if (path.isEmpty())
+    // Most paths need no fixing: share them instead of copying.
+    if (path.isEmpty() || (!path.contains(QLatin1String("//")) && (path.size() == 1 || !path.endsWith(u'/'))))
         return path;
     QString out;
     out.reserve(path.size());
@@ -92,9 +93,38 @@ QString appendingPathExtension(const QString &path, const QString &extension)
     return fixingSlashes(path) + u'.' + extension;
 }
 
+namespace {
+
+// True when standardizing would leave the path as it is: absolute, no doubled or trailing
+// "/", no "." or ".." component.
+bool isStandard(const QString &path)
+{
+    if (!path.startsWith(u'/'))
+        return false;
+    if (path.size() == 1)
+        return true;
+    if (path.endsWith(u'/'))
+        return false;
+    qsizetype start = 1;
+    for (;;) {
+        qsizetype end = path.indexOf(u'/', start);
+        if (end < 0)
+            end = path.size();
+        const qsizetype length = end - start;
+        if (length == 0 || (length == 1 && path.at(start) == u'.')
+            || (length == 2 && path.at(start) == u'.' && path.at(start + 1) == u'.'))
+            return false;
+        if (end == path.size())
+            return true;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 QString standardizing(const QString &path)
 {
-    if (path.isEmpty())
+    if (path.isEmpty() || isStandard(path))
         return path;
     const bool absolute = path.startsWith(u'/');
     QStringList kept;

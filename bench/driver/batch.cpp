@@ -1,0 +1,146 @@
+// quorvantile-bench batch FILE [--undo]
+//
+// FILE: UTF-8, one pair a line: an absolute source path, a tab, an absolute destination path
+// in the same folder. The pairs are planned as a preview plans them (every source that moves
+// is marked vacating first, then each pair is planned in list order) and renamed as one batch.
+#include "Subcommand.h"
+
+#include "engine/DestinationPlanner.h"
+#include "engine/RenameEngine.h"
+#include "engine/UnusableNameError.h"
+#include "platform/FileOperations.h"
+#include "platform/PathText.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStringDecoder>
+#include <QTextStream>
+
+namespace {
+
+using namespace RenameEngine;
+
+struct Pair
+{
+    QString from;
+    QString to;
+};
+
+std::optional<QList<Pair>> readPairs(const QString &file, QString &problem)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) {
+        problem = QStringLiteral("cannot read %1: %2").arg(file, in.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = in.readAll();
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        problem = QStringLiteral("%1 is not UTF-8 text").arg(file);
+        return std::nullopt;
+    }
+    QList<Pair> pairs;
+    int lineNumber = 0;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        ++lineNumber;
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty())
+            continue;
+        const qsizetype tab = line.indexOf(u'\t');
+        const QString from = line.left(tab).toString();
+        const QString to = tab < 0 ? QString() : line.mid(tab + 1).toString();
+        if (tab < 0 || !from.startsWith(u'/') || !to.startsWith(u'/') || to.contains(u'\t')) {
+            problem = QStringLiteral("line %1: expected an absolute source path, a tab and an absolute destination path")
+                          .arg(lineNumber);
+            return std::nullopt;
+        }
+        pairs.append({from, to});
+    }
+    return pairs;
+}
+
+QString seconds(const QElapsedTimer &timer)
+{
+    return QString::number(double(timer.nsecsElapsed()) / 1e9, 'f', 2);
+}
+
+int runBatch(const QStringList &arguments)
+{
+    QTextStream err(stderr);
+    const bool undo = arguments.contains(QStringLiteral("--undo"));
+    QStringList files = arguments;
+    files.removeAll(QStringLiteral("--undo"));
+    if (files.size() != 1 || files.first().startsWith(QLatin1String("--"))) {
+        err << "usage: quorvantile-bench batch FILE [--undo]\n";
+        return 2;
+    }
+    QString problem;
+    const auto pairs = readPairs(files.first(), problem);
+    if (!pairs) {
+        err << "quorvantile-bench batch: " << problem << '\n';
+        return 2;
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QTextStream out(stdout);
+    FileOperations &ops = FileOperations::system();
+
+    // Plan as a preview does.
+    DestinationPlanner planner(&ops);
+    for (const Pair &pair : *pairs) {
+        if (pair.from != pair.to)
+            planner.markVacating(pair.from, PathText::lastPathComponent(pair.to));
+    }
+    MoveList moves;
+    moves.reserve(pairs->size());
+    int failedBeforeMoving = 0;
+    const auto fail = [&](const QString &source, const QString &reason) {
+        out << "FAILED\t" << source << '\t' << reason << '\n';
+        ++failedBeforeMoving;
+    };
+    for (const Pair &pair : *pairs) {
+        const QString folder = PathText::deletingLastPathComponent(pair.from);
+        const QString currentName = PathText::lastPathComponent(pair.from);
+        const QString wantedName = PathText::lastPathComponent(pair.to);
+        if (PathText::deletingLastPathComponent(pair.to) != folder) {
+            fail(pair.from, QStringLiteral("The new path is in another folder."));
+            continue;
+        }
+        if (const auto problem = nameProblem(wantedName, currentName)) {
+            fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *problem}.text());
+            continue;
+        }
+        const PlannedDestination planned = planner.plan(wantedName, folder, pair.from, false);
+        if (planned.problem) {
+            fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *planned.problem}.text());
+            continue;
+        }
+        if (planned.path != pair.to)
+            out << "NUMBERED\t" << pair.from << '\t' << planned.path << '\n';
+        moves.append(Move{pair.from, planned.path});
+    }
+
+    const BatchResult result = renameBatch(moves, ops);
+    for (const Failure &failure : result.failures)
+        out << "FAILED\t" << failure.path << '\t' << failure.error.text() << '\n';
+    out << "renamed " << result.renamed << ", failed " << (result.failed + failedBeforeMoving) << " in "
+        << seconds(timer) << " s\n";
+    out.flush();
+
+    if (undo) {
+        timer.restart();
+        const UndoResult undone = undoBatch(result.performed, result.stamps, ops);
+        for (const Failure &failure : undone.failures)
+            out << "UNDO FAILED\t" << failure.path << '\t' << failure.error.text() << '\n';
+        out << "undo: restored " << undone.restored << ", failed " << undone.failed << " in " << seconds(timer)
+            << " s\n";
+    }
+    return 0;
+}
+
+const Subcommand batch{"batch", "FILE [--undo]", &runBatch};
+
+} // namespace

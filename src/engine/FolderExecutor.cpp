@@ -1,0 +1,198 @@
+// The per-folder executor of the batch engine: swaps, chains, cycles and case-only changes
+// in one folder, with temporary names, and every pair ending renamed or with one failure.
+#include "engine/NameRules.h"
+#include "engine/RenameEngine.h"
+
+#include "platform/FileOperations.h"
+#include "platform/PathText.h"
+
+#include <QHash>
+
+namespace RenameEngine {
+namespace {
+
+// Pairs in one folder above which the folder is listed once instead of looked up per pair.
+constexpr qsizetype kListingThreshold = 32;
+
+} // namespace
+
+void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperations &ops, BatchResult &result)
+{
+    const qsizetype n = pairs.size();
+    if (n == 0)
+        return;
+    // 1. Keys.
+    const bool sensitive = ops.folderIsCaseSensitive(folder);
+    // Read only if a question needs it, then kept current by the moves below. It answers the
+    // existence questions on a case-insensitive folder (see FolderListing::entryFor), and in a
+    // large group, where one listing costs less than a lookup per pair.
+    FolderListing listing = FolderListing::onDemand(folder, ops, sensitive);
+    const bool byListing = !sensitive || n > kListingThreshold;
+    const auto present = [&](const QString &path) {
+        return byListing ? listing.entryFor(PathText::lastPathComponent(path)).has_value() : ops.exists(path);
+    };
+    const auto stampOf = [&](const QString &path) { return ItemStamp::of(ops.itemInfo(path)); };
+    const auto performed = [&](const QString &from, const QString &to) {
+        listing.moved(PathText::lastPathComponent(from), PathText::lastPathComponent(to));
+        result.addPerformed(Move{from, to}, stampOf(to));
+    };
+
+    QList<QString> sourceKey(n), destinationKey(n);
+    QHash<QString, qsizetype> sourceIndex;
+    sourceIndex.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        sourceKey[i] = comparisonKey(pairs.at(i).from, sensitive);
+        destinationKey[i] = comparisonKey(pairs.at(i).to, sensitive);
+        if (!sourceIndex.contains(sourceKey.at(i)))
+            sourceIndex.insert(sourceKey.at(i), i);
+    }
+
+    // 2. Destinations held now, and by whom.
+    QList<bool> occupied(n, false), blocked(n, false);
+    QHash<qsizetype, QList<qsizetype>> waiting;
+    QList<qsizetype> work;
+    for (qsizetype i = 0; i < n; ++i) {
+        const Move &pair = pairs.at(i);
+        if (destinationKey.at(i) == sourceKey.at(i) || !present(pair.to) || ops.isSameItem(pair.to, pair.from, &listing))
+            continue;
+        occupied[i] = true;
+        const qsizetype q = sourceIndex.value(destinationKey.at(i), -1);
+        if (q >= 0 && q != i) {
+            waiting[q].append(i);
+        } else {
+            blocked[i] = true;
+            work.append(i);
+        }
+    }
+
+    // 3. An item that stays keeps holding the name of every pair waiting for it, down the chain.
+    while (!work.isEmpty()) {
+        const qsizetype m = work.takeLast();
+        for (const qsizetype w : waiting.value(m)) {
+            if (occupied.at(w) && !blocked.at(w)) {
+                blocked[w] = true;
+                work.append(w);
+            }
+        }
+    }
+
+    // 4. Blocked pairs fail before anything moves.
+    for (qsizetype i = 0; i < n; ++i) {
+        if (blocked.at(i))
+            result.recordFailure(pairs.at(i).from, RenameError::destinationTaken(pairs.at(i).to));
+    }
+
+    // 5, 6. The remaining pairs and who is to take which name.
+    QList<qsizetype> remaining;
+    remaining.reserve(n);
+    QList<QString> current(n);
+    QHash<QString, qsizetype> destinationIndex;
+    destinationIndex.reserve(n);
+    for (qsizetype i = 0; i < n; ++i) {
+        if (blocked.at(i))
+            continue;
+        remaining.append(i);
+        current[i] = pairs.at(i).from;
+        if (!destinationIndex.contains(destinationKey.at(i)))
+            destinationIndex.insert(destinationKey.at(i), i);
+    }
+
+    // 7. Items whose name another item is to take move out of the way first.
+    QList<qsizetype> stagingFailed;
+    for (const qsizetype s : remaining) {
+        const qsizetype taker = destinationIndex.value(sourceKey.at(s), -1);
+        if (taker < 0 || taker == s)
+            continue;
+        const QString &from = pairs.at(s).from;
+        const QString temp = temporaryPath(from, ops);
+        if (const int rc = ops.move(from, temp)) {
+            stagingFailed.append(s);
+            result.noteFirstError(RenameError::system(rc, from, temp, ops.exists(from)));
+        } else {
+            performed(from, temp);
+            current[s] = temp;
+        }
+    }
+
+    // 8. A source that could not leave keeps its name: the pair that was to take it cannot,
+    // nor the pair that was to take that pair's name.
+    QList<bool> failed(n, false);
+    while (!stagingFailed.isEmpty()) {
+        const qsizetype q = stagingFailed.takeLast();
+        const qsizetype w = destinationIndex.value(sourceKey.at(q), -1);
+        if (w >= 0 && w != q && !failed.at(w)) {
+            failed[w] = true;
+            stagingFailed.append(w);
+        }
+    }
+
+    // Puts a staged item back under its own name and records why its pair failed.
+    const auto failStaged = [&](qsizetype p, const RenameError &reason) {
+        const QString &from = pairs.at(p).from;
+        const QString temp = current.at(p);
+        if (present(from)) {
+            result.recordFailure(from, RenameError::stranded(from, temp, reason));
+        } else if (ops.move(temp, from) == 0) {
+            performed(temp, from);
+            current[p] = from;
+            result.recordFailure(from, reason);
+        } else {
+            result.recordFailure(from, RenameError::stranded(from, temp, reason));
+        }
+    };
+
+    // 9. Those pairs fail; staged ones go back first.
+    for (qsizetype p = 0; p < n; ++p) {
+        if (!failed.at(p))
+            continue;
+        const RenameError reason = RenameError::destinationTaken(pairs.at(p).to);
+        if (current.at(p) == pairs.at(p).from)
+            result.recordFailure(pairs.at(p).from, reason);
+        else
+            failStaged(p, reason);
+    }
+
+    // 10. Final moves, in list order.
+    QList<qsizetype> sameItemMoves;
+    for (const qsizetype r : remaining) {
+        if (failed.at(r))
+            continue;
+        const Move &pair = pairs.at(r);
+        const QString c = current.at(r);
+        RenameError reason = RenameError::destinationTaken(pair.to);
+        // On a case-sensitive folder the move itself finds out whether the name is taken
+        // (it never replaces), which saves a lookup per file.
+        if (sensitive || !present(pair.to) || ops.isSameItem(pair.to, c, &listing)) {
+            MoveReport report;
+            const auto error = moveItem(c, pair.to, ops, &listing, &report);
+            if (!error) {
+                result.addPerformed(Move{c, pair.to}, report.stamp);
+                ++result.renamed;
+                if (report.throughTemporaryName)
+                    sameItemMoves.append(r);
+                continue;
+            }
+            if (!(error->kind == RenameError::Kind::system && error->code == EEXIST))
+                reason = *error;
+        }
+        if (c == pair.from)
+            result.recordFailure(pair.from, reason);
+        else
+            failStaged(r, reason);
+    }
+
+    // The spelling the volume stored for case-only changes, from one fresh listing.
+    if (!sameItemMoves.isEmpty()) {
+        const FolderListing stored = FolderListing::read(folder, ops);
+        for (const qsizetype r : sameItemMoves) {
+            const QString wanted = PathText::lastPathComponent(pairs.at(r).to);
+            if (!stored.isValid() || stored.contains(wanted))
+                continue;
+            --result.renamed;
+            result.recordFailure(pairs.at(r).from,
+                                 RenameError::caseChangeNotApplied(wanted, stored.storedSpelling(wanted).value_or(wanted)));
+        }
+    }
+}
+
+} // namespace RenameEngine

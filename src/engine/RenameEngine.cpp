@@ -1,0 +1,206 @@
+#include "engine/RenameEngine.h"
+
+#include "platform/FileOperations.h"
+#include "platform/PathText.h"
+#include "platform/Text.h"
+#include "platform/Uuid.h"
+
+#include <algorithm>
+
+namespace RenameEngine {
+namespace {
+
+QString nameOf(const QString &path)
+{
+    return PathText::lastPathComponent(path);
+}
+
+void noteMove(FolderListing *listing, const QString &from, const QString &to)
+{
+    if (listing)
+        listing->moved(nameOf(from), nameOf(to));
+}
+
+} // namespace
+
+QString temporaryPath(const QString &sourcePath, FileOperations &ops)
+{
+    const QString folder = PathText::deletingLastPathComponent(sourcePath);
+    const QString name = nameOf(sourcePath);
+    const QString ext = PathText::pathExtension(name);
+    QString stem = PathText::deletingPathExtension(name);
+    const qsizetype extBytes = ext.isEmpty() ? 0 : Text::utf8Length(ext) + 1;
+    const qsizetype budget = std::max<qsizetype>(1, 239 - extBytes);
+    if (Text::utf8Length(stem) > budget) {
+        qsizetype keep = Text::graphemeCount(stem);
+        while (keep > 0 && Text::utf8Length(stem) > budget)
+            stem = Text::graphemePrefix(stem, --keep);
+    }
+    for (;;) {
+        QString candidate = stem + QStringLiteral(" (renaming ") + Uuid::newString().left(4) + u')';
+        if (!ext.isEmpty())
+            candidate += u'.' + ext;
+        candidate = PathText::appendingPathComponent(folder, candidate);
+        if (!ops.exists(candidate))
+            return candidate;
+    }
+}
+
+std::optional<RenameError> moveItem(const QString &from, const QString &to, FileOperations &ops,
+                                    FolderListing *listing, MoveReport *report)
+{
+    const QString folder = PathText::deletingLastPathComponent(to);
+    FolderListing own;
+    if (!listing && !ops.folderIsCaseSensitive(folder)) {
+        own = FolderListing::onDemand(folder, ops, false);
+        listing = &own;
+    }
+    // On a case-insensitive folder the listing answers, so that no other spelling of a name
+    // is ever looked up (see FolderListing::entryFor).
+    const bool byListing = listing && !listing->caseSensitive() && listing->isValid()
+                           && PathText::standardizing(listing->folder()) == PathText::standardizing(folder);
+    const auto present = [&](const QString &path) {
+        return byListing ? listing->entryFor(nameOf(path)).has_value() : ops.exists(path);
+    };
+
+    // Where names are found by the listing, a same-item move is known before moving. Elsewhere
+    // the move is simply tried: the primitive refuses a taken name, and only then is it worth
+    // asking whether the name is taken by the item itself (a hard link, or a volume whose
+    // case-insensitivity the probe could not see).
+    bool sameItem = byListing && present(to) && ops.isSameItem(to, from, listing);
+    if (!sameItem) {
+        const int rc = ops.move(from, to);
+        if (rc == EEXIST && !byListing && ops.isSameItem(to, from, listing))
+            sameItem = true;
+        else if (rc)
+            return RenameError::system(rc, from, to, ops.exists(from));
+        else
+            noteMove(listing, from, to);
+    }
+    if (sameItem) {
+        const QString temp = temporaryPath(from, ops);
+        if (const int rc = ops.move(from, temp))
+            return RenameError::system(rc, from, temp, ops.exists(from));
+        noteMove(listing, from, temp);
+        std::optional<RenameError> error;
+        if (present(to))
+            error = RenameError::destinationTaken(to);
+        else if (const int rc = ops.move(temp, to))
+            error = RenameError::system(rc, from, to, true);
+        if (error) {
+            if (const int rc = ops.move(temp, from))
+                return RenameError::stranded(from, temp, RenameError::system(rc, temp, from, ops.exists(temp)));
+            noteMove(listing, temp, from);
+            return error;
+        }
+        noteMove(listing, temp, to);
+    }
+
+    const auto info = ops.itemInfo(to);
+    if (!info)
+        return RenameError::missingAfterMove(to);
+    if (report) {
+        *report = MoveReport{ItemStamp::of(info), sameItem};
+        return std::nullopt; // the caller checks the stored spelling
+    }
+
+    // Linux has no stored-name attribute: the folder listing shows the spelling the volume kept.
+    if (sameItem) {
+        const FolderListing fresh = FolderListing::read(folder, ops);
+        const QString wanted = nameOf(to);
+        if (fresh.isValid() && !fresh.contains(wanted))
+            return RenameError::caseChangeNotApplied(wanted, fresh.storedSpelling(wanted).value_or(wanted));
+    }
+    return std::nullopt;
+}
+
+QHash<QString, MoveList> groupByFolder(const MoveList &pairs)
+{
+    QHash<QString, MoveList> groups;
+    for (const Move &pair : pairs)
+        groups[PathText::deletingLastPathComponent(pair.from)].append(pair);
+    return groups;
+}
+
+void sortFoldersDeepestFirst(QStringList &folders)
+{
+    struct Keyed
+    {
+        qsizetype depth;
+        QList<uint> scalars;
+        QString folder;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(folders.size());
+    for (const QString &folder : folders) {
+        const auto parts = QStringView(folder).split(u'/', Qt::SkipEmptyParts);
+        keyed.append({parts.size(), Text::nfc(folder).toUcs4(), folder});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.depth != b.depth)
+            return a.depth > b.depth;
+        return a.scalars < b.scalars;
+    });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        folders[i] = keyed.at(i).folder;
+}
+
+BatchResult renameBatch(const MoveList &pairs, FileOperations &ops)
+{
+    BatchResult result;
+    MoveList kept;
+    kept.reserve(pairs.size());
+    for (const Move &pair : pairs) {
+        // Exact text: NFC and NFD spellings are two different names on Linux volumes.
+        if (pair.from != pair.to)
+            kept.append(pair);
+    }
+    const QHash<QString, MoveList> groups = groupByFolder(kept);
+    QStringList folders = groups.keys();
+    sortFoldersDeepestFirst(folders);
+    for (const QString &folder : folders)
+        renameFolderGroup(groups.value(folder), folder, ops, result);
+    return result;
+}
+
+BatchResult renameBatch(const MoveList &pairs)
+{
+    return renameBatch(pairs, FileOperations::system());
+}
+
+UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, FileOperations &ops)
+{
+    UndoResult result;
+    QHash<QString, FolderListing> listings; // one per folder, kept current by the moves back
+    for (qsizetype i = performed.size() - 1; i >= 0; --i) {
+        const Move &move = performed.at(i);
+        const QString folder = PathText::deletingLastPathComponent(move.from);
+        auto it = listings.find(folder);
+        if (it == listings.end())
+            it = listings.insert(folder, FolderListing::onDemand(folder, ops, ops.folderIsCaseSensitive(folder)));
+        FolderListing &listing = it.value();
+        // The item is looked up under the name the listing holds for it, not another spelling.
+        const QString at = listing.caseSensitive()
+                               ? move.to
+                               : PathText::appendingPathComponent(PathText::deletingLastPathComponent(move.to),
+                                                                  listing.entryFor(nameOf(move.to)).value_or(nameOf(move.to)));
+        const auto info = ops.itemInfo(at);
+        std::optional<RenameError> error;
+        if (!info)
+            error = RenameError::system(ENOENT, move.to, move.from, false);
+        else if (i < stamps.size() && !stamps.at(i).matches(info))
+            error = RenameError::itemChanged(move.to);
+        else
+            error = moveItem(move.to, move.from, ops, &listing);
+        if (error) {
+            ++result.failed;
+            result.failures.append(Failure{move.to, *error});
+        } else {
+            ++result.restored;
+            result.moves.append(Move{move.to, move.from});
+        }
+    }
+    return result;
+}
+
+} // namespace RenameEngine

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "engine/BatchResult.h"
+
+#include <QHash>
+#include <QStringList>
+
+class FileOperations;
+class FolderListing;
+
+// Changing names on disk. Every physical move goes through FileOperations::move, which
+// never replaces an existing item: no rename, temporary move, move back or undo overwrites.
+namespace RenameEngine {
+
+// Performs planned moves (full paths; each destination in its source's folder, already free
+// of collisions). Pairs whose paths are equal as text are dropped; the rest run folder by
+// folder, deepest folders first. Never stops at a failure.
+BatchResult renameBatch(const MoveList &pairs, FileOperations &ops);
+BatchResult renameBatch(const MoveList &pairs);
+
+// The moves of one folder: blocked pairs fail, items that another must replace go to
+// temporary names first, then every pair takes its new name; temporary moves are undone
+// for pairs that fail.
+void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperations &ops, BatchResult &result);
+
+struct MoveReport
+{
+    ItemStamp stamp;                  // the item at its destination
+    bool throughTemporaryName = false; // a same-item move (case-only change)
+};
+
+// Moves one item. A destination that is the same item under another spelling (a case-only
+// change on a case-insensitive folder) is reached through a temporary name. Verifies the
+// item is at its destination afterwards. `listing`, when given, is the caller's listing of
+// the destination folder, which this keeps current. With a `report` the caller checks the
+// stored spelling of same-item moves itself (once per folder); without one it is checked here.
+std::optional<RenameError> moveItem(const QString &from, const QString &to, FileOperations &ops,
+                                    FolderListing *listing = nullptr, MoveReport *report = nullptr);
+
+// A free name beside the source: "stem (renaming 3F2A).ext", at most 255 bytes whenever the
+// extension leaves room.
+QString temporaryPath(const QString &sourcePath, FileOperations &ops);
+
+QHash<QString, MoveList> groupByFolder(const MoveList &pairs);
+// More path components first; equal depths in ascending order of their scalars.
+void sortFoldersDeepestFirst(QStringList &folders);
+
+struct UndoResult
+{
+    MoveList moves; // the moves undo made, in order (from and to of the batch exchanged)
+    int restored = 0;
+    int failed = 0;
+    QList<Failure> failures;
+};
+
+// Moves the items of a batch back, last move first, trying every move. A move whose item is
+// no longer the one the batch left there (another kind, size or modification time) is not
+// made and fails with a reason.
+UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, FileOperations &ops);
+
+} // namespace RenameEngine

@@ -1,0 +1,147 @@
+#include "engine/RenameError.h"
+
+#include "platform/PathText.h"
+
+#include <cerrno>
+#include <cstring>
+
+namespace RenameEngine {
+namespace {
+
+QString quoted(const QString &path)
+{
+    return QStringLiteral("“") + PathText::lastPathComponent(path) + QStringLiteral("”");
+}
+
+} // namespace
+
+QString moveErrorText(int code, const QString &from, const QString &to, const bool sourceExists)
+{
+    const QString name = quoted(from);
+    const QString target = quoted(to);
+    switch (code) {
+    case EACCES:
+    case EPERM:
+        return name + QStringLiteral(" couldn't be renamed because you don't have permission to change its folder.");
+    case EROFS:
+        return name + QStringLiteral(" couldn't be renamed because the volume is read-only.");
+    case ENOENT:
+        // exFAT through FUSE answers ENOENT for a name holding a character it refuses.
+        if (sourceExists)
+            return name + QStringLiteral(" couldn't be renamed to ") + target
+                   + QStringLiteral(": the volume does not allow that name.");
+        return name + QStringLiteral(" couldn't be renamed because it no longer exists.");
+    case EEXIST:
+    case ENOTEMPTY:
+        return QStringLiteral("Couldn't rename to ") + target + QStringLiteral(": another file already has that name.");
+    case ENAMETOOLONG:
+        return name + QStringLiteral(" couldn't be renamed: the new name is longer than the system allows.");
+    case EXDEV:
+        return name + QStringLiteral(" couldn't be renamed: it can't be moved to another volume.");
+    case ENOSPC:
+    case EDQUOT:
+        return name + QStringLiteral(" couldn't be renamed because the volume is full.");
+    case EBUSY:
+        return name + QStringLiteral(" couldn't be renamed because it is in use.");
+    case EINVAL:
+        return name + QStringLiteral(" couldn't be renamed to ") + target + QStringLiteral(": that name can't be used there.");
+    case EIO:
+        return name + QStringLiteral(" couldn't be renamed because the volume reported a read or write error.");
+    case ENOTDIR:
+    case EISDIR:
+        return name + QStringLiteral(" couldn't be renamed to ") + target
+               + QStringLiteral(": a file and a folder can't take each other's place.");
+    default:
+        return name + QStringLiteral(" couldn't be renamed (") + QString::fromLocal8Bit(std::strerror(code))
+               + QStringLiteral(").");
+    }
+}
+
+QString RenameError::text() const
+{
+    switch (kind) {
+    case Kind::system:
+        return moveErrorText(code, path, otherPath, sourceExists);
+    case Kind::strandedFile:
+        return quoted(path) + QStringLiteral(" couldn't be renamed and was left as ") + quoted(otherPath)
+               + QStringLiteral(" in the same folder. Rename it back by hand. (")
+               + (underlying ? underlying->text() : QString()) + QStringLiteral(")");
+    case Kind::missingAfterMove:
+        return QStringLiteral("Couldn't find ") + quoted(path)
+               + QStringLiteral(" after renaming it. Check the folder before renaming again.");
+    case Kind::destinationTaken:
+        return QStringLiteral("Couldn't rename to ") + quoted(path) + QStringLiteral(": another file already has that name.");
+    case Kind::caseChangeNotApplied:
+        return quoted(otherPath) + QStringLiteral(" couldn't be renamed to ") + quoted(path)
+               + QStringLiteral(": the drive kept the old spelling.");
+    case Kind::itemChanged:
+        return quoted(path) + QStringLiteral(" wasn't moved back: the item there has changed since it was renamed.");
+    case Kind::unusableName:
+        return message;
+    }
+    return message;
+}
+
+RenameError RenameError::system(int code, const QString &from, const QString &to, bool sourceExists)
+{
+    RenameError e;
+    e.kind = Kind::system;
+    e.code = code;
+    e.path = from;
+    e.otherPath = to;
+    e.sourceExists = sourceExists;
+    return e;
+}
+
+RenameError RenameError::stranded(const QString &originalPath, const QString &leftAtPath, const RenameError &underlying)
+{
+    RenameError e;
+    e.kind = Kind::strandedFile;
+    e.path = originalPath;
+    e.otherPath = leftAtPath;
+    e.underlying = std::make_shared<const RenameError>(underlying);
+    return e;
+}
+
+RenameError RenameError::missingAfterMove(const QString &destinationPath)
+{
+    RenameError e;
+    e.kind = Kind::missingAfterMove;
+    e.path = destinationPath;
+    return e;
+}
+
+RenameError RenameError::destinationTaken(const QString &destinationPath)
+{
+    RenameError e;
+    e.kind = Kind::destinationTaken;
+    e.path = destinationPath;
+    return e;
+}
+
+RenameError RenameError::caseChangeNotApplied(const QString &expectedName, const QString &actualName)
+{
+    RenameError e;
+    e.kind = Kind::caseChangeNotApplied;
+    e.path = expectedName;
+    e.otherPath = actualName;
+    return e;
+}
+
+RenameError RenameError::itemChanged(const QString &path)
+{
+    RenameError e;
+    e.kind = Kind::itemChanged;
+    e.path = path;
+    return e;
+}
+
+RenameError RenameError::unusableName(const QString &text)
+{
+    RenameError e;
+    e.kind = Kind::unusableName;
+    e.message = text;
+    return e;
+}
+
+} // namespace RenameEngine

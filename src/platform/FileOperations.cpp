@@ -1,0 +1,479 @@
+#include "platform/FileOperations.h"
+
+#include "platform/PathText.h"
+#include "platform/Text.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <ftw.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+#ifndef FS_CASEFOLD_FL
+#define FS_CASEFOLD_FL 0x40000000
+#endif
+
+namespace {
+
+constexpr unsigned long kExt4Magic = 0xEF53;
+constexpr unsigned long kF2fsMagic = 0xF2F52010;
+constexpr unsigned long kMsdosMagic = 0x4d44;
+constexpr unsigned long kExfatMagic = 0x2011BAB0;
+
+QByteArray encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool holdsNul(const QString &path)
+{
+    return path.contains(QChar(u'\0'));
+}
+
+// The name with the case of its last ASCII letter swapped ("photo.jpg" -> "photo.jpG").
+// ASCII only: every case-insensitive volume folds those, while rarer letters (ß and SS, the
+// Kelvin sign) fold differently from one volume to the next. The last letter because exFAT
+// through FUSE keeps the looked-up spelling as an item of its own for about a second, which
+// would make that spelling read as taken: it should be one nobody asks for.
+QString asciiCaseSwapped(const QString &name)
+{
+    QString out = name;
+    for (qsizetype i = out.size() - 1; i >= 0; --i) {
+        const char16_t u = out.at(i).unicode();
+        if (u >= u'a' && u <= u'z') {
+            out[i] = QChar(char16_t(u - 32));
+            break;
+        }
+        if (u >= u'A' && u <= u'Z') {
+            out[i] = QChar(char16_t(u + 32));
+            break;
+        }
+    }
+    return out;
+}
+
+// The answer of looking `name` up in `folder` under another case, or nothing when the name
+// has no ASCII letter to swap.
+std::optional<bool> probeSensitivity(FileOperations &ops, const QString &folder, const QString &name)
+{
+    const QString swapped = asciiCaseSwapped(name);
+    if (swapped == name)
+        return std::nullopt;
+    if (!ops.itemInfo(PathText::appendingPathComponent(folder, swapped)))
+        return true; // not found: names differ by case here
+    // Found: either the volume folded the lookup, or a second item really has that spelling.
+    const auto entries = ops.folderEntries(folder);
+    return entries && entries->contains(swapped);
+}
+
+// The first name in the folder with an ASCII letter, read without listing the whole folder.
+std::optional<QString> firstNameWithLetter(const QString &folder)
+{
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    std::optional<QString> found;
+    while (const dirent *entry = ::readdir(dir)) {
+        for (const char *c = entry->d_name; *c; ++c) {
+            if ((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')) {
+                found = QFile::decodeName(entry->d_name);
+                break;
+            }
+        }
+        if (found)
+            break;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+int copyFileContents(int in, int out)
+{
+    for (;;) {
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+        if (n == 0)
+            return 0;
+        if (n > 0)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            return errno;
+        break; // this pair of file systems wants plain reads and writes
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0)
+            return 0;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0) {
+                if (errno == EINTR)
+                    continue;
+                return errno;
+            }
+            done += w;
+        }
+    }
+}
+
+// Copies one item; `created` tells whether anything was made at `to`.
+int copyTree(const QByteArray &from, const QByteArray &to, bool &created)
+{
+    created = false;
+    struct stat st;
+    if (::lstat(from.constData(), &st) != 0)
+        return errno;
+    if (S_ISLNK(st.st_mode)) {
+        QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, 0);
+        const ssize_t n = ::readlink(from.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return errno;
+        target.truncate(n);
+        if (::symlink(target.constData(), to.constData()) != 0)
+            return errno;
+        created = true;
+        return 0;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        if (::mkdir(to.constData(), 0700) != 0)
+            return errno;
+        created = true;
+        DIR *dir = ::opendir(from.constData());
+        if (!dir)
+            return errno;
+        int error = 0;
+        while (const dirent *entry = ::readdir(dir)) {
+            const char *n = entry->d_name;
+            if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+                continue;
+            bool child = false;
+            error = copyTree(from + '/' + n, to + '/' + n, child);
+            if (error)
+                break;
+        }
+        ::closedir(dir);
+        if (error)
+            return error;
+        ::chmod(to.constData(), st.st_mode & 07777);
+        return 0;
+    }
+    if (!S_ISREG(st.st_mode))
+        return ENOTSUP; // devices, sockets and pipes are not copied
+    const int in = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return errno;
+    const int out = ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, st.st_mode & 07777);
+    if (out < 0) {
+        const int error = errno;
+        ::close(in);
+        return error;
+    }
+    created = true;
+    int error = copyFileContents(in, out);
+    if (!error) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    ::close(in);
+    if (::close(out) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+int removeEntry(const char *path, const struct stat *, int flag, struct FTW *)
+{
+    return flag == FTW_DP ? ::rmdir(path) : ::unlink(path);
+}
+
+} // namespace
+
+FileOperations::~FileOperations() = default;
+
+int FileOperations::copyItem(const QString &from, const QString &to)
+{
+    if (holdsNul(from) || holdsNul(to) || from.isEmpty() || to.isEmpty())
+        return EINVAL;
+    // A folder copied into itself would copy its own copy without end.
+    if (PathText::standardizing(to).startsWith(PathText::standardizing(from) + u'/'))
+        return EINVAL;
+    const QByteArray t = encoded(to);
+    bool created = false;
+    const int error = copyTree(encoded(from), t, created);
+    // Everything under `to` was made by this copy: `to` itself was created exclusively.
+    if (error && created)
+        ::nftw(t.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    return error;
+}
+
+FileOperations &FileOperations::system()
+{
+    static FileOperations ops;
+    return ops;
+}
+
+int FileOperations::moveAfterCheck(const QByteArray &from, const QByteArray &to)
+{
+    // Narrow race: an item created at `to` between this lstat and the rename below would be
+    // replaced. It is the best these file systems allow: link()+unlink() is refused by exFAT
+    // through FUSE, and the kernel has already answered EEXIST for a name taken before the
+    // call when it was asked with RENAME_NOREPLACE.
+    struct stat st;
+    if (::lstat(to.constData(), &st) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    if (::rename(from.constData(), to.constData()) != 0)
+        return errno;
+    return 0;
+}
+
+int FileOperations::move(const QString &from, const QString &to)
+{
+    if (holdsNul(from) || holdsNul(to) || from.isEmpty() || to.isEmpty())
+        return EINVAL;
+    const QByteArray f = encoded(from);
+    const QByteArray t = encoded(to);
+    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    // EINVAL: the file system does not take the flag (FUSE, some network file systems), or
+    // the move itself is impossible (a folder into itself), which rename(2) reports again.
+    if (error != EINVAL)
+        return error;
+    return moveAfterCheck(f, t);
+}
+
+std::optional<FileOperations::ItemInfo> FileOperations::itemInfo(const QString &path)
+{
+    if (holdsNul(path) || path.isEmpty())
+        return std::nullopt;
+    struct stat st;
+    if (::lstat(encoded(path).constData(), &st) != 0)
+        return std::nullopt;
+    ItemInfo info;
+    if (S_ISREG(st.st_mode))
+        info.type = ItemType::file;
+    else if (S_ISDIR(st.st_mode))
+        info.type = ItemType::directory;
+    else if (S_ISLNK(st.st_mode))
+        info.type = ItemType::symlink;
+    info.size = st.st_size;
+    info.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    return info;
+}
+
+bool FileOperations::exists(const QString &path)
+{
+    return itemInfo(path).has_value();
+}
+
+std::optional<QStringList> FileOperations::folderEntries(const QString &folder)
+{
+    if (holdsNul(folder))
+        return std::nullopt;
+    DIR *dir = ::opendir(encoded(folder).constData());
+    if (!dir)
+        return std::nullopt;
+    QStringList names;
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *n = entry->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
+            continue;
+        names.append(QFile::decodeName(n));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool FileOperations::folderIsCaseSensitive(const QString &folder)
+{
+    const QByteArray f = encoded(folder);
+    struct statfs fs;
+    if (::statfs(f.constData(), &fs) != 0)
+        return true;
+    const auto type = static_cast<unsigned long>(fs.f_type);
+    if (type == kMsdosMagic || type == kExfatMagic)
+        return false;
+    if (type == kExt4Magic || type == kF2fsMagic) {
+        const int fd = ::open(f.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            int flags = 0;
+            const int rc = ::ioctl(fd, FS_IOC_GETFLAGS, &flags);
+            ::close(fd);
+            if (rc == 0)
+                return (flags & FS_CASEFOLD_FL) == 0;
+        }
+    }
+    // No attribute to ask (exFAT through FUSE reports only "fuseblk"): look an existing name up
+    // under another case, which writes nothing.
+    if (const auto name = firstNameWithLetter(folder)) {
+        if (const auto answer = probeSensitivity(*this, folder, *name))
+            return *answer;
+    }
+    // An empty folder, or one without a name to swap: ask for the folder's own name in its
+    // parent, which lives on the same volume unless the folder is a mount point.
+    const QString standardized = PathText::standardizing(folder);
+    const QString parent = PathText::deletingLastPathComponent(standardized);
+    const QString own = PathText::lastPathComponent(standardized);
+    if (!parent.isEmpty() && own != QLatin1String("/")) {
+        struct stat a, b;
+        const bool sameDevice = ::stat(f.constData(), &a) == 0 && ::stat(encoded(parent).constData(), &b) == 0
+                                && a.st_dev == b.st_dev;
+        if (sameDevice) {
+            if (const auto answer = probeSensitivity(*this, parent, own))
+                return *answer;
+        }
+    }
+    return true;
+}
+
+bool FileOperations::isSameItem(const QString &a, const QString &b, const FolderListing *listing)
+{
+    const QString pa = PathText::standardizing(a);
+    const QString pb = PathText::standardizing(b);
+    if (listing && !listing->caseSensitive() && listing->isValid()) {
+        const QString folder = PathText::standardizing(listing->folder());
+        if (PathText::deletingLastPathComponent(pa) == folder && PathText::deletingLastPathComponent(pb) == folder) {
+            const auto ea = listing->entryFor(PathText::lastPathComponent(pa));
+            return ea && ea == listing->entryFor(PathText::lastPathComponent(pb));
+        }
+    }
+    const auto ia = itemInfo(pa);
+    const auto ib = itemInfo(pb);
+    if (!ia || !ib)
+        return pa == pb;
+    if (ia->device == ib->device && ia->inode == ib->inode)
+        return true;
+    if (pa == pb)
+        return true;
+    // Inodes that are not stable (exFAT through FUSE): two spellings of one name in one folder
+    // are one item when the volume resolves both but lists only one of them.
+    const QString folder = PathText::deletingLastPathComponent(pa);
+    if (folder != PathText::deletingLastPathComponent(pb))
+        return false;
+    const QString na = PathText::lastPathComponent(pa);
+    const QString nb = PathText::lastPathComponent(pb);
+    if (Text::lower(na) != Text::lower(nb))
+        return false;
+    FolderListing read;
+    if (!listing || !listing->isValid()) {
+        read = FolderListing::read(folder, *this);
+        listing = &read;
+    }
+    if (!listing->isValid())
+        return false;
+    return listing->contains(na) != listing->contains(nb);
+}
+
+FolderListing FolderListing::read(const QString &folder, FileOperations &ops, bool caseSensitive)
+{
+    FolderListing listing = onDemand(folder, ops, caseSensitive);
+    listing.load();
+    return listing;
+}
+
+FolderListing FolderListing::onDemand(const QString &folder, FileOperations &ops, bool caseSensitive)
+{
+    FolderListing listing;
+    listing.m_folder = folder;
+    listing.m_caseSensitive = caseSensitive;
+    listing.m_ops = &ops;
+    return listing;
+}
+
+void FolderListing::load() const
+{
+    if (!m_ops)
+        return;
+    const auto entries = m_ops->folderEntries(m_folder);
+    m_ops = nullptr;
+    if (!entries)
+        return;
+    m_valid = true;
+    m_names.reserve(entries->size());
+    for (const QString &name : *entries)
+        m_names.insert(name);
+}
+
+const QMultiHash<QString, QString> &FolderListing::byLower() const
+{
+    load();
+    if (!m_byLowerBuilt) {
+        m_byLowerBuilt = true;
+        m_byLower.reserve(m_names.size());
+        for (const QString &name : std::as_const(m_names))
+            m_byLower.insert(Text::lower(name), name);
+    }
+    return m_byLower;
+}
+
+bool FolderListing::isValid() const
+{
+    load();
+    return m_valid;
+}
+
+bool FolderListing::contains(const QString &name) const
+{
+    load();
+    return m_names.contains(name);
+}
+
+std::optional<QString> FolderListing::storedSpelling(const QString &name) const
+{
+    load();
+    if (m_names.contains(name))
+        return name;
+    const auto it = byLower().constFind(Text::lower(name));
+    if (it == m_byLower.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+std::optional<QString> FolderListing::entryFor(const QString &name) const
+{
+    load();
+    if (m_names.contains(name))
+        return name;
+    if (m_caseSensitive)
+        return std::nullopt;
+    const auto it = byLower().constFind(Text::lower(name));
+    if (it == m_byLower.cend())
+        return std::nullopt;
+    return it.value();
+}
+
+void FolderListing::added(const QString &name)
+{
+    if (m_ops || m_names.contains(name))
+        return;
+    m_names.insert(name);
+    if (m_byLowerBuilt)
+        m_byLower.insert(Text::lower(name), name);
+}
+
+void FolderListing::removed(const QString &name)
+{
+    if (!m_ops && m_names.remove(name) && m_byLowerBuilt)
+        m_byLower.remove(Text::lower(name), name);
+}
+
+void FolderListing::moved(const QString &fromName, const QString &toName)
+{
+    removed(fromName);
+    added(toName);
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QMultiHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <sys/types.h>
+
+class FolderListing;
+
+// The few file-system operations the rename engine stands on, over Linux system calls.
+//
+// Every method is virtual so that tests can wrap the real operations (fail the Nth move,
+// create a file just before a move) while still acting on real folders. The engine holds a
+// pointer to one of these; `FileOperations::system()` is the plain one.
+//
+// Paths are UTF-8 on disk. Nothing here follows symbolic links: a link is an item of its own.
+class FileOperations
+{
+public:
+    enum class ItemType { file, directory, symlink, other };
+
+    // What lstat tells about one item.
+    struct ItemInfo
+    {
+        ItemType type = ItemType::other;
+        qint64 size = 0;
+        qint64 modifiedNs = 0; // modification time, nanoseconds since 1970
+        dev_t device = 0;
+        ino_t inode = 0;
+    };
+
+    virtual ~FileOperations();
+
+    // The shared instance that acts on the real file system without any wrapping.
+    static FileOperations &system();
+
+    // Moves `from` to `to` and never replaces an existing item at `to`, whatever its kind.
+    // Returns 0 on success, else an errno value (EEXIST when `to` is taken, EXDEV across
+    // file systems: nothing is ever copied). A path holding U+0000 is refused with EINVAL.
+    virtual int move(const QString &from, const QString &to);
+
+    // lstat of the path; nothing when it cannot be read (missing, or a parent not searchable).
+    virtual std::optional<ItemInfo> itemInfo(const QString &path);
+    // True when something is at the path, a dangling symbolic link included.
+    bool exists(const QString &path);
+
+    // The names in a folder, "." and ".." left out, in the folder's own stored spelling.
+    // Nothing when the folder cannot be read.
+    virtual std::optional<QStringList> folderEntries(const QString &folder);
+
+    // Whether names in this folder differ by letter case. Writes nothing: asks the casefold
+    // attribute where the file system has one, knows kernel FAT and exFAT, and otherwise looks
+    // an existing name up under another case. Unknown means case-sensitive.
+    virtual bool folderIsCaseSensitive(const QString &folder);
+
+    // Whether two paths name one item. (device, inode) where those are stable; where they are
+    // not (exFAT through FUSE gives each spelling of a name its own inode), two paths in one
+    // folder whose lower-cased names are equal are one item when both resolve and only one
+    // spelling is an entry of the folder. `listing`, when given, must be the listing of that
+    // folder kept current by the caller; otherwise the folder is read when needed. With the
+    // listing of a case-insensitive folder, paths in it are compared by the entry they find,
+    // without looking other spellings up.
+    virtual bool isSameItem(const QString &a, const QString &b, const FolderListing *listing = nullptr);
+
+    // Copies an item to a path where nothing is: a file with its contents, permission bits and
+    // modification time, a symbolic link as a link, a folder as a whole tree. Never writes over
+    // anything (every item is created exclusively) and removes its partial copy when it fails.
+    // Returns 0 or an errno value.
+    virtual int copyItem(const QString &from, const QString &to);
+
+    // The move that checks for an existing destination with lstat and then uses plain
+    // rename(2). Only for file systems that refuse RENAME_NOREPLACE; public for tests.
+    static int moveAfterCheck(const QByteArray &from, const QByteArray &to);
+};
+
+// The names of one folder as stored on disk, read once (on first use) and then kept up to
+// date by the caller's own moves, so that many questions about one folder need one listing.
+class FolderListing
+{
+public:
+    FolderListing() = default;
+    // Reads the folder now; an unreadable folder gives an empty listing with `isValid()` false.
+    // `caseSensitive` says how the folder's volume finds names (see entryFor).
+    static FolderListing read(const QString &folder, FileOperations &ops = FileOperations::system(),
+                              bool caseSensitive = true);
+    // Reads the folder when it is first asked about; moves recorded before that are already
+    // on disk and need no bookkeeping.
+    static FolderListing onDemand(const QString &folder, FileOperations &ops = FileOperations::system(),
+                                  bool caseSensitive = true);
+
+    bool isValid() const;
+    const QString &folder() const { return m_folder; }
+    // True when the exact name (no folding, no normalisation) is an entry.
+    bool contains(const QString &name) const;
+    // The entry that a case-insensitive volume would find under this name: the exact name
+    // when it is listed, else an entry whose lower-cased text equals the name's.
+    std::optional<QString> storedSpelling(const QString &name) const;
+    // The entry that a lookup of `name` finds: the exact name when listed, else on a
+    // case-insensitive folder the entry whose lower-cased name equals it.
+    //
+    // On a case-insensitive folder, ask this rather than lstat under a spelling other than the
+    // stored one: exFAT through FUSE caches such a lookup as a separate item for about a second,
+    // and then reports the name taken even after the item has moved away.
+    std::optional<QString> entryFor(const QString &name) const;
+    bool caseSensitive() const { return m_caseSensitive; }
+    // Records a move made inside this folder.
+    void moved(const QString &fromName, const QString &toName);
+    void added(const QString &name);
+    void removed(const QString &name);
+
+private:
+    void load() const;
+    const QMultiHash<QString, QString> &byLower() const;
+
+    QString m_folder;
+    mutable FileOperations *m_ops = nullptr; // set while the listing is still to be read
+    bool m_caseSensitive = true;
+    mutable bool m_valid = false;
+    mutable QSet<QString> m_names;
+    mutable QMultiHash<QString, QString> m_byLower; // built when first needed
+    mutable bool m_byLowerBuilt = false;
+};

@@ -1,0 +1,194 @@
+#include "platform/FileOperations.h"
+
+#include "support/TestVolume.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+enum class Obstacle { file, emptyFolder, danglingLink };
+
+bool makeObstacle(const QString &path, Obstacle kind)
+{
+    switch (kind) {
+    case Obstacle::file:
+        return writeFile(path, "kept");
+    case Obstacle::emptyFolder:
+        return QDir().mkdir(path);
+    case Obstacle::danglingLink:
+        return ::symlink("/nonexistent/target", QFile::encodeName(path).constData()) == 0;
+    }
+    return false;
+}
+
+} // namespace
+
+class TestFileOperations : public QObject
+{
+    Q_OBJECT
+
+
+private slots:
+    void moveNeverReplaces_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<bool>("checkedRoute");
+        QTest::addColumn<int>("obstacle");
+        for (const char *volume : {"local", "exfat"}) {
+            for (bool checked : {false, true}) {
+                const QByteArray route = checked ? "lstat then rename" : "renameat2";
+                QTest::addRow("%s, %s, file", volume, route.constData()) << volume << checked << int(Obstacle::file);
+                QTest::addRow("%s, %s, empty folder", volume, route.constData())
+                    << volume << checked << int(Obstacle::emptyFolder);
+                if (QByteArray(volume) == "local") // exFAT holds no symbolic links
+                    QTest::addRow("%s, %s, dangling link", volume, route.constData())
+                        << volume << checked << int(Obstacle::danglingLink);
+            }
+        }
+    }
+    // The one rule the whole program stands on: a move never replaces what is at the destination,
+    // whatever its kind, on either route of the primitive.
+    void moveNeverReplaces()
+    {
+        QFETCH(QString, volume);
+        QFETCH(bool, checkedRoute);
+        QFETCH(int, obstacle);
+        QString base = QDir::tempPath();
+        if (volume == QLatin1String("exfat")) {
+            QV_REQUIRE_EXFAT(exfat);
+            base = exfat;
+        }
+        QTemporaryDir holder(base + QStringLiteral("/fileops-XXXXXX"));
+        QVERIFY(holder.isValid());
+        const QString dir = holder.path();
+        const QString from = dir + QStringLiteral("/moving.txt");
+        const QString to = dir + QStringLiteral("/taken");
+        QVERIFY(writeFile(from, "moving"));
+        QVERIFY(makeObstacle(to, Obstacle(obstacle)));
+
+        const int rc = checkedRoute ? FileOperations::moveAfterCheck(QFile::encodeName(from), QFile::encodeName(to))
+                                    : FileOperations::system().move(from, to);
+        QCOMPARE(rc, EEXIST);
+        QCOMPARE(readFile(from), QByteArray("moving"));
+        const auto info = FileOperations::system().itemInfo(to);
+        QVERIFY(info);
+        switch (Obstacle(obstacle)) {
+        case Obstacle::file:
+            QCOMPARE(readFile(to), QByteArray("kept"));
+            break;
+        case Obstacle::emptyFolder:
+            QCOMPARE(info->type, FileOperations::ItemType::directory);
+            break;
+        case Obstacle::danglingLink:
+            QCOMPARE(info->type, FileOperations::ItemType::symlink);
+            break;
+        }
+
+        // And to a free name it moves, contents and all.
+        const QString free = dir + QStringLiteral("/free.txt");
+        QCOMPARE(checkedRoute ? FileOperations::moveAfterCheck(QFile::encodeName(from), QFile::encodeName(free))
+                              : FileOperations::system().move(from, free),
+                 0);
+        QVERIFY(!FileOperations::system().exists(from));
+        QCOMPARE(readFile(free), QByteArray("moving"));
+    }
+
+    void moveRefusesBadPathsAndOtherVolumes()
+    {
+        QV_REQUIRE_EXFAT(exfat);
+        QTemporaryDir local;
+        const QString from = local.path() + QStringLiteral("/a.txt");
+        QVERIFY(writeFile(from, "a"));
+        auto &ops = FileOperations::system();
+
+        QCOMPARE(ops.move(from, local.path() + QStringLiteral("/b") + QChar(u'\0') + QStringLiteral("c")), EINVAL);
+        QCOMPARE(ops.move(from, exfat + QStringLiteral("/crossed.txt")), EXDEV);
+        QVERIFY(!ops.exists(exfat + QStringLiteral("/crossed.txt")));
+        QCOMPARE(readFile(from), QByteArray("a"));
+    }
+
+    void existsSeesDanglingLinks()
+    {
+        QTemporaryDir dir;
+        const QString link = dir.path() + QStringLiteral("/link");
+        QVERIFY(makeObstacle(link, Obstacle::danglingLink));
+        QVERIFY(FileOperations::system().exists(link));
+        QVERIFY(!FileOperations::system().exists(dir.path() + QStringLiteral("/nothing")));
+    }
+
+    void caseSensitivityProbe_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<bool>("empty");
+        QTest::addColumn<bool>("sensitive");
+        QTest::newRow("local folder with a file") << "local" << false << true;
+        QTest::newRow("local empty folder") << "local" << true << true;
+        QTest::newRow("tmpfs folder") << "tmpfs" << false << true;
+        QTest::newRow("exfat folder with a file") << "exfat" << false << false;
+        QTest::newRow("exfat empty folder") << "exfat" << true << false;
+    }
+    void caseSensitivityProbe()
+    {
+        QFETCH(QString, volume);
+        QFETCH(bool, empty);
+        QFETCH(bool, sensitive);
+        QString base = QDir::tempPath();
+        if (volume == QLatin1String("exfat")) {
+            QV_REQUIRE_EXFAT(exfat);
+            base = exfat;
+        } else if (volume == QLatin1String("tmpfs")) {
+            if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+                QSKIP("no /dev/shm here");
+            base = QStringLiteral("/dev/shm");
+        }
+        QTemporaryDir dir(base + QStringLiteral("/probe-XXXXXX"));
+        QVERIFY(dir.isValid());
+        if (!empty)
+            QVERIFY(writeFile(dir.path() + QStringLiteral("/Photo.jpg"), "p"));
+        const QStringList before = *FileOperations::system().folderEntries(dir.path());
+        QCOMPARE(FileOperations::system().folderIsCaseSensitive(dir.path()), sensitive);
+        QCOMPARE(*FileOperations::system().folderEntries(dir.path()), before); // nothing written
+    }
+
+    // Inode numbers cannot tell spellings apart on exFAT through FUSE; the listing can.
+    void sameItem()
+    {
+        auto &ops = FileOperations::system();
+        QTemporaryDir local;
+        const QString a = local.path() + QStringLiteral("/a.txt");
+        const QString upperA = local.path() + QStringLiteral("/A.txt");
+        QVERIFY(writeFile(a, "a"));
+        QVERIFY(ops.isSameItem(a, local.path() + QStringLiteral("/./a.txt")));
+        QVERIFY(!ops.isSameItem(a, upperA)); // missing
+        QVERIFY(writeFile(upperA, "A"));
+        QVERIFY(!ops.isSameItem(a, upperA)); // two files on a case-sensitive folder
+
+        QV_REQUIRE_EXFAT(exfat);
+        QTemporaryDir dir(exfat + QStringLiteral("/same-XXXXXX"));
+        const QString stored = dir.path() + QStringLiteral("/Photo.JPG");
+        const QString other = dir.path() + QStringLiteral("/photo.jpg");
+        QVERIFY(writeFile(stored, "p"));
+        QVERIFY(writeFile(dir.path() + QStringLiteral("/other.jpg"), "o"));
+        QVERIFY(ops.isSameItem(stored, other));
+        QVERIFY(ops.isSameItem(other, stored));
+        QVERIFY(!ops.isSameItem(stored, dir.path() + QStringLiteral("/other.jpg")));
+
+        const FolderListing listing = FolderListing::read(dir.path());
+        QCOMPARE(listing.storedSpelling(QStringLiteral("photo.jpg")), QStringLiteral("Photo.JPG"));
+        QVERIFY(ops.isSameItem(stored, other, &listing));
+        // Letters that fold together in Unicode but are separate names on exFAT (Kelvin sign).
+        const QString kelvin = dir.path() + QStringLiteral("/\u212A.txt");
+        const QString k = dir.path() + QStringLiteral("/k.txt");
+        QVERIFY(writeFile(kelvin, "kelvin"));
+        QVERIFY(!ops.isSameItem(kelvin, k));
+        if (writeFile(k, "k")) // separate files where the volume keeps them apart
+            QVERIFY(!ops.isSameItem(kelvin, k));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileOperations)
+#include "tst_fileoperations.moc"
