@@ -31,6 +31,17 @@ FileItem::FileItem(const QUuid &id, const QUrl &url, const std::optional<QString
     currentName = originalName;
 }
 
+FileItem::FileItem(const QUuid &id, const QUrl &url, const QString &canonicalKey, const QString &name,
+                   const std::optional<QDateTime> &dateCreated,
+                   const std::optional<QDateTime> &dateModified, const QDateTime &dateAdded,
+                   bool isDirectory, bool isPackage)
+    : id(id), originalName(name), currentName(name), dateCreated(dateCreated),
+      dateModified(dateModified), dateAdded(dateAdded), isDirectory(isDirectory),
+      isPackage(isPackage), m_url(url), m_canonicalKey(canonicalKey),
+      m_undecodablePath(!NativePath::isValidUtf8(NativePath::fromUrl(url)))
+{
+}
+
 QString FileItem::canonicalKeyOf(const QUrl &url)
 {
     return NativePath::identityKey(NativePath::fromUrl(url));

@@ -35,6 +35,11 @@ public:
     FileItem(const QUuid &id, const QUrl &url, const std::optional<QString> &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
              const QDateTime &dateAdded, bool isDirectory, bool isPackage);
+    // The same for a caller that already knows the url's canonical key and name: a folder
+    // walk resolves each folder once rather than every path inside it again.
+    FileItem(const QUuid &id, const QUrl &url, const QString &canonicalKey, const QString &name,
+             const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
+             const QDateTime &dateAdded, bool isDirectory, bool isPackage);
 
     // The identity of a location in the working list: "." and ".." resolved as text,
     // then symbolic links followed, kept as its exact text (two spellings of a name in

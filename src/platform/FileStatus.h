@@ -16,7 +16,14 @@ struct FileStatus
     // FUSE and network file systems do not).
     std::optional<QDateTime> created;
     std::optional<QDateTime> modified;
+    // Identity of the item on its volume (a folder met again through a bind mount has
+    // the same pair).
+    quint64 device = 0;
+    quint64 inode = 0;
 
     // Status of the path, links followed or not; none when it cannot be read.
     static std::optional<FileStatus> read(const QByteArray &nativePath, bool followLinks = true);
+    // The same for a name inside an open folder (a walk reads each entry this way, without
+    // the kernel looking the whole path up again).
+    static std::optional<FileStatus> readAt(int folderFd, const char *name, bool followLinks);
 };

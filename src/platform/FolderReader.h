@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/FileStatus.h"
+
+#include <QByteArray>
+#include <QList>
+
+#include <optional>
+
+// An open folder, listed and descended through its descriptor (openat, fdopendir,
+// readdir, statx), so a walk never looks a whole path up again and never passes through
+// a symbolic link below where it started.
+class FolderReader
+{
+public:
+    struct Entry
+    {
+        QByteArray name;
+        std::optional<FileStatus> status; // links not followed; none when unreadable
+    };
+
+    FolderReader() = default;
+    ~FolderReader();
+    FolderReader(FolderReader &&other) noexcept;
+    FolderReader &operator=(FolderReader &&other) noexcept;
+    FolderReader(const FolderReader &) = delete;
+    FolderReader &operator=(const FolderReader &) = delete;
+
+    // The folder at a path; links within the path are followed. Invalid when it is not
+    // a folder or cannot be opened.
+    static FolderReader open(const QByteArray &path);
+    // A subfolder by name; invalid when the name is a link or cannot be opened.
+    FolderReader openChild(const QByteArray &name) const;
+
+    bool isValid() const { return m_fd >= 0; }
+
+    // Every entry but "." and "..", in the order the file system gives them; names
+    // starting with "." are left out when `skipHidden`.
+    QList<Entry> entries(bool skipHidden) const;
+
+private:
+    explicit FolderReader(int fd) : m_fd(fd) {}
+    int m_fd = -1;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The system calls behind the write test of a folder.
+namespace WriteProbe {
+
+// access(W_OK): whether the user may write the folder, by permission bits, ACLs, the
+// immutable flag and read-only mounts (the kernel checks all of them).
+bool userMayWrite(const QString &path);
+// Creates a new file exclusively (O_WRONLY | O_CREAT | O_EXCL, mode 0600) and closes it.
+// 0 on success, else the errno value.
+int createExclusive(const QString &path);
+// unlink; 0 on success, else the errno value.
+int remove(const QString &path);
+// The read-only flag of the volume holding the path (statvfs); none when unreadable.
+std::optional<bool> volumeIsReadOnly(const QString &path);
+
+} // namespace WriteProbe

@@ -1,0 +1,224 @@
+#include "engine/FileScanner.h"
+#include "platform/NativePath.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/RunProgram.h"
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void touch(const QString &path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// The records as paths relative to `root` ("." for root itself), folders marked with "/".
+QStringList relative(const QList<FileItem> &items, const QString &root)
+{
+    QStringList paths;
+    for (const FileItem &item : items) {
+        QString path = QDir(root).relativeFilePath(item.path());
+        if (item.isDirectory)
+            path += u'/';
+        paths << path;
+    }
+    return paths;
+}
+
+QUrl url(const QString &path)
+{
+    return QUrl::fromLocalFile(path);
+}
+
+} // namespace
+
+class TestFileScanner : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_root;
+
+private slots:
+    void initTestCase()
+    {
+        // A small tree; written in an order unlike the sorted one.
+        m_root = m_dir.filePath("root");
+        for (const char *name : {"sub/deep/d.txt", "b.txt", "sub/c.txt", "a10.txt", "A.txt", "a9.txt", ".hidden.txt",
+                                 ".hiddendir/inner.txt", "sub/.h/x.txt"})
+            touch(m_root + u'/' + QLatin1String(name));
+        QVERIFY(QFile::link(m_root + "/b.txt", m_root + "/link-to-b"));
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<bool>("subfolders");
+        QTest::addColumn<bool>("folders");
+        QTest::addColumn<bool>("foldersOnly");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList topFiles{"A.txt", "a9.txt", "a10.txt", "b.txt"};
+        QTest::newRow("defaults") << true << false << false << topFiles + QStringList{"sub/c.txt", "sub/deep/d.txt"};
+        QTest::newRow("direct entries only") << false << false << false << topFiles;
+        QTest::newRow("direct entries and folders") << false << true << false
+                                                    << QStringList{"./"} + topFiles + QStringList{"sub/"};
+        QTest::newRow("all levels and folders")
+            << true << true << false
+            << QStringList{"./"} + topFiles + QStringList{"sub/", "sub/c.txt", "sub/deep/", "sub/deep/d.txt"};
+        QTest::newRow("folders only") << true << false << true << QStringList{"./", "sub/", "sub/deep/"};
+        QTest::newRow("folders only, one level") << false << false << true << QStringList{"./", "sub/"};
+        QTest::newRow("folders only and folders") << true << true << true << QStringList{"./", "sub/", "sub/deep/"};
+    }
+    void options()
+    {
+        QFETCH(bool, subfolders);
+        QFETCH(bool, folders);
+        QFETCH(bool, foldersOnly);
+        QFETCH(QStringList, expected);
+        for (bool packages : {false, true}) { // no packages on Linux: the flag changes nothing
+            const ScanOptions options{subfolders, folders, foldersOnly, packages};
+            const auto items = FileScanner::scan({url(m_root)}, options);
+            // link-to-b is the same file as b.txt, met later: dropped.
+            QCOMPARE(relative(items, m_root), expected);
+            for (const FileItem &item : items)
+                QVERIFY(!item.isPackage);
+        }
+    }
+
+    void hiddenKeptWhenDroppedDirectly()
+    {
+        const auto items = FileScanner::scan({url(m_root + "/.hidden.txt"), url(m_root + "/.hiddendir")});
+        // The hidden folder's own contents count as inside a folder: not hidden themselves.
+        QCOMPARE(relative(items, m_root), (QStringList{".hidden.txt", ".hiddendir/inner.txt"}));
+    }
+
+    void duplicatesFirstMetWins()
+    {
+        const auto items = FileScanner::scan(
+            {url(m_root + "/link-to-b"), url(m_root + "/sub/c.txt"), url(m_root + "/sub"), url(m_root + "/sub/c.txt")});
+        QCOMPARE(relative(items, m_root), (QStringList{"link-to-b", "sub/c.txt", "sub/deep/d.txt"}));
+        QCOMPARE(items.first().canonicalKey(), m_root + "/b.txt");
+    }
+
+    void linkToFolderIsNotDescended()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath("real/x.txt"));
+        QVERIFY(QFile::link(dir.filePath("real"), dir.filePath("alias")));
+        const auto items = FileScanner::scan({url(dir.filePath("alias")), url(dir.filePath("real"))});
+        QCOMPARE(relative(items, dir.path()), (QStringList{"alias", "real/x.txt"}));
+        QVERIFY(FileScanner::scan({url(dir.path())}, ScanOptions{true, false, true, false}).size() == 2); // . and real
+    }
+
+    void vanishedPath()
+    {
+        const QString gone = m_dir.filePath("gone/photo.jpg");
+        const auto items = FileScanner::scan({url(gone)});
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].originalName, QStringLiteral("photo.jpg"));
+        QCOMPARE(items[0].dateAdded, FileItem::distantPast());
+        QVERIFY(!items[0].dateModified && !items[0].dateCreated && !items[0].isDirectory);
+        QVERIFY(FileScanner::scan({url(gone)}, ScanOptions{true, false, true, false}).isEmpty());
+    }
+
+    void dates()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("old.jpg");
+        touch(path);
+        const struct timespec times[2] = {{978307200, 0}, {978307200, 500000000}}; // 2001-01-01
+        QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0); // moves the change time
+        const FileItem item = FileScanner::scan({url(dir.path())}).value(0, FileScanner::makeItem(url(path), {}));
+        QCOMPARE(item.dateModified, QDateTime::fromMSecsSinceEpoch(978307200500LL, QTimeZone::utc()));
+        // Birth time where the file system has it, else the modification time.
+        QCOMPARE(item.dateAdded, item.dateCreated ? *item.dateCreated : *item.dateModified);
+        if (item.dateCreated)
+            QVERIFY(*item.dateCreated > *item.dateModified);
+    }
+
+    void undecodableName()
+    {
+        QTemporaryDir dir;
+        const QByteArray raw = QFile::encodeName(dir.path()) + "/caf\xE9.txt";
+        const int fd = ::open(raw.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        touch(dir.filePath("caf\uFFFD.txt"));
+        const auto items = FileScanner::scan({url(dir.path())});
+        QCOMPARE(items.size(), 2); // the two never merge
+        int marked = 0;
+        for (const FileItem &item : items) {
+            if (item.hasUndecodablePath()) {
+                ++marked;
+                QCOMPARE(item.nativePath(), raw);
+                QCOMPARE(item.canonicalKey(), FileItem::canonicalKeyOf(item.url()));
+            }
+        }
+        QCOMPARE(marked, 1);
+    }
+
+    void progress_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<QList<qsizetype>>("calls");
+        QTest::newRow("70") << 70 << QList<qsizetype>{32, 64, 70};
+        QTest::newRow("64") << 64 << QList<qsizetype>{32, 64, 64};
+        QTest::newRow("none") << 0 << QList<qsizetype>{0};
+    }
+    void progress()
+    {
+        QFETCH(int, files);
+        QFETCH(QList<qsizetype>, calls);
+        QTemporaryDir dir;
+        for (int i = 0; i < files; ++i)
+            touch(dir.filePath(QStringLiteral("f%1").arg(i)));
+        QList<qsizetype> seen;
+        const auto items = FileScanner::scan({url(dir.path())}, {}, [&](qsizetype n) { seen << n; });
+        QCOMPARE(seen, calls);
+        QCOMPARE(items.size(), files);
+    }
+
+    void cancellation()
+    {
+        QList<qsizetype> seen;
+        auto record = [&](qsizetype n) { seen << n; };
+        QVERIFY(FileScanner::scan({url(m_root)}, {}, record, [] { return true; }).isEmpty());
+        QCOMPARE(seen, QList<qsizetype>{0});
+
+        // Asked before each dropped item and each entry: the fourth answer stops the
+        // search inside the folder, and nothing after it is taken.
+        seen.clear();
+        int asked = 0;
+        const auto items = FileScanner::scan({url(m_root), url(m_root + "/.hidden.txt")}, {}, record,
+                                             [&] { return ++asked >= 4; });
+        QCOMPARE(relative(items, m_root), (QStringList{"A.txt", "a9.txt"}));
+        QCOMPARE(seen, QList<qsizetype>{2});
+    }
+
+    void bindMountOfAncestor()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath("x.txt"));
+        const QString loop = dir.filePath("sub/loop");
+        QDir().mkpath(loop);
+        if (!runProgram("mount", {"--bind", dir.path(), loop}))
+            QSKIP("cannot bind-mount here (needs root)");
+        const auto items = FileScanner::scan({url(dir.path())}, ScanOptions{true, true, false, false});
+        runProgram("umount", {loop});
+        QCOMPARE(relative(items, dir.path()), (QStringList{"./", "sub/", "sub/loop/", "x.txt"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileScanner)
+#include "tst_filescanner.moc"
