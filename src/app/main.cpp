@@ -1,3 +1,6 @@
+#include "ApplicationLifecycle.h"
+#include "session/RenamePreviewViewModel.h"
+
 #include <QApplication>
 #include <QLabel>
 
@@ -7,6 +10,10 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvantile"));
     QApplication::setOrganizationName(QStringLiteral("Quorvantile"));
+    // The one session controller of the process.
+    RenamePreviewViewModel session;
+    connectSessionToApplication(app, session);
+
     QLabel label(QStringLiteral("Quorvantile\n\nThe main window is not built yet: the rename engine, "
                                 "the renamer model and the headless driver (quorvantile-bench) are."));
     label.setAlignment(Qt::AlignCenter);

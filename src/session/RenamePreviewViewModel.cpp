@@ -1,0 +1,263 @@
+#include "session/RenamePreviewViewModel.h"
+
+#include "platform/PreferencesStore.h"
+#include "platform/Text.h"
+#include "session/ScanSettingKeys.h"
+#include "session/ThreadPoolTaskRunner.h"
+#include "session/TimerScheduler.h"
+
+namespace {
+
+// Stored flags are read leniently: a number counts as non-zero, text as "true"/"yes"/a
+// non-zero number. Anything else reads as no flag.
+std::optional<bool> storedBool(const PreferencesStore &store, const QString &key)
+{
+    const QVariant value = store.value(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toDouble() != 0;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed().toLower();
+        if (text == QLatin1String("true") || text == QLatin1String("yes"))
+            return true;
+        if (text == QLatin1String("false") || text == QLatin1String("no"))
+            return false;
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return number != 0;
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+// Fills in the services a caller left out with the application's own.
+SessionEnvironment completed(SessionEnvironment env)
+{
+    if (!env.standardStore)
+        env.standardStore = PreferencesStore::standard();
+    if (!env.scheduler)
+        env.scheduler = std::make_shared<TimerScheduler>();
+    if (!env.terminationGuard)
+        env.terminationGuard = std::shared_ptr<TerminationGuard>(&TerminationGuard::shared(), [](TerminationGuard *) {});
+    if (!env.movedFiles)
+        env.movedFiles = std::make_shared<NullMovedFilesSink>();
+    if (!env.ai)
+        env.ai = std::make_shared<AIServices>();
+    return env;
+}
+
+} // namespace
+
+RenamePreviewViewModel::Step::Step(RenamePreviewViewModel *model) : m_model(model)
+{
+    ++m_model->m_stepDepth;
+}
+
+RenamePreviewViewModel::Step::~Step()
+{
+    if (--m_model->m_stepDepth == 0)
+        m_model->emitPendingChanges();
+}
+
+void RenamePreviewViewModel::emitPendingChanges()
+{
+    // A slot may call back into the controller; its own step then emits what it changes.
+    const quint32 changes = std::exchange(m_pendingChanges, 0);
+    if (!changes)
+        return;
+    if (changes & RenamersChange)
+        emit renamersChanged();
+    if (changes & LayoutChange)
+        emit layoutChanged();
+    if (changes & SelectionChange)
+        emit selectedRenamerChanged();
+    if (changes & JustUsedChange)
+        emit renamerJustUsedChanged();
+    if (changes & BusyChange)
+        emit isBusyChanged();
+    if (changes & StatusChange)
+        emit statusMessageChanged();
+    if (changes & ResultChange)
+        emit lastResultChanged();
+    if (changes & FiltersChange)
+        emit filtersChanged();
+    if (changes & RenameFromListChange)
+        emit isRenameFromListPresentedChanged();
+    if (changes & ScanOptionsChange)
+        emit scanOptionsChanged();
+    if (changes & UndoChange)
+        emit undoStackChanged();
+    if (changes & RenamingChange)
+        emit isRenamingChanged();
+    if (changes & RowsChange)
+        emit rowsChanged();
+    emit stateChanged();
+}
+
+RenamePreviewViewModel::RenamePreviewViewModel(SessionEnvironment env, QObject *parent)
+    : RenamePreviewViewModel(std::nullopt, std::move(env), parent)
+{
+}
+
+RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequence>> renamers, SessionEnvironment env,
+                                               QObject *parent)
+    : RenamePreviewViewModel(renamers, renamers ? nullptr : completed(env).standardStore, std::move(env), parent)
+{
+}
+
+RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequence>> renamers,
+                                               std::shared_ptr<PreferencesStore> store, SessionEnvironment env,
+                                               QObject *parent)
+    : QObject(parent), m_env(completed(std::move(env))), m_store(std::move(store))
+{
+    Step step(this);
+    if (m_env.taskRunner) {
+        m_tasks = m_env.taskRunner.get();
+    } else {
+        auto own = std::make_unique<ThreadPoolTaskRunner>();
+        m_tasks = own.get();
+        m_ownTaskRunner = std::move(own);
+    }
+
+    // Renamers and their sidebar tree. Seeding and loading always use the standard store,
+    // whatever store settings are read from and saved to.
+    if (renamers) {
+        m_renamers = *renamers;
+        m_layout = LegacyStore::reconcileLayout({}, m_renamers);
+    } else {
+        PreferencesStore &standard = *m_env.standardStore;
+        LegacyStore::seedDefaultRenamers(standard);
+        m_renamers = LegacyStore::loadRenamers(standard);
+        m_layout = LegacyStore::reconcileLayout(LegacyStore::loadLayout(standard), m_renamers);
+    }
+
+    // The first renamer in stored order, which need not be the first in the sidebar.
+    if (!m_renamers.isEmpty())
+        m_selectedRenamerID = m_renamers.first().uuid;
+
+    if (m_store) {
+        m_includeFolders = storedBool(*m_store, ScanSettingKeys::includeFolders).value_or(false);
+        m_foldersOnly = storedBool(*m_store, ScanSettingKeys::foldersOnly).value_or(false);
+        m_includeSubfolders = storedBool(*m_store, ScanSettingKeys::includeSubfolders).value_or(true);
+        m_skipMissingInfo = storedBool(*m_store, ScanSettingKeys::skipMissingInfo).value_or(false);
+    }
+
+    m_session.scanOptions.includeSubfolders = m_includeSubfolders;
+    m_session.scanOptions.includeFolders = m_includeFolders;
+    m_session.scanOptions.foldersOnly = m_foldersOnly;
+
+    recomputePreview(false);
+    // Quit and deactivation notices are forwarded to flushPendingPersist by the
+    // application layer; without a store nothing is ever pending, so they do nothing here.
+}
+
+RenamePreviewViewModel::~RenamePreviewViewModel()
+{
+    // Pending timers hold no strong reference; cancel them before the scheduler may go.
+    m_persistDebounce.cancel();
+    m_previewDebounce.cancel();
+    m_replanDebounce.cancel();
+    m_loadRevealTask.cancel();
+    m_aiPanelRevealTask.cancel();
+    m_aiRowsRefreshTask.cancel();
+    // Jobs of our own runner must not post to a half-destroyed controller.
+    m_ownTaskRunner.reset();
+}
+
+std::optional<RenameSequence> RenamePreviewViewModel::selectedRenamer() const
+{
+    if (!m_selectedRenamerID)
+        return std::nullopt;
+    if (const RenameSequence *renamer = findRenamer(*m_selectedRenamerID))
+        return *renamer;
+    return std::nullopt;
+}
+
+const RenameSequence *RenamePreviewViewModel::findRenamer(const QString &renamerID) const
+{
+    for (const RenameSequence &renamer : m_renamers) {
+        if (Text::canonicallyEqual(renamer.uuid, renamerID))
+            return &renamer;
+    }
+    return nullptr;
+}
+
+void RenamePreviewViewModel::setSelectedRenamerID(const std::optional<QString> &id)
+{
+    if (id == m_selectedRenamerID)
+        return;
+    m_selectedRenamerID = id;
+    markChanged(SelectionChange);
+}
+
+void RenamePreviewViewModel::setRenamers(const QList<RenameSequence> &renamers)
+{
+    m_renamers = renamers;
+    markChanged(RenamersChange | SelectionChange | LayoutChange);
+}
+
+void RenamePreviewViewModel::setLayout(const RenamerLayout &layout)
+{
+    m_layout = layout;
+    markChanged(LayoutChange);
+}
+
+void RenamePreviewViewModel::setStatusMessage(const std::optional<QString> &message)
+{
+    Step step(this);
+    if (message == m_statusMessage)
+        return;
+    m_statusMessage = message;
+    markChanged(StatusChange);
+}
+
+void RenamePreviewViewModel::setRenameFromListPresented(bool presented)
+{
+    Step step(this);
+    if (presented == m_isRenameFromListPresented)
+        return;
+    m_isRenameFromListPresented = presented;
+    markChanged(RenameFromListChange);
+}
+
+void RenamePreviewViewModel::setSkipMissingInfo(bool skip)
+{
+    Step step(this);
+    // Also a refused change signals, so that a check box shows the kept value again.
+    markChanged(ScanOptionsChange);
+    if (skip == m_skipMissingInfo || m_lastResult || m_isRenaming)
+        return;
+    m_skipMissingInfo = skip;
+    if (m_store)
+        m_store->setValue(ScanSettingKeys::skipMissingInfo, skip);
+    recomputePreview(false);
+}
+
+bool RenamePreviewViewModel::isMovingFiles() const
+{
+    return m_renameWorker.has_value() || m_undoWorker.has_value();
+}
+
+void RenamePreviewViewModel::whenFilesStopMoving(std::function<void()> action)
+{
+    if (!isMovingFiles()) {
+        action();
+        return;
+    }
+    m_filesStoppedMovingActions.append(std::move(action));
+}
+
+void RenamePreviewViewModel::runFilesStoppedMovingActions()
+{
+    // Taken out first: an action may ask to wait again.
+    const QList<std::function<void()>> actions = std::exchange(m_filesStoppedMovingActions, {});
+    for (const auto &action : actions)
+        action();
+}

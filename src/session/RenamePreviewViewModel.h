@@ -1,0 +1,503 @@
+#pragma once
+
+#include "engine/DestinationPlanner.h"
+#include "engine/FileSortField.h"
+#include "engine/ProposedName.h"
+#include "engine/RenameRow.h"
+#include "engine/RenameSession.h"
+#include "engine/RowFilter.h"
+#include "model/FileItem.h"
+#include "model/FileKind.h"
+#include "model/RenameSequence.h"
+#include "model/RenamerLayoutNode.h"
+#include "session/FileMove.h"
+#include "session/RenameResultSummary.h"
+#include "session/Scheduler.h"
+#include "session/SessionEnvironment.h"
+#include "model/RenamerStorage.h"
+#include "model/RenamersFile.h"
+#include "session/TaskRunner.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class PreferencesStore;
+
+// The session controller: one object on the main thread that owns the renamer library
+// with its sidebar tree, the working list, the preview, the filters, the background work,
+// the undo history and the saving of renamers. Views read its properties and call its
+// operations; nothing else holds session state.
+//
+// Change signals are emitted once a step is complete (a public call, a timer tick or a
+// background completion, including every operation such a step calls), each at most once
+// per step and followed by stateChanged, so a view never sees half of a change.
+//
+// The member functions are split over several source files by concern: state and
+// start-up, the sidebar library, persistence with import and export, renamer operations
+// and the preview.
+class RenamePreviewViewModel final : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString selectedRenamerID READ selectedRenamerIDText NOTIFY selectedRenamerChanged)
+    Q_PROPERTY(bool isBusy READ isBusy NOTIFY isBusyChanged)
+    Q_PROPERTY(QString statusMessage READ statusMessageText NOTIFY statusMessageChanged)
+    Q_PROPERTY(bool isRenameFromListPresented READ isRenameFromListPresented WRITE setRenameFromListPresented NOTIFY
+                   isRenameFromListPresentedChanged)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filtersChanged)
+    Q_PROPERTY(bool filterAdjustedOnly READ filterAdjustedOnly WRITE setFilterAdjustedOnly NOTIFY filtersChanged)
+    Q_PROPERTY(bool includeFolders READ includeFolders NOTIFY scanOptionsChanged)
+    Q_PROPERTY(bool foldersOnly READ foldersOnly NOTIFY scanOptionsChanged)
+    Q_PROPERTY(bool includeSubfolders READ includeSubfolders NOTIFY scanOptionsChanged)
+    Q_PROPERTY(bool skipMissingInfo READ skipMissingInfo WRITE setSkipMissingInfo NOTIFY scanOptionsChanged)
+    Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY isRenamingChanged)
+    Q_PROPERTY(bool isMovingFiles READ isMovingFiles NOTIFY isRenamingChanged)
+    Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStackChanged)
+    Q_PROPERTY(int changedCount READ changedCount NOTIFY rowsChanged)
+    Q_PROPERTY(int duplicateCount READ duplicateCount NOTIFY rowsChanged)
+    Q_PROPERTY(int blockedNameCount READ blockedNameCount NOTIFY rowsChanged)
+    Q_PROPERTY(int missingInfoCount READ missingInfoCount NOTIFY rowsChanged)
+    Q_PROPERTY(QStringList missingInfoLabels READ missingInfoLabels NOTIFY rowsChanged)
+    Q_PROPERTY(bool isPreviewIncomplete READ isPreviewIncomplete NOTIFY rowsChanged)
+    Q_PROPERTY(bool hasActiveFilter READ hasActiveFilter NOTIFY filtersChanged)
+    Q_PROPERTY(bool textFilterAffectsSequence READ textFilterAffectsSequence NOTIFY stateChanged)
+
+public:
+    // One entry of the sidebar: a folder with its renamers resolved, or a top-level renamer.
+    struct SidebarItem
+    {
+        enum class Kind { folder, renamer };
+        Kind kind = Kind::renamer;
+        // Folders.
+        QString folderID;
+        QString folderName;
+        QList<RenameSequence> renamers;
+        // Top-level renamers.
+        RenameSequence renamer;
+
+        // "folder:" and the folder's id, or the renamer's uuid.
+        QString id() const;
+    };
+
+    // A folder for menus and pickers.
+    struct FolderRef
+    {
+        QString id;
+        QString name;
+        bool operator==(const FolderRef &) const = default;
+    };
+
+    // Where a renamer stands: in a folder (folderID) or at the top level, at `index` of
+    // that list.
+    struct Placement
+    {
+        std::optional<QString> folderID;
+        qsizetype index = 0;
+        bool operator==(const Placement &) const = default;
+    };
+
+    struct RenamerImportResult
+    {
+        int added = 0;
+        int alreadyHad = 0;
+        bool operator==(const RenamerImportResult &) const = default;
+    };
+
+    // The load overlay: files found by the running scans, or names computed so far.
+    struct LoadStatus
+    {
+        enum class Kind { scanning, calculating };
+        Kind kind = Kind::scanning;
+        qsizetype count = 0;
+        std::optional<qsizetype> total;     // calculating only
+        std::optional<qsizetype> itemTotal; // calculating only: files in the list
+
+        // count / total capped at 1; none without a total of at least 1.
+        std::optional<double> fraction() const;
+        bool operator==(const LoadStatus &) const = default;
+    };
+
+    struct KindFacet
+    {
+        FileKind kind;
+        int count = 0;
+        bool operator==(const KindFacet &) const = default;
+    };
+
+    struct ExtensionFacet
+    {
+        QString ext; // lower case; empty for files without an extension
+        int count = 0;
+        bool operator==(const ExtensionFacet &) const = default;
+    };
+
+    struct RenamerRef
+    {
+        QString id;
+        QString name;
+        bool operator==(const RenamerRef &) const = default;
+    };
+
+    // The application's controller: loads the renamers from the environment's standard
+    // store and saves to it.
+    explicit RenamePreviewViewModel(SessionEnvironment env = SessionEnvironment::production(), QObject *parent = nullptr);
+    // With renamers: those renamers in memory only, no store. Without: as above.
+    RenamePreviewViewModel(std::optional<QList<RenameSequence>> renamers, SessionEnvironment env,
+                           QObject *parent = nullptr);
+    // The designated start-up: renamers given or loaded from the standard store, and the
+    // store (if any) that scan settings are read from and renamers are saved to.
+    RenamePreviewViewModel(std::optional<QList<RenameSequence>> renamers, std::shared_ptr<PreferencesStore> store,
+                           SessionEnvironment env, QObject *parent = nullptr);
+    ~RenamePreviewViewModel() override;
+
+    // --- state --------------------------------------------------------------------------
+    const QList<RenameSequence> &renamers() const { return m_renamers; }
+    const RenamerLayout &layout() const { return m_layout; }
+    const std::optional<QString> &selectedRenamerID() const { return m_selectedRenamerID; }
+    QString selectedRenamerIDText() const { return m_selectedRenamerID.value_or(QString()); }
+    // The selected renamer, when the selection names one.
+    std::optional<RenameSequence> selectedRenamer() const;
+    const std::optional<RenamerRef> &renamerJustUsed() const { return m_renamerJustUsed; }
+    bool isBusy() const { return m_isBusy; }
+    const std::optional<QString> &statusMessage() const { return m_statusMessage; }
+    QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
+    // The window dismisses the alert by setting the message back to none.
+    void setStatusMessage(const std::optional<QString> &message);
+    const std::optional<RenameResultSummary> &lastResult() const { return m_lastResult; }
+    bool sortAscending() const { return m_sortAscending; }
+    bool isRenameFromListPresented() const { return m_isRenameFromListPresented; }
+    void setRenameFromListPresented(bool presented);
+
+    // Filters. Each assignment runs its change handling.
+    const QString &filterText() const { return m_filterText; }
+    void setFilterText(const QString &text);
+    const QSet<FileKind> &filterKinds() const { return m_filterKinds; }
+    void setFilterKinds(const QSet<FileKind> &kinds);
+    const QSet<QString> &filterExtensions() const { return m_filterExtensions; }
+    void setFilterExtensions(const QSet<QString> &extensions);
+    bool filterAdjustedOnly() const { return m_filterAdjustedOnly; }
+    void setFilterAdjustedOnly(bool on);
+    const std::optional<QSet<QUuid>> &filterListIDs() const { return m_filterListIDs; }
+    void setFilterListIDs(const std::optional<QSet<QUuid>> &ids);
+
+    void toggleKindFilter(FileKind kind);
+    void toggleExtensionFilter(const QString &ext);
+    void clearFilters();
+    RowFilter currentRowFilter() const;
+    bool hasActiveFilter() const { return currentRowFilter().isActive(); }
+    // A search is typed and the selected renamer numbers files: the numbers also count
+    // the files the search hides.
+    bool textFilterAffectsSequence() const;
+
+    // --- rows and counts ------------------------------------------------------------------
+    const QList<RenameRow> &rows() const { return m_rows; }
+    // Assigns the rows: facets, pruned filters, visible rows and counts follow.
+    void setRows(const QList<RenameRow> &rows);
+    const QList<RenameRow> &visibleRows() const { return m_visibleRows; }
+    int changedCount() const { return m_changedCount; }
+    int duplicateCount() const { return m_duplicateCount; }
+    int blockedNameCount() const { return m_blockedNameCount; }
+    int missingInfoCount() const { return m_missingInfoCount; }
+    const QStringList &missingInfoLabels() const { return m_missingInfoLabels; }
+    const QList<KindFacet> &kindFacets() const { return m_kindFacets; }
+    const QList<ExtensionFacet> &extensionFacets() const { return m_extensionFacets; }
+
+    // --- the working list -----------------------------------------------------------------
+    const RenameSession &session() const { return m_session; }
+    // Scans the urls in the background with the current scan options.
+    void addFiles(const QList<QUrl> &urls);
+    // Stores and saves the options, then scans. Refused while files move or a result is
+    // shown.
+    void addURLs(const QList<QUrl> &urls, bool includeFolders, bool foldersOnly, bool includeSubfolders);
+    // The overlay's Cancel: stops the load and puts back the list from before it.
+    void cancelLoading();
+    void clearFiles(bool keepUndoHistory = false);
+    const std::optional<LoadStatus> &loadStatus() const { return m_loadStatus; }
+
+    // Scan options.
+    // Stored and saved; nothing is recomputed.
+    void setIncludeSubfolders(bool include);
+    // The menu bar's name for the same setter.
+    void toggleIncludeSubfolders(bool include) { setIncludeSubfolders(include); }
+    bool includeFolders() const { return m_includeFolders; }
+    bool foldersOnly() const { return m_foldersOnly; }
+    bool includeSubfolders() const { return m_includeSubfolders; }
+    bool skipMissingInfo() const { return m_skipMissingInfo; }
+    // Refused while a result is shown or a rename runs; otherwise stored, saved and the
+    // preview recomputed.
+    void setSkipMissingInfo(bool skip);
+
+    const QList<FileMoves> &undoStack() const { return m_undoStack; }
+    bool canUndo() const { return !m_undoStack.isEmpty(); }
+    bool isRenaming() const { return m_isRenaming; }
+    // True while a rename or an undo moves files.
+    bool isMovingFiles() const;
+    // Runs `action` now when no files are moving, else once the running rename or undo
+    // has finished (before its result is applied).
+    void whenFilesStopMoving(std::function<void()> action);
+
+    std::shared_ptr<PreferencesStore> store() const { return m_store; }
+    const SessionEnvironment &environment() const { return m_env; }
+
+    // --- sidebar library ------------------------------------------------------------------
+    QList<SidebarItem> sidebarItems() const;
+    QList<FolderRef> sidebarFolders() const;
+    std::optional<QString> folderOfRenamer(const QString &renamerID) const;
+    std::optional<Placement> renamerPlacement(const QString &renamerID) const;
+    QStringList folderRenamerIDs(const QString &folderID) const;
+    QString folderName(const QString &folderID) const;
+    QString newFolder(const QString &name);
+    void renameFolder(const QString &folderID, const QString &name);
+    void deleteFolder(const QString &folderID);
+    void moveRenamer(const QString &renamerID, const std::optional<QString> &folderID,
+                     std::optional<qsizetype> index = std::nullopt);
+    void moveFolder(const QString &folderID, qsizetype index);
+    // Takes one occurrence of the renamer out of the tree; does not save.
+    void removeRenamerFromLayout(const QString &renamerID);
+
+    // --- renamer operations ---------------------------------------------------------------
+    void selectRenamer(const std::optional<QString> &renamerID);
+
+    // --- persistence, import and export ---------------------------------------------------
+    void persistNow();
+    // Saves 1.0 s after the last call.
+    void schedulePersist();
+    // Saves now when a save is pending (application quit or deactivation).
+    void flushPendingPersist();
+    bool isPersistPending() const { return m_persistDebounce.isPending(); }
+    QList<LegacyStore::PortableRenamer> exportRenamers(const std::optional<QSet<QString>> &renamerIDs,
+                                                       bool includeFolderNames) const;
+    RenamerImportResult importRenamers(const QList<LegacyStore::PortableRenamer> &imported);
+    void addToImportFolder(const QString &folderName, const QString &renamerID);
+
+    // --- preview --------------------------------------------------------------------------
+    const std::optional<FileSortField> &sortField() const { return m_sortField; }
+    void setSort(const std::optional<FileSortField> &field, bool ascending);
+    // Manual reordering: the sort is turned off first.
+    void moveFiles(const QSet<qsizetype> &offsets, qsizetype destination);
+    // Every name again: all at once, or placeholder rows first and names range by range.
+    void recomputePreview(bool showOverlay = false);
+    // recomputePreview 0.25 s after the last call.
+    void schedulePreview();
+    // The destinations planned again from the names already known.
+    void replan();
+    // Runs a pending preview or replan debounce now.
+    void flushPendingPreview();
+    // Asks the ranges to go on until the first `count` names are known.
+    void requestLazyNames(qsizetype count, bool showOverlay);
+    void requestAllNames(bool showOverlay = false) { requestLazyNames(m_rows.size(), showOverlay); }
+    bool isPreviewIncomplete() const;
+    int previewGeneration() const { return m_previewGeneration; }
+
+    // --- rename ---------------------------------------------------------------------------
+    // Waits for names still being computed, then starts the batch.
+    void rename();
+    // How often rename got past its waits to the batch. The batch itself is not built
+    // yet; this count stands in for it.
+    int renameStartCount() const { return m_renameStartCount; }
+
+    // --- naming by content (not available in this build) ---------------------------------
+    bool isAINamingActive() const { return m_isAINamingActive; }
+
+signals:
+    void renamersChanged();
+    void layoutChanged();
+    void selectedRenamerChanged();
+    void renamerJustUsedChanged();
+    void isBusyChanged();
+    void statusMessageChanged();
+    void lastResultChanged();
+    void filtersChanged();
+    void isRenameFromListPresentedChanged();
+    void scanOptionsChanged();
+    void undoStackChanged();
+    void isRenamingChanged();
+    // Rows, visible rows, counts, labels, facets and whether the preview is incomplete.
+    void rowsChanged();
+    void sortChanged();
+    void loadStatusChanged();
+    // After every step that changed anything, after the specific signals.
+    void stateChanged();
+
+private:
+    enum Change : quint32 {
+        RenamersChange = 1u << 0,
+        LayoutChange = 1u << 1,
+        SelectionChange = 1u << 2,
+        JustUsedChange = 1u << 3,
+        BusyChange = 1u << 4,
+        StatusChange = 1u << 5,
+        ResultChange = 1u << 6,
+        FiltersChange = 1u << 7,
+        RenameFromListChange = 1u << 8,
+        ScanOptionsChange = 1u << 9,
+        UndoChange = 1u << 10,
+        RenamingChange = 1u << 11,
+        RowsChange = 1u << 12,
+        SortChange = 1u << 13,
+        LoadStatusChange = 1u << 14,
+    };
+
+    // Opened by every public operation, timer tick and completion; the outermost one
+    // emits the signals of everything that changed inside it.
+    class Step
+    {
+    public:
+        explicit Step(RenamePreviewViewModel *model);
+        ~Step();
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+
+    private:
+        RenamePreviewViewModel *m_model;
+    };
+    friend class Step;
+
+    void markChanged(quint32 changes) { m_pendingChanges |= changes; }
+    void emitPendingChanges();
+    void setSelectedRenamerID(const std::optional<QString> &id);
+    void setRenamers(const QList<RenameSequence> &renamers);
+    void setLayout(const RenamerLayout &layout);
+    const RenameSequence *findRenamer(const QString &renamerID) const;
+    qsizetype folderIndex(const QString &folderID) const;
+    QStringList folderNames(const std::optional<QString> &exceptFolderID = std::nullopt) const;
+    // Runs the actions waiting for files to stop moving, in order, each once.
+    void runFilesStoppedMovingActions();
+
+    // Change handling of the filters.
+    void filterTextChanged(const QString &oldText);
+    void adjustedOnlyChanged(bool oldValue);
+    void listFilterChanged(const std::optional<QSet<QUuid>> &oldIDs);
+    void recomputeVisibleRows();
+    void scheduleReplan(bool changed);
+    void previewAfterFilterChange(bool changed);
+
+    // The preview pipeline.
+    struct PreviewComputation
+    {
+        QList<FileItem> items;
+        QList<RenameRow> rows;
+    };
+    struct LazyPreviewChunk
+    {
+        QList<FileItem> items;
+        QList<ProposedName> names;
+        qsizetype endIndex = 0;
+        QList<RenameRow> rows;
+        RenameEngine::DestinationPlanner planner;
+    };
+    void startFullPreview(bool needsPhotos);
+    void finishPreview(PreviewComputation &&result, int generation, const CancelToken &token);
+    void startLazyPreview();
+    void startLazyChunk();
+    void mergeLazyChunk(LazyPreviewChunk &&chunk, int generation, qsizetype start, const CancelToken &token);
+    void finishLazyPreview();
+    void startReplanWorker(const QList<FileItem> &items, const QList<ProposedName> &names);
+    void finishReplan(PreviewComputation &&result, int generation, const CancelToken &token);
+    void resetLazyPreview();
+    void refreshBusy();
+    void startRenameBatch();
+
+    // The load.
+    void reportScanProgress(qsizetype count, int generation, const QUuid &scanID);
+    void finishScan(QList<FileItem> &&found, int generation, const QUuid &scanID, const CancelToken &token);
+    void updateLoadOverlay();
+    void setLoadStatus(const std::optional<LoadStatus> &status);
+    void cancelScans();
+
+    // Naming by content: nothing to start or end in this build.
+    void startAINaming() {}
+    void endAINamingUI();
+
+    SessionEnvironment m_env;
+    std::unique_ptr<TaskRunner> m_ownTaskRunner;
+    TaskRunner *m_tasks = nullptr;
+
+    int m_stepDepth = 0;
+    quint32 m_pendingChanges = 0;
+
+    QList<RenameRow> m_rows;
+    QList<RenameSequence> m_renamers;
+    RenamerLayout m_layout;
+    std::optional<QString> m_selectedRenamerID;
+    std::optional<RenamerRef> m_renamerJustUsed;
+    bool m_isBusy = false;
+    std::optional<QString> m_statusMessage;
+    std::optional<RenameResultSummary> m_lastResult;
+    std::optional<FileSortField> m_sortField = FileSortField::dateModified;
+    bool m_sortAscending = true;
+    QString m_filterText;
+    QSet<FileKind> m_filterKinds;
+    QSet<QString> m_filterExtensions;
+    bool m_filterAdjustedOnly = false;
+    QSet<QUuid> m_adjustedIDs;
+    std::optional<QSet<QUuid>> m_filterListIDs;
+    bool m_isRenameFromListPresented = false;
+    QList<KindFacet> m_kindFacets;
+    QList<ExtensionFacet> m_extensionFacets;
+    QList<RenameRow> m_visibleRows;
+    int m_changedCount = 0;
+    int m_duplicateCount = 0;
+    int m_blockedNameCount = 0;
+    int m_missingInfoCount = 0;
+    QStringList m_missingInfoLabels;
+    bool m_includeFolders = false;
+    bool m_foldersOnly = false;
+    bool m_includeSubfolders = true;
+    bool m_skipMissingInfo = false;
+    QList<FileMoves> m_undoStack;
+    QList<bool> m_undoListAtNewPaths;
+    RenameSession m_session;
+    QHash<QUuid, CancelToken> m_scanWorkers;
+    int m_scanGeneration = 0;
+    std::optional<CancelToken> m_previewWorker;
+    Debounce m_previewDebounce;
+    Debounce m_replanDebounce;
+    std::optional<CancelToken> m_replanWorker;
+    std::optional<CancelToken> m_lazyPreviewWorker;
+    int m_previewGeneration = 0;
+    QList<std::optional<ProposedName>> m_lazyPreviewNames;
+    qsizetype m_lazyPreviewComputedCount = 0;
+    qsizetype m_lazyPreviewRequestedCount = 0;
+    RenameEngine::DestinationPlanner m_lazyPreviewPlanner;
+    QList<RenameRow> m_lazyExactRows;
+    bool m_renameAfterPreview = false;
+    qsizetype m_lazyPreviewChunkSize = 250;
+    std::optional<CancelToken> m_renameWorker;
+    std::optional<CancelToken> m_undoWorker;
+    bool m_isRenaming = false;
+    std::optional<LoadStatus> m_loadStatus;
+    bool m_computeOverlayEnabled = false;
+    qsizetype m_scanFoundLatest = 0;
+    QHash<QUuid, qsizetype> m_scanProgressByID;
+    qsizetype m_completedScanFound = 0;
+    qsizetype m_calcDoneLatest = 0;
+    qsizetype m_calcTotalLatest = 0;
+    qsizetype m_calcItemTotalLatest = 0;
+    std::optional<LoadStatus> m_loadStatusLatest;
+    Debounce m_loadRevealTask;
+    // The reveal stays "present" after it has fired, until the load is idle.
+    bool m_loadRevealPresent = false;
+    std::optional<QList<FileItem>> m_loadSnapshot;
+    std::shared_ptr<PreferencesStore> m_store;
+    int m_aiRowsRefreshToken = 0;
+    std::optional<QPair<int, int>> m_aiNamingProgress;
+    bool m_isAINamingActive = false;
+    std::optional<QPair<int, int>> m_aiProgressLatest;
+    Debounce m_aiPanelRevealTask;
+    Debounce m_aiRowsRefreshTask;
+    bool m_aiRowsRefreshScheduled = false;
+    int m_aiNamingConcurrency = 3;
+    bool m_aiNamingSuppressed = false;
+    qsizetype m_previewedRowHint = 0;
+    qsizetype m_previewedItemHint = 0;
+    QList<std::function<void()>> m_filesStoppedMovingActions;
+    Debounce m_persistDebounce;
+    int m_renameStartCount = 0;
+};

@@ -1,0 +1,144 @@
+// Saving the renamer library and its sidebar tree, and exchanging renamers with files.
+#include "session/RenamePreviewViewModel.h"
+
+#include "platform/PreferencesStore.h"
+#include "platform/Text.h"
+#include "platform/Uuid.h"
+
+#include <QPointer>
+
+namespace {
+
+// Action edits arrive at typing speed; they are written after this much quiet.
+constexpr std::chrono::milliseconds persistDelay{1000};
+
+} // namespace
+
+void RenamePreviewViewModel::persistNow()
+{
+    Step step(this);
+    // Ends a pending period: one enable matches the disable that started it.
+    if (m_persistDebounce.cancel())
+        m_env.terminationGuard->enable();
+    if (!m_store)
+        return;
+    LegacyStore::saveRenamers(m_renamers, *m_store);
+    LegacyStore::saveLayout(m_layout, *m_store);
+}
+
+void RenamePreviewViewModel::schedulePersist()
+{
+    Step step(this);
+    if (!m_store)
+        return;
+    if (!m_persistDebounce.isPending())
+        m_env.terminationGuard->disable();
+    QPointer<RenamePreviewViewModel> self(this);
+    m_persistDebounce.schedule(*m_env.scheduler, persistDelay, [self] {
+        if (!self)
+            return;
+        // The slot is already clear; persistNow then only has to match the disable.
+        Step step(self.data());
+        self->m_env.terminationGuard->enable();
+        self->persistNow();
+    });
+}
+
+void RenamePreviewViewModel::flushPendingPersist()
+{
+    Step step(this);
+    if (m_persistDebounce.isPending())
+        persistNow();
+}
+
+QList<LegacyStore::PortableRenamer> RenamePreviewViewModel::exportRenamers(const std::optional<QSet<QString>> &renamerIDs,
+                                                                           bool includeFolderNames) const
+{
+    // Identifiers are compared in composed form, as everywhere else.
+    std::optional<QSet<QString>> wanted;
+    if (renamerIDs) {
+        wanted.emplace();
+        for (const QString &id : *renamerIDs)
+            wanted->insert(Text::nfc(id));
+    }
+    const auto passes = [&](const QString &id) { return !wanted || wanted->contains(Text::nfc(id)); };
+
+    QList<LegacyStore::PortableRenamer> result;
+    for (const RenamerLayoutNode &node : m_layout) {
+        if (node.isRenamer()) {
+            if (!passes(node.id))
+                continue;
+            if (const RenameSequence *renamer = findRenamer(node.id))
+                result.append({*renamer, std::nullopt});
+            continue;
+        }
+        for (const QString &id : node.renamerIDs) {
+            if (!passes(id))
+                continue;
+            if (const RenameSequence *renamer = findRenamer(id))
+                result.append({*renamer, includeFolderNames ? std::optional<QString>(node.name) : std::nullopt});
+        }
+    }
+    return result;
+}
+
+RenamePreviewViewModel::RenamerImportResult RenamePreviewViewModel::importRenamers(
+    const QList<LegacyStore::PortableRenamer> &imported)
+{
+    Step step(this);
+    RenamerImportResult result;
+    std::optional<QString> firstAdded;
+    for (const LegacyStore::PortableRenamer &portable : imported) {
+        const RenameSequence &incoming = portable.sequence;
+        // Exactly the same name (letter case counts) and equal actions: already had.
+        const bool alreadyHad = std::any_of(m_renamers.cbegin(), m_renamers.cend(), [&](const RenameSequence &r) {
+            return Text::canonicallyEqual(r.name, incoming.name) && r.actions == incoming.actions;
+        });
+        if (alreadyHad) {
+            ++result.alreadyHad;
+            continue;
+        }
+
+        RenameSequence added;
+        added.uuid = (!incoming.uuid.isEmpty() && !findRenamer(incoming.uuid)) ? incoming.uuid : Uuid::newString();
+        QString name = Text::trimmed(incoming.name);
+        if (name.isEmpty())
+            name = QStringLiteral("Imported Renamer");
+        QStringList names;
+        for (const RenameSequence &r : std::as_const(m_renamers))
+            names.append(r.name);
+        added.name = LegacyStore::uniqueName(name, names);
+        added.actions = incoming.actions;
+        m_renamers.append(added);
+        markChanged(RenamersChange);
+
+        const QString folder = portable.folder ? Text::trimmed(*portable.folder) : QString();
+        if (!folder.isEmpty()) {
+            addToImportFolder(folder, added.uuid);
+        } else {
+            m_layout.append(RenamerLayoutNode::renamer(added.uuid));
+            markChanged(LayoutChange);
+        }
+        ++result.added;
+        if (!firstAdded)
+            firstAdded = added.uuid;
+    }
+    if (firstAdded) {
+        persistNow();
+        selectRenamer(firstAdded);
+    }
+    return result;
+}
+
+void RenamePreviewViewModel::addToImportFolder(const QString &folderName, const QString &renamerID)
+{
+    Step step(this);
+    markChanged(LayoutChange);
+    for (RenamerLayoutNode &node : m_layout) {
+        if (node.isFolder() && Text::caseInsensitiveEqual(node.name, folderName)) {
+            node.renamerIDs.append(renamerID);
+            return;
+        }
+    }
+    m_layout.append(RenamerLayoutNode::folder(Uuid::newString(), folderName, {renamerID}));
+}

@@ -1,0 +1,28 @@
+#include "session/SessionEnvironment.h"
+
+#include "platform/FileManager.h"
+#include "platform/PreferencesStore.h"
+#include "session/TimerScheduler.h"
+
+namespace {
+
+class DesktopFileRevealer final : public FileRevealer
+{
+public:
+    void reveal(const QStringList &paths) override { FileManager::showItems(paths); }
+};
+
+} // namespace
+
+SessionEnvironment SessionEnvironment::production()
+{
+    SessionEnvironment env;
+    env.standardStore = PreferencesStore::standard();
+    env.scheduler = std::make_shared<TimerScheduler>();
+    // The shared guard lives for the whole process; the pointer must not delete it.
+    env.terminationGuard = std::shared_ptr<TerminationGuard>(&TerminationGuard::shared(), [](TerminationGuard *) {});
+    env.movedFiles = std::make_shared<NullMovedFilesSink>();
+    env.fileRevealer = std::make_shared<DesktopFileRevealer>();
+    env.ai = std::make_shared<AIServices>();
+    return env;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "session/RenamePreviewViewModel.h"
+
+#include <QStringList>
+
+// Renamers named after their identities, without actions.
+inline QList<RenameSequence> renamersNamed(const QStringList &ids)
+{
+    QList<RenameSequence> result;
+    for (const QString &id : ids)
+        result.append({id, id, {}});
+    return result;
+}
+
+// The tree as text: "F1[a,b] r1" for a folder F1 holding a and b, then renamer r1.
+inline QString layoutText(const RenamerLayout &layout)
+{
+    QStringList parts;
+    for (const RenamerLayoutNode &node : layout)
+        parts.append(node.isFolder() ? node.name + u'[' + node.renamerIDs.join(u',') + u']' : node.id);
+    return parts.join(u' ');
+}

@@ -1,0 +1,224 @@
+#include "ControllerFixtures.h"
+#include "SessionTestEnvironment.h"
+
+#include "model/RenameAction.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString renamersKey = QStringLiteral("RenameActionsSeq");
+
+struct StoredController
+{
+    SessionTestEnvironment t;
+    std::unique_ptr<RenamePreviewViewModel> model;
+
+    explicit StoredController(const QList<RenameSequence> &renamers)
+    {
+        // Renamers given directly, saved to a store: what is loaded plays no part here.
+        model = std::make_unique<RenamePreviewViewModel>(renamers, t.store, t.env());
+    }
+    bool written() const { return t.store->contains(renamersKey); }
+};
+
+RenameAction replaceAction(const QString &find)
+{
+    RenameAction action;
+    action.type = RenameActionType::replace;
+    action.find = find;
+    return action;
+}
+
+LegacyStore::PortableRenamer portable(const QString &name, const QString &uuid, const QList<RenameAction> &actions,
+                                      std::optional<QString> folder = std::nullopt)
+{
+    return {RenameSequence{name, uuid, actions}, folder};
+}
+
+} // namespace
+
+class TestPersistence : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Edits at typing speed give one write, 1.0 s after the last, and the process may not
+    // end suddenly from the first edit until that write.
+    void debouncedSave()
+    {
+        StoredController c(renamersNamed({"a"}));
+        for (int i = 0; i < 5; ++i) {
+            c.model->schedulePersist();
+            c.t.clock->advance(500ms);
+        }
+        QVERIFY(!c.written());
+        QVERIFY(c.t.guard->isHeld());
+        QCOMPARE(c.t.guard->disableCount(), 1);
+        c.t.clock->advance(499ms);
+        QVERIFY(!c.written());
+        c.t.clock->advance(1ms);
+        QVERIFY(c.written());
+        QVERIFY(!c.model->isPersistPending());
+        QCOMPARE(c.t.guard->enableCount(), 1);
+        QVERIFY(!c.t.guard->isHeld());
+    }
+
+    // A pending edit is written before another renamer is selected, and its timer never
+    // writes again.
+    void pendingSaveIsWrittenBeforeSelection()
+    {
+        StoredController c(renamersNamed({"a", "b"}));
+        QSignalSpy selection(c.model.get(), &RenamePreviewViewModel::selectedRenamerChanged);
+        c.model->schedulePersist();
+        c.model->selectRenamer("a"); // already selected: nothing is written
+        QVERIFY(!c.written());
+        c.model->selectRenamer("b");
+        QVERIFY(c.written());
+        QCOMPARE(selection.count(), 1);
+        QCOMPARE(c.model->selectedRenamerIDText(), QStringLiteral("b"));
+        c.t.store->remove(renamersKey);
+        c.t.clock->advance(5s);
+        QVERIFY(!c.written());
+        QCOMPARE(c.t.guard->disableCount(), 1);
+        QCOMPARE(c.t.guard->enableCount(), 1);
+    }
+
+    void flushWritesOnlyWhatIsPending()
+    {
+        StoredController c(renamersNamed({"a"}));
+        c.model->flushPendingPersist();
+        QVERIFY(!c.written());
+        c.model->schedulePersist();
+        c.model->flushPendingPersist();
+        QVERIFY(c.written());
+        QVERIFY(!c.t.guard->isHeld());
+    }
+
+    // An immediate save (here a new folder) also ends a pending one.
+    void immediateSaveTakesThePendingOne()
+    {
+        StoredController c(renamersNamed({"a"}));
+        c.model->schedulePersist();
+        c.model->newFolder("F");
+        QVERIFY(c.written());
+        QVERIFY(!c.model->isPersistPending());
+        QCOMPARE(c.t.guard->enableCount(), 1);
+        QCOMPARE(LegacyStore::loadLayout(*c.t.store).size(), 2);
+    }
+
+    void exportOrder()
+    {
+        SessionTestEnvironment t;
+        RenamePreviewViewModel model(renamersNamed({"r1", "a", "b", "r2"}), t.env());
+        const QString f = model.newFolder("Trips");
+        model.moveRenamer("b", f);
+        model.moveRenamer("a", f);
+        model.moveRenamer("r2", std::nullopt, 0);
+
+        auto describe = [](const QList<LegacyStore::PortableRenamer> &list) {
+            QStringList parts;
+            for (const auto &p : list)
+                parts.append(p.sequence.uuid + (p.folder ? u'@' + *p.folder : QString()));
+            return parts.join(u' ');
+        };
+        QCOMPARE(describe(model.exportRenamers(std::nullopt, true)), QStringLiteral("r2 r1 b@Trips a@Trips"));
+        QCOMPARE(describe(model.exportRenamers(std::nullopt, false)), QStringLiteral("r2 r1 b a"));
+        QCOMPARE(describe(model.exportRenamers(QSet<QString>{"a", "r1"}, true)), QStringLiteral("r1 a@Trips"));
+        QCOMPARE(describe(model.exportRenamers(QSet<QString>{"a"}, false)), QStringLiteral("a"));
+        QCOMPARE(describe(model.exportRenamers(QSet<QString>{}, true)), QString());
+    }
+
+    // Through a renamers file and back: actions, identities and folders survive, and the
+    // receiving library is written to its store with them.
+    void exportFileImportsElsewhere()
+    {
+        StoredController source({RenameSequence{"Photos", "P", {replaceAction("x")}},
+                                 RenameSequence{"Docs", "D", {replaceAction("y"), replaceAction("z")}}});
+        source.model->moveRenamer("D", source.model->newFolder("Work"));
+        const QByteArray file = LegacyStore::renamersPropertyList(source.model->exportRenamers(std::nullopt, true));
+        const auto read = LegacyStore::portableRenamersFromPropertyList(file);
+        QVERIFY(read);
+
+        StoredController target(renamersNamed({"own"}));
+        QCOMPARE(target.model->importRenamers(*read), (RenamePreviewViewModel::RenamerImportResult{2, 0}));
+        QCOMPARE(layoutText(target.model->layout()), QStringLiteral("own P Work[D]"));
+        QCOMPARE(target.model->selectedRenamerIDText(), QStringLiteral("P"));
+
+        const QList<RenameSequence> stored = LegacyStore::loadRenamers(*target.t.store);
+        QCOMPARE(stored, target.model->renamers());
+        QCOMPARE(stored.last().actions, (QList<RenameAction>{replaceAction("y"), replaceAction("z")}));
+        QCOMPARE(layoutText(LegacyStore::loadLayout(*target.t.store)), QStringLiteral("own P Work[D]"));
+        // Importing the same file again finds everything already there.
+        QCOMPARE(target.model->importRenamers(*read), (RenamePreviewViewModel::RenamerImportResult{0, 2}));
+    }
+
+    void import()
+    {
+        StoredController c({RenameSequence{"Photos", "P", {replaceAction("x")}},
+                            RenameSequence{QString::fromUtf8("Caf\u00e9"), "K", {replaceAction("y")}},
+                            RenameSequence{"Imported Renamer", "I", {}}});
+        RenamePreviewViewModel &model = *c.model;
+        const QString travel = model.newFolder("travel");
+        c.t.store->remove(renamersKey);
+
+        const auto result = model.importRenamers({
+            portable("Photos", "new-1", {replaceAction("x")}),                       // equal: skipped
+            portable(QString::fromUtf8("Cafe\u0301"), "K", {replaceAction("y")}),     // equal once composed
+            portable("Photos", "P", {replaceAction("other")}),                       // "Photos 2", used uuid replaced
+            portable("  ", "", {}, QStringLiteral("  ")),                            // blank name and folder
+            portable("Beach", "B", {}, QStringLiteral(" Travel ")),                  // reuses "travel"
+            portable("photos 2", "Q", {}, QStringLiteral("Work")),                   // numbered against the one just added
+            portable("Hike", "H", {}, QStringLiteral("Travel")),
+        });
+        QCOMPARE(result, (RenamePreviewViewModel::RenamerImportResult{5, 2}));
+
+        const QList<RenameSequence> &renamers = model.renamers();
+        QCOMPARE(renamers.size(), 8);
+        QCOMPARE(renamers[3].name, QStringLiteral("Photos 2"));
+        QVERIFY(renamers[3].uuid != QStringLiteral("P") && !renamers[3].uuid.isEmpty());
+        QCOMPARE(renamers[3].actions, (QList<RenameAction>{replaceAction("other")}));
+        QCOMPARE(renamers[4].name, QStringLiteral("Imported Renamer 2"));
+        QCOMPARE(renamers[5].uuid, QStringLiteral("B"));
+        QCOMPARE(renamers[6].name, QStringLiteral("photos 2 2"));
+
+        QCOMPARE(model.folderRenamerIDs(travel), (QStringList{"B", "H"}));
+        QCOMPARE(model.folderName(travel), QStringLiteral("travel"));
+        QCOMPARE(model.sidebarFolders().last().name, QStringLiteral("Work"));
+        QCOMPARE(model.folderRenamerIDs(model.sidebarFolders().last().id), QStringList{"Q"});
+        QCOMPARE(model.renamerPlacement(renamers[4].uuid)->folderID, std::nullopt);
+        QCOMPARE(model.selectedRenamerIDText(), renamers[3].uuid);
+        QVERIFY(c.written());
+    }
+
+    void importOfKnownRenamersChangesNothing()
+    {
+        StoredController c({RenameSequence{"Photos", "P", {replaceAction("x")}}, RenameSequence{"B", "B", {}}});
+        c.model->selectRenamer("B");
+        c.t.store->remove(renamersKey);
+        QSignalSpy state(c.model.get(), &RenamePreviewViewModel::stateChanged);
+        QCOMPARE(c.model->importRenamers({portable("Photos", "Z", {replaceAction("x")})}),
+                 (RenamePreviewViewModel::RenamerImportResult{0, 1}));
+        QCOMPARE(c.model->importRenamers({}), (RenamePreviewViewModel::RenamerImportResult{0, 0}));
+        QVERIFY(!c.written());
+        QCOMPARE(c.model->selectedRenamerIDText(), QStringLiteral("B"));
+        QCOMPARE(state.count(), 0);
+    }
+
+    // Signals come once per step, after the whole import, not once per renamer.
+    void importSignalsOnce()
+    {
+        StoredController c(renamersNamed({"a"}));
+        QSignalSpy renamers(c.model.get(), &RenamePreviewViewModel::renamersChanged);
+        QSignalSpy state(c.model.get(), &RenamePreviewViewModel::stateChanged);
+        c.model->importRenamers({portable("x", "x", {}), portable("y", "y", {}, QStringLiteral("F"))});
+        QCOMPARE(renamers.count(), 1);
+        QCOMPARE(state.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPersistence)
+#include "tst_persistence.moc"
