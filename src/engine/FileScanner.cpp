@@ -7,7 +7,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <deque>
 #include <vector>
 
 namespace FileScanner {
@@ -24,45 +23,35 @@ QString nameOf(const QByteArray &path)
 
 // A file URL for a path met inside a folder. Text paths take the short way (the same URL
 // as QUrl::fromLocalFile); paths that are not UTF-8 keep their bytes through NativePath.
-QUrl urlFor(const QByteArray &path, bool undecodable)
+QUrl urlFor(const QString &text, const QByteArray &path)
 {
-    if (undecodable)
-        return NativePath::toUrl(path);
     static const QUrl prototype = [] {
         QUrl url;
         url.setScheme(QStringLiteral("file"));
         return url;
     }();
     QUrl url = prototype;
-    url.setPath(QString::fromUtf8(path), QUrl::DecodedMode);
+    // Decoded mode only escapes "%" before parsing; without one, tolerant mode parses the
+    // same text to the same URL and skips that pass.
+    url.setPath(text, path.contains('%') ? QUrl::DecodedMode : QUrl::TolerantMode);
     return url;
 }
 
-FileItem makeRecord(const QUrl &url, const QString &key, const QString &name, const std::optional<FileStatus> &status)
+QUrl urlFor(const QByteArray &path, bool undecodable)
 {
-    std::optional<QDateTime> created, modified;
-    bool isDirectory = false;
-    if (status) {
-        created = status->created;
-        modified = status->modified;
-        isDirectory = status->isDirectory;
-    }
-    const QDateTime added = created ? *created : modified ? *modified : FileItem::distantPast();
-    return FileItem(QUuid::createUuid(), url, key, name, created, modified, added, isDirectory, false);
+    return undecodable ? NativePath::toUrl(path) : urlFor(QString::fromUtf8(path), path);
 }
 
-// What a record will be made of. A record is large, so the walk gathers these and the
-// records are built once, in a list of the right size, instead of being moved each
-// time a growing list is reallocated.
-struct Pending
+FileItem makeRecord(const QUrl &url, const QString &key, const QString &name, const std::optional<FileStatus> &status,
+                    bool undecodable)
 {
-    QUrl givenUrl; // for a dropped item: its url as given
-    QByteArray path; // for an entry inside a folder
-    bool undecodable = false;
-    QString key;
-    QString name;
-    std::optional<FileStatus> status;
-};
+    static const std::optional<QDateTime> none;
+    const std::optional<QDateTime> &created = status ? status->created : none;
+    const std::optional<QDateTime> &modified = status ? status->modified : none;
+    const QDateTime added = created ? *created : modified ? *modified : FileItem::distantPast();
+    return FileItem(QUuid::createUuid(), url, key, name, created, modified, added, status && status->isDirectory,
+                    false, undecodable);
+}
 
 class Walk
 {
@@ -81,11 +70,11 @@ public:
         const QString key = canonicalKey(url);
         if (!status || !status->isDirectory) {
             if (m_options.wantsFiles() && isNew(key))
-                add({url, {}, false, key, nameOf(path), status});
+                add(makeRecord(url, key, nameOf(path), status, !NativePath::isValidUtf8(path)));
             return;
         }
         if (m_options.wantsFolders() && isNew(key))
-            add({url, {}, false, key, nameOf(path), status});
+            add(makeRecord(url, key, nameOf(path), status, !NativePath::isValidUtf8(path)));
         // The key is the folder's path with every link resolved: the keys of its
         // entries are that path and their names, with no further lookups.
         const QByteArray resolved = NativePath::resolvingSymlinks(NativePath::standardizing(path));
@@ -97,21 +86,18 @@ public:
 
     QList<FileItem> finish()
     {
-        QList<FileItem> result;
-        result.reserve(qsizetype(m_pending.size()));
-        for (const Pending &p : m_pending) {
-            const QUrl url = p.givenUrl.isEmpty() ? urlFor(p.path, p.undecodable) : p.givenUrl;
-            result.append(makeRecord(url, p.key, p.name, p.status));
-        }
-        report(true);
-        return result;
+        if (m_progress)
+            m_progress(m_items.size());
+        return std::move(m_items);
     }
 
 private:
+    // An entry's place in the sort; the entries themselves stay where they are.
     struct Sorted
     {
-        FolderReader::Entry entry;
         QByteArray sortKey;
+        QString name;
+        FolderReader::Entry *entry;
     };
 
     void search(const FolderReader &folder, const QByteArray &path, const QByteArray &resolved, bool undecodable)
@@ -122,20 +108,21 @@ private:
         std::vector<Sorted> sorted;
         sorted.reserve(entries.size());
         for (FolderReader::Entry &entry : entries) {
-            QByteArray sortKey = collator.sortKey(NativePath::displayText(entry.name));
-            sorted.push_back({std::move(entry), std::move(sortKey)});
+            QString name = NativePath::displayText(entry.name);
+            QByteArray sortKey = collator.sortKey(name);
+            sorted.push_back({std::move(sortKey), std::move(name), &entry});
         }
         std::sort(sorted.begin(), sorted.end(), [](const Sorted &a, const Sorted &b) {
             const int c = a.sortKey.compare(b.sortKey);
-            return c != 0 ? c < 0 : a.entry.name < b.entry.name;
+            return c != 0 ? c < 0 : a.entry->name < b.entry->name;
         });
 
-        for (const Sorted &item : sorted) {
+        for (Sorted &item : sorted) {
             if (cancelled()) {
                 m_stop = true;
                 return;
             }
-            const FolderReader::Entry &entry = item.entry;
+            const FolderReader::Entry &entry = *item.entry;
             const bool isLink = entry.status && entry.status->isSymlink;
             const bool isFolder = entry.status && entry.status->isDirectory;
             const bool wanted = isFolder ? m_options.wantsFolders() : m_options.wantsFiles();
@@ -147,11 +134,15 @@ private:
             if (wanted) {
                 // Only a link needs resolving; any other entry's key is its folder's key
                 // and its name.
-                QString key = (isLink || childUndecodable) ? NativePath::identityKey(childResolved)
-                                                           : QString::fromUtf8(childResolved);
-                if (isNew(key))
-                    add({QUrl(), childPath, childUndecodable, std::move(key), NativePath::displayText(entry.name),
-                         entry.status});
+                const bool plain = !isLink && !childUndecodable;
+                QString key = plain ? QString::fromUtf8(childResolved) : NativePath::identityKey(childResolved);
+                if (isNew(key)) {
+                    // Where the folder's path has no links, a plain entry's key is its path.
+                    const QUrl url = plain && path.size() == resolved.size() && path == resolved
+                        ? urlFor(key, childPath)
+                        : urlFor(childPath, childUndecodable);
+                    add(makeRecord(url, key, item.name, entry.status, childUndecodable));
+                }
             }
             if (!isFolder || !m_options.includeSubfolders)
                 continue;
@@ -182,23 +173,17 @@ private:
         return m_keys.size() != before;
     }
 
-    void add(Pending &&pending)
+    void add(FileItem &&item)
     {
-        m_pending.push_back(std::move(pending));
-        report(false);
-    }
-
-    void report(bool final)
-    {
-        const auto count = qsizetype(m_pending.size());
-        if (m_progress && (final || count % progressInterval == 0))
-            m_progress(count);
+        m_items.append(std::move(item));
+        if (m_progress && m_items.size() % progressInterval == 0)
+            m_progress(m_items.size());
     }
 
     const ScanOptions &m_options;
     const Progress &m_progress;
     const ShouldCancel &m_shouldCancel;
-    std::deque<Pending> m_pending; // a deque: growing never moves what it holds
+    QList<FileItem> m_items;
     QSet<QString> m_keys;
     // Folders searched in this scan, by (device, inode): a bind mount of an ancestor
     // would otherwise lead round for ever.
@@ -215,7 +200,8 @@ QString canonicalKey(const QUrl &url)
 
 FileItem makeItem(const QUrl &url, const std::optional<FileStatus> &status)
 {
-    return makeRecord(url, canonicalKey(url), nameOf(NativePath::fromUrl(url)), status);
+    const QByteArray path = NativePath::fromUrl(url);
+    return makeRecord(url, canonicalKey(url), nameOf(path), status, !NativePath::isValidUtf8(path));
 }
 
 QList<FileItem> scan(const QList<QUrl> &urls, const ScanOptions &options, const Progress &progress,

@@ -34,11 +34,10 @@ FileItem::FileItem(const QUuid &id, const QUrl &url, const std::optional<QString
 FileItem::FileItem(const QUuid &id, const QUrl &url, const QString &canonicalKey, const QString &name,
                    const std::optional<QDateTime> &dateCreated,
                    const std::optional<QDateTime> &dateModified, const QDateTime &dateAdded,
-                   bool isDirectory, bool isPackage)
+                   bool isDirectory, bool isPackage, bool undecodablePath)
     : id(id), originalName(name), currentName(name), dateCreated(dateCreated),
       dateModified(dateModified), dateAdded(dateAdded), isDirectory(isDirectory),
-      isPackage(isPackage), m_url(url), m_canonicalKey(canonicalKey),
-      m_undecodablePath(!NativePath::isValidUtf8(NativePath::fromUrl(url)))
+      isPackage(isPackage), m_url(url), m_canonicalKey(canonicalKey), m_undecodablePath(undecodablePath)
 {
 }
 

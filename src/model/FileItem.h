@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/AudioTags.h"
+#include "model/HeapOptional.h"
 #include "model/ImageProperties.h"
 #include "model/MetadataNeed.h"
 
@@ -35,11 +36,12 @@ public:
     FileItem(const QUuid &id, const QUrl &url, const std::optional<QString> &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
              const QDateTime &dateAdded, bool isDirectory, bool isPackage);
-    // The same for a caller that already knows the url's canonical key and name: a folder
-    // walk resolves each folder once rather than every path inside it again.
+    // The same for a caller that already knows the url's canonical key, name and whether its
+    // path is valid UTF-8: a folder walk resolves each folder once rather than every path
+    // inside it again.
     FileItem(const QUuid &id, const QUrl &url, const QString &canonicalKey, const QString &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
-             const QDateTime &dateAdded, bool isDirectory, bool isPackage);
+             const QDateTime &dateAdded, bool isDirectory, bool isPackage, bool undecodablePath);
 
     // The identity of a location in the working list: "." and ".." resolved as text,
     // then symbolic links followed, kept as its exact text (two spellings of a name in
@@ -69,8 +71,8 @@ public:
     QDateTime dateAdded;
     bool isDirectory = false;
     bool isPackage = false;
-    std::optional<AudioTags> audioTags;             // absent = not loaded yet
-    std::optional<ImageProperties> imageProperties; // absent = not loaded yet
+    HeapOptional<AudioTags> audioTags;             // absent = not loaded yet
+    HeapOptional<ImageProperties> imageProperties; // absent = not loaded yet
     std::optional<QString> aiName;
     std::optional<QString> manualName;
 
@@ -90,3 +92,7 @@ private:
     QString m_canonicalKey;
     bool m_undecodablePath = false;
 };
+
+// Every member may be moved as bytes (Qt's shared types, std::optional of them, a unique
+// pointer): a list of a hundred thousand items grows without moving each one in turn.
+Q_DECLARE_TYPEINFO(FileItem, Q_RELOCATABLE_TYPE);

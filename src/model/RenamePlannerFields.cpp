@@ -96,7 +96,7 @@ qint64 saturatingMultiplyAdd(qint64 a, qint64 b, qint64 c)
     return sum;
 }
 
-QString musicText(const std::optional<AudioTags> &tags, std::optional<QString> AudioTags::*field, const QString &label,
+QString musicText(const AudioTags *tags, std::optional<QString> AudioTags::*field, const QString &label,
                   QStringList &missing)
 {
     if (tags && (*tags).*field)
@@ -292,7 +292,7 @@ QString tokenValue(const QString &fieldName, const RenameAction &action, const F
     const auto found = fieldsByName().constFind(fieldName);
     if (found == fieldsByName().constEnd())
         return QString();
-    const std::optional<AudioTags> &tags = file.audioTags;
+    const AudioTags *tags = file.audioTags.get();
     const auto imageNumber = [&](auto field, auto write, const QString &label) -> QString {
         const auto *value = imageField(file, field);
         return labelled(value ? write(**value) : std::nullopt, label, missing);

@@ -42,3 +42,7 @@ private:
     explicit FolderReader(int fd) : m_fd(fd) {}
     int m_fd = -1;
 };
+
+// A name and a status hold nothing that points into themselves: a growing list of entries
+// may move them as bytes.
+Q_DECLARE_TYPEINFO(FolderReader::Entry, Q_RELOCATABLE_TYPE);
