@@ -153,6 +153,7 @@ struct Preview
 {
     QString dir; // absolute, standardized
     QList<RenameRow> rows;
+    QStringList paths; // of the rows' items, in the same order (an item keeps its path as text)
 };
 
 // The whole preview; nothing on a bad input, with the reason in `problem`.
@@ -175,6 +176,9 @@ std::optional<Preview> computePreview(const Options &options, QString &problem)
     const RenamePreview::Proposals names =
         RenamePreview::proposals(items, renamer, 0, positions, std::nullopt, {}, {});
     preview.rows = RenamePreview::rows(names.items, names.names, false, noFilter);
+    preview.paths.reserve(names.items.size());
+    for (const FileItem &item : names.items)
+        preview.paths.append(item.path());
     return preview;
 }
 
@@ -215,8 +219,9 @@ int runPreview(const QStringList &arguments)
     if (run->options.print) {
         const QString prefix = preview->dir == QLatin1String("/") ? preview->dir : preview->dir + u'/';
         out.reserve(preview->rows.size() * 64);
-        for (const RenameRow &row : preview->rows) {
-            const QString path = row.path();
+        for (qsizetype i = 0; i < preview->rows.size(); ++i) {
+            const RenameRow &row = preview->rows[i];
+            const QString &path = preview->paths[i];
             out += (path.startsWith(prefix) ? path.mid(prefix.size()) : path).toUtf8();
             out += '\t';
             out += row.newName.toUtf8();
@@ -238,10 +243,11 @@ int runRename(const QStringList &arguments)
     const Preview *preview = &run->preview;
 
     RenameEngine::MoveList moves;
-    for (const RenameRow &row : preview->rows) {
+    for (qsizetype i = 0; i < preview->rows.size(); ++i) {
+        const RenameRow &row = preview->rows[i];
         if (!row.willRename())
             continue;
-        const QString path = row.path();
+        const QString &path = preview->paths[i];
         moves.append({path, PathText::appendingPathComponent(PathText::deletingLastPathComponent(path), row.newName)});
     }
     const RenameEngine::BatchResult result = RenameEngine::renameBatch(moves);

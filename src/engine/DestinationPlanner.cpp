@@ -68,9 +68,8 @@ void DestinationPlanner::markVacating(const QString &sourcePath, const QString &
         m_vacating.insert(sourceKey);
 }
 
-FolderListing *DestinationPlanner::listingFor(const QString &path)
+FolderListing *DestinationPlanner::listingFor(const QString &folder)
 {
-    const QString folder = PathText::deletingLastPathComponent(path);
     auto it = m_listings.find(folder);
     if (it == m_listings.end()) {
         const bool sensitive = folderIsCaseSensitive(folder);
@@ -81,21 +80,22 @@ FolderListing *DestinationPlanner::listingFor(const QString &path)
     return it->isValid() ? &it.value() : nullptr;
 }
 
-bool DestinationPlanner::exists(const QString &path)
+bool DestinationPlanner::exists(const QString &folder, const QString &name, const QString &path)
 {
-    if (const FolderListing *listing = listingFor(path))
-        return listing->entryFor(PathText::lastPathComponent(path)).has_value();
+    if (const FolderListing *listing = listingFor(folder))
+        return listing->entryFor(name).has_value();
     return m_ops->exists(path);
 }
 
-bool DestinationPlanner::isFree(const QString &path, const QString &key, const QString &sourcePath, bool isCopy)
+bool DestinationPlanner::isFree(const QString &folder, const QString &name, const QString &path, const QString &key,
+                                const QString &sourcePath, bool isCopy)
 {
     if (m_reserved.contains(key))
         return false;
-    if (!exists(path))
+    if (!exists(folder, name, path))
         return true;
     // For a copy every existing item is taken, the source itself included.
-    return !isCopy && (m_vacating.contains(key) || m_ops->isSameItem(path, sourcePath, listingFor(path)));
+    return !isCopy && (m_vacating.contains(key) || m_ops->isSameItem(path, sourcePath, listingFor(folder)));
 }
 
 PlannedDestination DestinationPlanner::plan(const QString &name, const QString &folder, const QString &sourcePath,
@@ -108,7 +108,12 @@ PlannedDestination DestinationPlanner::plan(const QString &name, const QString &
     const bool sensitive = folderIsCaseSensitive(folder);
     const QString key = RenameEngine::comparisonKey(wanted, sensitive);
 
-    if (isFree(wanted, key, sourcePath, isCopy)) {
+    // The folder and name as the wanted path holds them. Appending only changes the folder's
+    // text to fix stray slashes, which makes the path shorter than the plain join.
+    const bool plainJoin = !n.isEmpty() && wanted.size() == folder.size() + 1 + n.size();
+    const QString wantedFolder = plainJoin ? folder : PathText::deletingLastPathComponent(wanted);
+    const QString wantedName = plainJoin ? n : PathText::lastPathComponent(wanted);
+    if (isFree(wantedFolder, wantedName, wanted, key, sourcePath, isCopy)) {
         m_reserved.insert(key);
         return {wanted, false, std::nullopt};
     }
@@ -122,7 +127,7 @@ PlannedDestination DestinationPlanner::plan(const QString &name, const QString &
         if (m >= 2 && m < next) {
             const QString candidate = numberedPath(m, ext, stem, folder);
             const QString k = RenameEngine::comparisonKey(candidate, sensitive);
-            if (isFree(candidate, k, sourcePath, isCopy)) {
+            if (isFree(wantedFolder, PathText::lastPathComponent(candidate), candidate, k, sourcePath, isCopy)) {
                 m_reserved.insert(k);
                 return {candidate, true, std::nullopt};
             }
@@ -138,7 +143,8 @@ PlannedDestination DestinationPlanner::plan(const QString &name, const QString &
         const QString k = RenameEngine::comparisonKey(candidate, sensitive);
         if (m_reserved.contains(k))
             continue;
-        if (!exists(candidate) || (!isCopy && (m_vacating.contains(k) || m_ops->isSameItem(candidate, sourcePath, listingFor(candidate))))) {
+        if (!exists(wantedFolder, PathText::lastPathComponent(candidate), candidate)
+            || (!isCopy && (m_vacating.contains(k) || m_ops->isSameItem(candidate, sourcePath, listingFor(wantedFolder))))) {
             m_reserved.insert(k);
             m_nextSuffix.insert(key, i + 1);
             return {candidate, true, std::nullopt};

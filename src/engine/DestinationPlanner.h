@@ -49,9 +49,12 @@ public:
 
 private:
     bool folderIsCaseSensitive(const QString &folder);
-    bool isFree(const QString &path, const QString &key, const QString &sourcePath, bool isCopy);
-    bool exists(const QString &path);
-    FolderListing *listingFor(const QString &path);
+    // `path` is `name` inside `folder`: callers that have the parts pass them, so they are
+    // not split off the path again.
+    bool isFree(const QString &folder, const QString &name, const QString &path, const QString &key,
+                const QString &sourcePath, bool isCopy);
+    bool exists(const QString &folder, const QString &name, const QString &path);
+    FolderListing *listingFor(const QString &folder);
 
     FileOperations *m_ops;
     QSet<QString> m_reserved;

@@ -5,8 +5,10 @@
 #include "platform/NativePath.h"
 
 #include <QSet>
+#include <QStringBuilder>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace FileScanner {
@@ -21,8 +23,9 @@ QString nameOf(const QByteArray &path)
     return NativePath::displayText(slash >= 0 && trimmed.size() > 1 ? trimmed.mid(slash + 1) : trimmed);
 }
 
-// A file URL for a path met inside a folder. Text paths take the short way (the same URL
-// as QUrl::fromLocalFile); paths that are not UTF-8 keep their bytes through NativePath.
+// A file URL for a path met inside a folder, given as valid UTF-8 bytes and their text: the
+// short way to the same URL as QUrl::fromLocalFile. (Paths that are not UTF-8 keep their
+// bytes through NativePath::toUrl.)
 QUrl urlFor(const QString &text, const QByteArray &path)
 {
     static const QUrl prototype = [] {
@@ -37,19 +40,15 @@ QUrl urlFor(const QString &text, const QByteArray &path)
     return url;
 }
 
-QUrl urlFor(const QByteArray &path, bool undecodable)
-{
-    return undecodable ? NativePath::toUrl(path) : urlFor(QString::fromUtf8(path), path);
-}
 
-FileItem makeRecord(const QUrl &url, const QString &key, const QString &name, const std::optional<FileStatus> &status,
-                    bool undecodable)
+FileItem makeRecord(const QUrl &url, const QString &pathText, const QString &key, const QString &name,
+                    const std::optional<FileStatus> &status, bool undecodable)
 {
     static const std::optional<QDateTime> none;
     const std::optional<QDateTime> &created = status ? status->created : none;
     const std::optional<QDateTime> &modified = status ? status->modified : none;
     const QDateTime added = created ? *created : modified ? *modified : FileItem::distantPast();
-    return FileItem(QUuid::createUuid(), url, key, name, created, modified, added, status && status->isDirectory,
+    return FileItem(QUuid::createUuid(), url, pathText, key, name, created, modified, added, status && status->isDirectory,
                     false, undecodable);
 }
 
@@ -70,18 +69,20 @@ public:
         const QString key = canonicalKey(url);
         if (!status || !status->isDirectory) {
             if (m_options.wantsFiles() && isNew(key))
-                add(makeRecord(url, key, nameOf(path), status, !NativePath::isValidUtf8(path)));
+                add(makeRecord(url, NativePath::displayText(path), key, nameOf(path), status,
+                               !NativePath::isValidUtf8(path)));
             return;
         }
         if (m_options.wantsFolders() && isNew(key))
-            add(makeRecord(url, key, nameOf(path), status, !NativePath::isValidUtf8(path)));
+            add(makeRecord(url, NativePath::displayText(path), key, nameOf(path), status,
+                           !NativePath::isValidUtf8(path)));
         // The key is the folder's path with every link resolved: the keys of its
         // entries are that path and their names, with no further lookups.
         const QByteArray resolved = NativePath::resolvingSymlinks(NativePath::standardizing(path));
         FolderReader folder = FolderReader::open(path);
         m_stop = false;
         if (folder.isValid() && firstVisit(*status))
-            search(folder, path, resolved, !NativePath::isValidUtf8(path) || !NativePath::isValidUtf8(resolved));
+            search(folder, Place(path, resolved, !NativePath::isValidUtf8(path) || !NativePath::isValidUtf8(resolved)));
     }
 
     QList<FileItem> finish()
@@ -92,56 +93,76 @@ public:
     }
 
 private:
-    // An entry's place in the sort; the entries themselves stay where they are.
-    struct Sorted
+    // A folder being searched: its path as reached, the same with every link resolved (the
+    // start of its entries' keys), and whether either is not valid UTF-8.
+    struct Place
     {
-        QByteArray sortKey;
-        QString name;
-        FolderReader::Entry *entry;
+        Place(const QByteArray &path, const QByteArray &resolved, bool undecodable)
+            : path(path), resolved(resolved), undecodable(undecodable),
+              resolvedText(undecodable ? QString() : QString::fromUtf8(resolved)), linkFree(path == resolved)
+        {
+        }
+
+        QByteArray path;
+        QByteArray resolved;
+        bool undecodable;
+        QString resolvedText;
+        bool linkFree; // the path as reached is its resolved path
     };
 
-    void search(const FolderReader &folder, const QByteArray &path, const QByteArray &resolved, bool undecodable)
+    void search(const FolderReader &folder, const Place &place)
     {
         QList<FolderReader::Entry> entries = folder.entries(true);
         // Each folder in name order; names equal to the collation (letter case) by bytes.
         const NameCollator &collator = NameCollator::current();
-        std::vector<Sorted> sorted;
-        sorted.reserve(entries.size());
-        for (FolderReader::Entry &entry : entries) {
-            QString name = NativePath::displayText(entry.name);
-            QByteArray sortKey = collator.sortKey(name);
-            sorted.push_back({std::move(sortKey), std::move(name), &entry});
+        std::vector<QString> names;
+        std::vector<QByteArray> sortKeys;
+        std::vector<qsizetype> order;
+        names.reserve(entries.size());
+        sortKeys.reserve(entries.size());
+        order.reserve(entries.size());
+        for (const FolderReader::Entry &entry : entries) {
+            order.push_back(qsizetype(names.size()));
+            names.push_back(NativePath::displayText(entry.name));
+            sortKeys.push_back(collator.sortKey(names.back()));
         }
-        std::sort(sorted.begin(), sorted.end(), [](const Sorted &a, const Sorted &b) {
-            const int c = a.sortKey.compare(b.sortKey);
-            return c != 0 ? c < 0 : a.entry->name < b.entry->name;
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const QByteArray &ka = sortKeys[size_t(a)];
+            const QByteArray &kb = sortKeys[size_t(b)];
+            const int c = std::memcmp(ka.constData(), kb.constData(), size_t(std::min(ka.size(), kb.size())));
+            if (c != 0)
+                return c < 0;
+            if (ka.size() != kb.size())
+                return ka.size() < kb.size();
+            return entries[a].name < entries[b].name;
         });
+        sortKeys.clear();
 
-        for (Sorted &item : sorted) {
+        for (const qsizetype index : order) {
             if (cancelled()) {
                 m_stop = true;
                 return;
             }
-            const FolderReader::Entry &entry = *item.entry;
+            const FolderReader::Entry &entry = entries[index];
+            QString &name = names[size_t(index)];
             const bool isLink = entry.status && entry.status->isSymlink;
             const bool isFolder = entry.status && entry.status->isDirectory;
             const bool wanted = isFolder ? m_options.wantsFolders() : m_options.wantsFiles();
             if (!wanted && !(isFolder && m_options.includeSubfolders))
                 continue;
-            const QByteArray childPath = path + '/' + entry.name;
-            const QByteArray childResolved = resolved + '/' + entry.name;
-            const bool childUndecodable = undecodable || !NativePath::isValidUtf8(entry.name);
+            const QByteArray childPath = place.path + '/' + entry.name;
+            const bool childUndecodable = place.undecodable || !NativePath::isValidUtf8(entry.name);
             if (wanted) {
                 // Only a link needs resolving; any other entry's key is its folder's key
                 // and its name.
                 const bool plain = !isLink && !childUndecodable;
-                QString key = plain ? QString::fromUtf8(childResolved) : NativePath::identityKey(childResolved);
+                QString key = plain ? QString(place.resolvedText % u'/' % name)
+                                    : NativePath::identityKey(place.resolved + '/' + entry.name);
                 if (isNew(key)) {
                     // Where the folder's path has no links, a plain entry's key is its path.
-                    const QUrl url = plain && path.size() == resolved.size() && path == resolved
-                        ? urlFor(key, childPath)
-                        : urlFor(childPath, childUndecodable);
-                    add(makeRecord(url, key, item.name, entry.status, childUndecodable));
+                    const QString text = plain && place.linkFree ? key : NativePath::displayText(childPath);
+                    const QUrl url = childUndecodable ? NativePath::toUrl(childPath) : urlFor(text, childPath);
+                    add(makeRecord(url, text, key, name, entry.status, childUndecodable));
                 }
             }
             if (!isFolder || !m_options.includeSubfolders)
@@ -149,7 +170,7 @@ private:
             if (firstVisit(*entry.status)) {
                 const FolderReader child = folder.openChild(entry.name);
                 if (child.isValid())
-                    search(child, childPath, childResolved, childUndecodable);
+                    search(child, Place(childPath, place.resolved + '/' + entry.name, childUndecodable));
             }
             if (m_stop)
                 return;
@@ -201,7 +222,8 @@ QString canonicalKey(const QUrl &url)
 FileItem makeItem(const QUrl &url, const std::optional<FileStatus> &status)
 {
     const QByteArray path = NativePath::fromUrl(url);
-    return makeRecord(url, canonicalKey(url), nameOf(path), status, !NativePath::isValidUtf8(path));
+    return makeRecord(url, NativePath::displayText(path), canonicalKey(url), nameOf(path), status,
+                      !NativePath::isValidUtf8(path));
 }
 
 QList<FileItem> scan(const QList<QUrl> &urls, const ScanOptions &options, const Progress &progress,

@@ -31,13 +31,15 @@ FileItem::FileItem(const QUuid &id, const QUrl &url, const std::optional<QString
     currentName = originalName;
 }
 
-FileItem::FileItem(const QUuid &id, const QUrl &url, const QString &canonicalKey, const QString &name,
+FileItem::FileItem(const QUuid &id, const QUrl &url, const QString &path, const QString &canonicalKey,
+                   const QString &name,
                    const std::optional<QDateTime> &dateCreated,
                    const std::optional<QDateTime> &dateModified, const QDateTime &dateAdded,
                    bool isDirectory, bool isPackage, bool undecodablePath)
     : id(id), originalName(name), currentName(name), dateCreated(dateCreated),
       dateModified(dateModified), dateAdded(dateAdded), isDirectory(isDirectory),
-      isPackage(isPackage), m_url(url), m_canonicalKey(canonicalKey), m_undecodablePath(undecodablePath)
+      isPackage(isPackage), m_url(url), m_path(path), m_canonicalKey(canonicalKey),
+      m_undecodablePath(undecodablePath)
 {
 }
 
@@ -56,12 +58,8 @@ void FileItem::setUrl(const QUrl &url)
     m_url = url;
     const QByteArray path = NativePath::fromUrl(url);
     m_undecodablePath = !NativePath::isValidUtf8(path);
+    m_path = NativePath::displayText(path);
     m_canonicalKey = NativePath::identityKey(path);
-}
-
-QString FileItem::path() const
-{
-    return NativePath::displayText(NativePath::fromUrl(m_url));
 }
 
 QByteArray FileItem::nativePath() const

@@ -36,10 +36,10 @@ public:
     FileItem(const QUuid &id, const QUrl &url, const std::optional<QString> &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
              const QDateTime &dateAdded, bool isDirectory, bool isPackage);
-    // The same for a caller that already knows the url's canonical key, name and whether its
-    // path is valid UTF-8: a folder walk resolves each folder once rather than every path
-    // inside it again.
-    FileItem(const QUuid &id, const QUrl &url, const QString &canonicalKey, const QString &name,
+    // The same for a caller that already knows the url's path as text, its canonical key,
+    // name and whether its path is valid UTF-8: a folder walk resolves each folder once
+    // rather than every path inside it again.
+    FileItem(const QUuid &id, const QUrl &url, const QString &path, const QString &canonicalKey, const QString &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
              const QDateTime &dateAdded, bool isDirectory, bool isPackage, bool undecodablePath);
 
@@ -60,7 +60,7 @@ public:
     void setUrl(const QUrl &url);
     const QString &canonicalKey() const { return m_canonicalKey; }
     // The path as text (lossy only for undecodable paths) and as exact bytes.
-    QString path() const;
+    const QString &path() const { return m_path; }
     QByteArray nativePath() const;
     bool hasUndecodablePath() const { return m_undecodablePath; }
 
@@ -89,6 +89,7 @@ public:
 
 private:
     QUrl m_url;
+    QString m_path; // kept: rows and planning ask for it for every item
     QString m_canonicalKey;
     bool m_undecodablePath = false;
 };

@@ -7,7 +7,12 @@ namespace {
 QString fixingSlashes(const QString &path)
 {
     // Most paths need no fixing: share them instead of copying.
-    if (path.isEmpty() || (!path.contains(QLatin1String("//")) && (path.size() == 1 || !path.endsWith(u'/'))))
+    const auto *d = reinterpret_cast<const char16_t *>(path.constData());
+    const qsizetype n = path.size();
+    bool fine = n <= 1 || d[n - 1] != u'/';
+    for (qsizetype i = 1; fine && i < n; ++i)
+        fine = d[i] != u'/' || d[i - 1] != u'/';
+    if (fine)
         return path;
     QString out;
     out.reserve(path.size());
@@ -105,19 +110,20 @@ bool isStandard(const QString &path)
         return true;
     if (path.endsWith(u'/'))
         return false;
+    // One pass over the characters: every component (between slashes) must be neither
+    // empty, "." nor "..".
+    const auto *d = reinterpret_cast<const char16_t *>(path.constData());
+    const qsizetype n = path.size();
     qsizetype start = 1;
-    for (;;) {
-        qsizetype end = path.indexOf(u'/', start);
-        if (end < 0)
-            end = path.size();
-        const qsizetype length = end - start;
-        if (length == 0 || (length == 1 && path.at(start) == u'.')
-            || (length == 2 && path.at(start) == u'.' && path.at(start + 1) == u'.'))
+    for (qsizetype i = 1; i <= n; ++i) {
+        if (i < n && d[i] != u'/')
+            continue;
+        const qsizetype length = i - start;
+        if (length == 0 || (length == 1 && d[start] == u'.') || (length == 2 && d[start] == u'.' && d[start + 1] == u'.'))
             return false;
-        if (end == path.size())
-            return true;
-        start = end + 1;
+        start = i + 1;
     }
+    return true;
 }
 
 } // namespace
