@@ -226,6 +226,7 @@ void RenamePreviewViewModel::clearFiles(bool keepUndoHistory)
     } else if (!m_undoStack.isEmpty() || !m_undoListAtNewPaths.isEmpty()) {
         m_undoStack.clear();
         m_undoListAtNewPaths.clear();
+        m_undoStamps.clear();
         markChanged(UndoChange);
     }
     if (m_renamerJustUsed) {

@@ -444,5 +444,6 @@ void RenamePreviewViewModel::refreshBusy()
         m_isBusy = busy;
         markChanged(BusyChange);
     }
+    noteUndoAvailability();
     updateLoadOverlay();
 }

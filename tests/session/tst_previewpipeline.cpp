@@ -130,25 +130,27 @@ private slots:
 
         c.model->schedulePreview(); // an edit of an action
         c.model->rename();
-        QCOMPARE(c.model->renameStartCount(), 0);
+        QVERIFY(!c.model->isRenaming());
         QVERIFY(c.model->isPreviewIncomplete());
 
         c.t.runner->deliver(c.lastJob()); // 250
         c.t.runner->deliver(c.lastJob()); // 500
-        QCOMPARE(c.model->renameStartCount(), 0);
+        QVERIFY(!c.model->isRenaming());
         c.t.clock->advance(300ms);
         QCOMPARE(c.model->loadStatus()->kind, LoadStatus::Kind::calculating);
         c.t.runner->deliver(c.lastJob()); // 600
         QVERIFY(!c.model->isPreviewIncomplete());
         if (numbered) {
-            QCOMPARE(c.model->renameStartCount(), 0);
+            QVERIFY(!c.model->isRenaming());
             QCOMPARE(c.t.runner->pendingCount(), 1); // the replan
             c.t.runner->deliver(c.lastJob());
             QCOMPARE(c.model->rows()[1].newName, QStringLiteral("same 2.txt"));
         }
-        QCOMPARE(c.model->renameStartCount(), 1);
-        QCOMPARE(c.t.runner->pendingCount(), 0);
+        QVERIFY(c.model->isRenaming());
+        QCOMPARE(c.t.runner->pendingCount(), 1); // the batch
         QVERIFY(!c.model->loadStatus());
+        c.t.runner->runAll();
+        QCOMPARE(c.model->lastResult()->renamed, 600);
     }
 
     void editingTheRenamerForgetsAWaitingRename()
@@ -161,9 +163,9 @@ private slots:
         c.model->recomputePreview(); // what every renamer edit ends in
         c.t.runner->runAll();
         QVERIFY(!c.model->isPreviewIncomplete());
-        QCOMPARE(c.model->renameStartCount(), 0);
+        QVERIFY(!c.model->isRenaming());
         c.model->rename();
-        QCOMPARE(c.model->renameStartCount(), 1);
+        QVERIFY(c.model->isRenaming());
     }
 
     void overlayAppearsAfterThreeTenths()
