@@ -62,6 +62,8 @@ void RenamePreviewViewModel::undoLastRename()
             if (self)
                 self->finishUndo(std::move(undo), atNewPaths);
         });
+    // isMovingFiles turns with it.
+    markChanged(RenamingChange);
     m_env.terminationGuard->disable();
     refreshBusy();
 }
@@ -89,6 +91,7 @@ void RenamePreviewViewModel::finishUndo(UndoExecution &&undo, bool atNewPaths)
 {
     Step step(this);
     m_undoWorker.reset();
+    markChanged(RenamingChange);
     filesStoppedMoving();
     refreshBusy();
 
