@@ -178,27 +178,41 @@ std::optional<Preview> computePreview(const Options &options, QString &problem)
     return preview;
 }
 
-int fail(const char *command, const QString &problem)
+// Parses the arguments and computes the preview, timed from the start; nothing (the reason
+// written on stderr) on a bad input.
+struct Run
 {
-    QTextStream(stderr) << "quorvantile-bench " << command << ": " << problem << '\n';
-    return 2;
+    Options options;
+    Preview preview;
+    QElapsedTimer timer;
+};
+
+std::optional<Run> start(const char *command, const QStringList &arguments, bool allowPrint)
+{
+    QString problem;
+    Run run;
+    run.timer.start();
+    const auto options = parseOptions(arguments, allowPrint, problem);
+    auto preview = options ? computePreview(*options, problem) : std::nullopt;
+    if (!preview) {
+        QTextStream(stderr) << "quorvantile-bench " << command << ": " << problem << '\n';
+        return std::nullopt;
+    }
+    run.options = *options;
+    run.preview = std::move(*preview);
+    return run;
 }
 
 int runPreview(const QStringList &arguments)
 {
-    QString problem;
-    const auto options = parseOptions(arguments, true, problem);
-    if (!options)
-        return fail("preview", problem);
-    QElapsedTimer timer;
-    timer.start();
-    const auto preview = computePreview(*options, problem);
-    if (!preview)
-        return fail("preview", problem);
-    const QString elapsed = seconds(timer);
+    const auto run = start("preview", arguments, true);
+    if (!run)
+        return 2;
+    const QString elapsed = seconds(run->timer);
+    const Preview *preview = &run->preview;
 
     QByteArray out;
-    if (options->print) {
+    if (run->options.print) {
         const QString prefix = preview->dir == QLatin1String("/") ? preview->dir : preview->dir + u'/';
         out.reserve(preview->rows.size() * 64);
         for (const RenameRow &row : preview->rows) {
@@ -218,15 +232,10 @@ int runPreview(const QStringList &arguments)
 
 int runRename(const QStringList &arguments)
 {
-    QString problem;
-    const auto options = parseOptions(arguments, false, problem);
-    if (!options)
-        return fail("rename", problem);
-    QElapsedTimer timer;
-    timer.start();
-    const auto preview = computePreview(*options, problem);
-    if (!preview)
-        return fail("rename", problem);
+    const auto run = start("rename", arguments, false);
+    if (!run)
+        return 2;
+    const Preview *preview = &run->preview;
 
     RenameEngine::MoveList moves;
     for (const RenameRow &row : preview->rows) {
@@ -239,7 +248,7 @@ int runRename(const QStringList &arguments)
     QTextStream out(stdout);
     for (const RenameEngine::Failure &failure : result.failures)
         out << "FAILED\t" << failure.path << '\t' << failure.error.text() << '\n';
-    out << "renamed " << result.renamed << ", failed " << result.failed << " in " << seconds(timer) << " s\n";
+    out << "renamed " << result.renamed << ", failed " << result.failed << " in " << seconds(run->timer) << " s\n";
     return 0;
 }
 

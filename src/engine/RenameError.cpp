@@ -82,64 +82,57 @@ QString RenameError::text() const
     return message;
 }
 
-RenameError RenameError::system(int code, const QString &from, const QString &to, bool sourceExists)
+namespace {
+
+RenameError make(RenameError::Kind kind, const QString &path, const QString &otherPath = {})
 {
     RenameError e;
-    e.kind = Kind::system;
+    e.kind = kind;
+    e.path = path;
+    e.otherPath = otherPath;
+    return e;
+}
+
+} // namespace
+
+RenameError RenameError::system(int code, const QString &from, const QString &to, bool sourceExists)
+{
+    RenameError e = make(Kind::system, from, to);
     e.code = code;
-    e.path = from;
-    e.otherPath = to;
     e.sourceExists = sourceExists;
     return e;
 }
 
 RenameError RenameError::stranded(const QString &originalPath, const QString &leftAtPath, const RenameError &underlying)
 {
-    RenameError e;
-    e.kind = Kind::strandedFile;
-    e.path = originalPath;
-    e.otherPath = leftAtPath;
+    RenameError e = make(Kind::strandedFile, originalPath, leftAtPath);
     e.underlying = std::make_shared<const RenameError>(underlying);
     return e;
 }
 
 RenameError RenameError::missingAfterMove(const QString &destinationPath)
 {
-    RenameError e;
-    e.kind = Kind::missingAfterMove;
-    e.path = destinationPath;
-    return e;
+    return make(Kind::missingAfterMove, destinationPath);
 }
 
 RenameError RenameError::destinationTaken(const QString &destinationPath)
 {
-    RenameError e;
-    e.kind = Kind::destinationTaken;
-    e.path = destinationPath;
-    return e;
+    return make(Kind::destinationTaken, destinationPath);
 }
 
 RenameError RenameError::caseChangeNotApplied(const QString &expectedName, const QString &actualName)
 {
-    RenameError e;
-    e.kind = Kind::caseChangeNotApplied;
-    e.path = expectedName;
-    e.otherPath = actualName;
-    return e;
+    return make(Kind::caseChangeNotApplied, expectedName, actualName);
 }
 
 RenameError RenameError::itemChanged(const QString &path)
 {
-    RenameError e;
-    e.kind = Kind::itemChanged;
-    e.path = path;
-    return e;
+    return make(Kind::itemChanged, path);
 }
 
 RenameError RenameError::unusableName(const QString &text)
 {
-    RenameError e;
-    e.kind = Kind::unusableName;
+    RenameError e = make(Kind::unusableName, {});
     e.message = text;
     return e;
 }

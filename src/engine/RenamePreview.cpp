@@ -15,6 +15,14 @@
 namespace RenamePreview {
 namespace {
 
+// Made once: building a date in a named zone is slow, and rows need it for every file
+// without a date.
+const QDateTime &distantPast()
+{
+    static const QDateTime date = FileItem::distantPast();
+    return date;
+}
+
 qsizetype progressStep(qsizetype n)
 {
     return n < 100 ? 1 : n / 100;
@@ -29,17 +37,17 @@ RenameRow baseRow(const FileItem &item)
     row.oldName = item.originalName;
     row.isDirectory = item.isDirectory;
     row.dateAdded = item.dateAdded;
-    row.dateModified = item.dateModified.value_or(FileItem::distantPast());
+    row.dateModified = item.dateModified.value_or(distantPast());
     row.dateTaken = dateTakenOf(item);
     return row;
 }
 
 // `passesFilter`: the filter is inactive or the item with its name passes it.
-RenameRow makeRow(const FileItem &item, const ProposedName &name, bool passesFilter, bool skipMissingInfo,
-                  RenameEngine::DestinationPlanner &planner)
+// `path`: the item's path as text (reading it from the url is not free).
+RenameRow makeRow(const FileItem &item, const QString &path, const ProposedName &name, bool passesFilter,
+                  bool skipMissingInfo, RenameEngine::DestinationPlanner &planner)
 {
     RenameRow row = baseRow(item);
-    const QString path = item.path();
     const QString currentName = PathText::lastPathComponent(path);
     row.missingInfo = name.missingInfo;
     row.proposedName = name.name;
@@ -96,19 +104,22 @@ QList<RenameRow> makeRows(const QList<FileItem> &items, const QList<ProposedName
         for (qsizetype i = 0; i < n; ++i)
             passes[size_t(i)] = matcher.matches(items[i], names[i].name);
     }
+    QStringList paths;
+    paths.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        paths.append(items[i].path());
     if (announceVacating) {
         for (qsizetype i = 0; i < n; ++i) {
-            const FileItem &item = items[i];
             const bool offered = (!skipMissingInfo || names[i].missingInfo.isEmpty()) && passes[size_t(i)]
-                && !item.hasUndecodablePath();
+                && !items[i].hasUndecodablePath();
             if (offered)
-                planner.markVacating(item.path(), names[i].name);
+                planner.markVacating(paths[i], names[i].name);
         }
     }
     QList<RenameRow> result;
     result.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
-        result.append(makeRow(items[i], names[i], passes[size_t(i)], skipMissingInfo, planner));
+        result.append(makeRow(items[i], paths[i], names[i], passes[size_t(i)], skipMissingInfo, planner));
     return result;
 }
 
@@ -177,7 +188,7 @@ QDateTime dateTakenOf(const FileItem &item)
 {
     if (item.imageProperties && item.imageProperties->dateTaken)
         return *item.imageProperties->dateTaken;
-    return item.dateCreated.value_or(FileItem::distantPast());
+    return item.dateCreated.value_or(distantPast());
 }
 
 std::optional<FilterPositions> filterPositions(const QList<FileItem> &items, const RowFilter &filter)
@@ -235,7 +246,7 @@ QList<FileItem> sortItems(const QList<FileItem> &items, FileSortField field, boo
         row.newName = item.currentName;
         row.isDirectory = item.isDirectory;
         row.dateAdded = item.dateAdded;
-        row.dateModified = item.dateModified.value_or(FileItem::distantPast());
+        row.dateModified = item.dateModified.value_or(distantPast());
         row.dateTaken = dateTakenOf(item);
         rows.append(std::move(row));
     }
@@ -296,7 +307,8 @@ std::pair<qsizetype, qsizetype> phaseProgress(qsizetype done, qsizetype total, q
 RenameRow row(const FileItem &item, const ProposedName &name, const RowFilter &filter, bool skipMissingInfo,
               RenameEngine::DestinationPlanner &planner)
 {
-    return makeRow(item, name, !filter.isActive() || filter.matches(item, name.name), skipMissingInfo, planner);
+    return makeRow(item, item.path(), name, !filter.isActive() || filter.matches(item, name.name), skipMissingInfo,
+                   planner);
 }
 
 QList<RenameRow> rows(const QList<FileItem> &items, const QList<ProposedName> &names, bool skipMissingInfo,

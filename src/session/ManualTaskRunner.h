@@ -11,6 +11,8 @@ class ManualTaskRunner final : public TaskRunner
 {
 public:
     CancelToken start(Job job, Completion completion) override;
+    // Job bodies run on the test's thread, so a progress report is applied at once.
+    void post(std::function<void()> work) override { work(); }
 
     qsizetype jobCount() const { return m_jobs.size(); }
     // Jobs whose completion has not been delivered yet.

@@ -2,15 +2,11 @@
 
 #include "platform/PreferencesStore.h"
 #include "platform/Text.h"
+#include "session/ScanSettingKeys.h"
 #include "session/ThreadPoolTaskRunner.h"
 #include "session/TimerScheduler.h"
 
 namespace {
-
-const QString scanIncludeSubfoldersKey = QStringLiteral("ScanIncludeSubfolders");
-const QString scanIncludeFoldersKey = QStringLiteral("ScanIncludeFolders");
-const QString scanFoldersOnlyKey = QStringLiteral("ScanFoldersOnly");
-const QString skipMissingInfoKey = QStringLiteral("SkipFilesMissingInfo");
 
 // Stored flags are read leniently: a number counts as non-zero, text as "true"/"yes"/a
 // non-zero number. Anything else reads as no flag.
@@ -102,6 +98,8 @@ void RenamePreviewViewModel::emitPendingChanges()
         emit isRenamingChanged();
     if (changes & RowsChange)
         emit rowsChanged();
+    if (changes & AINamingChange)
+        emit aiNamingChanged();
     emit stateChanged();
 }
 
@@ -147,11 +145,15 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         m_selectedRenamerID = m_renamers.first().uuid;
 
     if (m_store) {
-        m_includeFolders = storedBool(*m_store, scanIncludeFoldersKey).value_or(false);
-        m_foldersOnly = storedBool(*m_store, scanFoldersOnlyKey).value_or(false);
-        m_includeSubfolders = storedBool(*m_store, scanIncludeSubfoldersKey).value_or(true);
-        m_skipMissingInfo = storedBool(*m_store, skipMissingInfoKey).value_or(false);
+        m_includeFolders = storedBool(*m_store, ScanSettingKeys::includeFolders).value_or(false);
+        m_foldersOnly = storedBool(*m_store, ScanSettingKeys::foldersOnly).value_or(false);
+        m_includeSubfolders = storedBool(*m_store, ScanSettingKeys::includeSubfolders).value_or(true);
+        m_skipMissingInfo = storedBool(*m_store, ScanSettingKeys::skipMissingInfo).value_or(false);
     }
+
+    m_session.scanOptions.includeSubfolders = m_includeSubfolders;
+    m_session.scanOptions.includeFolders = m_includeFolders;
+    m_session.scanOptions.foldersOnly = m_foldersOnly;
 
     recomputePreview(false);
     // Quit and deactivation notices are forwarded to flushPendingPersist by the
@@ -167,6 +169,8 @@ RenamePreviewViewModel::~RenamePreviewViewModel()
     m_loadRevealTask.cancel();
     m_aiPanelRevealTask.cancel();
     m_aiRowsRefreshTask.cancel();
+    // Jobs of our own runner must not post to a half-destroyed controller.
+    m_ownTaskRunner.reset();
 }
 
 std::optional<RenameSequence> RenamePreviewViewModel::selectedRenamer() const
@@ -225,51 +229,16 @@ void RenamePreviewViewModel::setRenameFromListPresented(bool presented)
     markChanged(RenameFromListChange);
 }
 
-void RenamePreviewViewModel::setFilterText(const QString &text)
-{
-    Step step(this);
-    const QString old = m_filterText;
-    m_filterText = text;
-    markChanged(FiltersChange);
-    filterTextChanged(old);
-}
-
-void RenamePreviewViewModel::setFilterExtensions(const QSet<QString> &extensions)
-{
-    Step step(this);
-    const QSet<QString> old = m_filterExtensions;
-    m_filterExtensions = extensions;
-    markChanged(FiltersChange);
-    filterExtensionsChanged(old);
-}
-
-void RenamePreviewViewModel::setFilterAdjustedOnly(bool on)
-{
-    Step step(this);
-    const bool old = m_filterAdjustedOnly;
-    m_filterAdjustedOnly = on;
-    markChanged(FiltersChange);
-    adjustedOnlyChanged(old);
-}
-
-void RenamePreviewViewModel::setFilterListIDs(const std::optional<QSet<QUuid>> &ids)
-{
-    Step step(this);
-    const std::optional<QSet<QUuid>> old = m_filterListIDs;
-    m_filterListIDs = ids;
-    markChanged(FiltersChange);
-    listFilterChanged(old);
-}
-
 void RenamePreviewViewModel::setSkipMissingInfo(bool skip)
 {
     Step step(this);
+    // Also a refused change signals, so that a check box shows the kept value again.
+    markChanged(ScanOptionsChange);
     if (skip == m_skipMissingInfo || m_lastResult || m_isRenaming)
         return;
     m_skipMissingInfo = skip;
-    markChanged(ScanOptionsChange);
     if (m_store)
-        m_store->setValue(skipMissingInfoKey, skip);
+        m_store->setValue(ScanSettingKeys::skipMissingInfo, skip);
     recomputePreview(false);
 }
 

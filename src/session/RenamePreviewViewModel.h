@@ -1,5 +1,13 @@
 #pragma once
 
+#include "engine/DestinationPlanner.h"
+#include "engine/FileSortField.h"
+#include "engine/ProposedName.h"
+#include "engine/RenameRow.h"
+#include "engine/RenameSession.h"
+#include "engine/RowFilter.h"
+#include "model/FileItem.h"
+#include "model/FileKind.h"
 #include "model/RenameSequence.h"
 #include "model/RenamerLayoutNode.h"
 #include "session/FileMove.h"
@@ -53,6 +61,14 @@ class RenamePreviewViewModel final : public QObject
     Q_PROPERTY(bool isRenaming READ isRenaming NOTIFY isRenamingChanged)
     Q_PROPERTY(bool isMovingFiles READ isMovingFiles NOTIFY isRenamingChanged)
     Q_PROPERTY(bool canUndo READ canUndo NOTIFY undoStackChanged)
+    Q_PROPERTY(int changedCount READ changedCount NOTIFY rowsChanged)
+    Q_PROPERTY(int duplicateCount READ duplicateCount NOTIFY rowsChanged)
+    Q_PROPERTY(int blockedNameCount READ blockedNameCount NOTIFY rowsChanged)
+    Q_PROPERTY(int missingInfoCount READ missingInfoCount NOTIFY rowsChanged)
+    Q_PROPERTY(QStringList missingInfoLabels READ missingInfoLabels NOTIFY rowsChanged)
+    Q_PROPERTY(bool isPreviewIncomplete READ isPreviewIncomplete NOTIFY rowsChanged)
+    Q_PROPERTY(bool hasActiveFilter READ hasActiveFilter NOTIFY filtersChanged)
+    Q_PROPERTY(bool textFilterAffectsSequence READ textFilterAffectsSequence NOTIFY stateChanged)
 
 public:
     // One entry of the sidebar: a folder with its renamers resolved, or a top-level renamer.
@@ -95,6 +111,34 @@ public:
         bool operator==(const RenamerImportResult &) const = default;
     };
 
+    // The load overlay: files found by the running scans, or names computed so far.
+    struct LoadStatus
+    {
+        enum class Kind { scanning, calculating };
+        Kind kind = Kind::scanning;
+        qsizetype count = 0;
+        std::optional<qsizetype> total;     // calculating only
+        std::optional<qsizetype> itemTotal; // calculating only: files in the list
+
+        // count / total capped at 1; none without a total of at least 1.
+        std::optional<double> fraction() const;
+        bool operator==(const LoadStatus &) const = default;
+    };
+
+    struct KindFacet
+    {
+        FileKind kind;
+        int count = 0;
+        bool operator==(const KindFacet &) const = default;
+    };
+
+    struct ExtensionFacet
+    {
+        QString ext; // lower case; empty for files without an extension
+        int count = 0;
+        bool operator==(const ExtensionFacet &) const = default;
+    };
+
     struct RenamerRef
     {
         QString id;
@@ -135,6 +179,8 @@ public:
     // Filters. Each assignment runs its change handling.
     const QString &filterText() const { return m_filterText; }
     void setFilterText(const QString &text);
+    const QSet<FileKind> &filterKinds() const { return m_filterKinds; }
+    void setFilterKinds(const QSet<FileKind> &kinds);
     const QSet<QString> &filterExtensions() const { return m_filterExtensions; }
     void setFilterExtensions(const QSet<QString> &extensions);
     bool filterAdjustedOnly() const { return m_filterAdjustedOnly; }
@@ -142,7 +188,45 @@ public:
     const std::optional<QSet<QUuid>> &filterListIDs() const { return m_filterListIDs; }
     void setFilterListIDs(const std::optional<QSet<QUuid>> &ids);
 
+    void toggleKindFilter(FileKind kind);
+    void toggleExtensionFilter(const QString &ext);
+    void clearFilters();
+    RowFilter currentRowFilter() const;
+    bool hasActiveFilter() const { return currentRowFilter().isActive(); }
+    // A search is typed and the selected renamer numbers files: the numbers also count
+    // the files the search hides.
+    bool textFilterAffectsSequence() const;
+
+    // --- rows and counts ------------------------------------------------------------------
+    const QList<RenameRow> &rows() const { return m_rows; }
+    // Assigns the rows: facets, pruned filters, visible rows and counts follow.
+    void setRows(const QList<RenameRow> &rows);
+    const QList<RenameRow> &visibleRows() const { return m_visibleRows; }
+    int changedCount() const { return m_changedCount; }
+    int duplicateCount() const { return m_duplicateCount; }
+    int blockedNameCount() const { return m_blockedNameCount; }
+    int missingInfoCount() const { return m_missingInfoCount; }
+    const QStringList &missingInfoLabels() const { return m_missingInfoLabels; }
+    const QList<KindFacet> &kindFacets() const { return m_kindFacets; }
+    const QList<ExtensionFacet> &extensionFacets() const { return m_extensionFacets; }
+
+    // --- the working list -----------------------------------------------------------------
+    const RenameSession &session() const { return m_session; }
+    // Scans the urls in the background with the current scan options.
+    void addFiles(const QList<QUrl> &urls);
+    // Stores and saves the options, then scans. Refused while files move or a result is
+    // shown.
+    void addURLs(const QList<QUrl> &urls, bool includeFolders, bool foldersOnly, bool includeSubfolders);
+    // The overlay's Cancel: stops the load and puts back the list from before it.
+    void cancelLoading();
+    void clearFiles(bool keepUndoHistory = false);
+    const std::optional<LoadStatus> &loadStatus() const { return m_loadStatus; }
+
     // Scan options.
+    // Stored and saved; nothing is recomputed.
+    void setIncludeSubfolders(bool include);
+    // The menu bar's name for the same setter.
+    void toggleIncludeSubfolders(bool include) { setIncludeSubfolders(include); }
     bool includeFolders() const { return m_includeFolders; }
     bool foldersOnly() const { return m_foldersOnly; }
     bool includeSubfolders() const { return m_includeSubfolders; }
@@ -240,8 +324,31 @@ public:
     void addToImportFolder(const QString &folderName, const QString &renamerID);
 
     // --- preview --------------------------------------------------------------------------
+    const std::optional<FileSortField> &sortField() const { return m_sortField; }
+    void setSort(const std::optional<FileSortField> &field, bool ascending);
+    // Manual reordering: the sort is turned off first.
+    void moveFiles(const QSet<qsizetype> &offsets, qsizetype destination);
+    // Every name again: all at once, or placeholder rows first and names range by range.
     void recomputePreview(bool showOverlay = false);
+    // recomputePreview 0.25 s after the last call.
+    void schedulePreview();
+    // The destinations planned again from the names already known.
+    void replan();
+    // Runs a pending preview or replan debounce now.
+    void flushPendingPreview();
+    // Asks the ranges to go on until the first `count` names are known.
+    void requestLazyNames(qsizetype count, bool showOverlay);
+    void requestAllNames(bool showOverlay = false) { requestLazyNames(m_rows.size(), showOverlay); }
+    bool isPreviewIncomplete() const;
     int previewGeneration() const { return m_previewGeneration; }
+
+    // --- rename ---------------------------------------------------------------------------
+    // Waits for names still being computed, then starts the batch.
+    void rename();
+    // How often rename got past its waits to the batch. The batch itself is not built
+    // yet; this count stands in for it.
+    int renameStartCount() const { return m_renameStartCount; }
+
 
 signals:
     void renamersChanged();
@@ -256,7 +363,12 @@ signals:
     void scanOptionsChanged();
     void undoStackChanged();
     void isRenamingChanged();
+    // Rows, visible rows, counts, labels, facets and whether the preview is incomplete.
     void rowsChanged();
+    void sortChanged();
+    void loadStatusChanged();
+    // Whether naming by content runs, its progress, and whether the user stopped it.
+    void aiNamingChanged();
     // After every step that changed anything, after the specific signals.
     void stateChanged();
 
@@ -275,6 +387,9 @@ private:
         UndoChange = 1u << 10,
         RenamingChange = 1u << 11,
         RowsChange = 1u << 12,
+        SortChange = 1u << 13,
+        LoadStatusChange = 1u << 14,
+        AINamingChange = 1u << 15,
     };
 
     // Opened by every public operation, timer tick and completion; the outermost one
@@ -303,11 +418,47 @@ private:
     // Runs the actions waiting for files to stop moving, in order, each once.
     void runFilesStoppedMovingActions();
 
-    // Change handling of the filters; the visible-row rules hook in here.
+    // Change handling of the filters.
     void filterTextChanged(const QString &oldText);
     void adjustedOnlyChanged(bool oldValue);
     void listFilterChanged(const std::optional<QSet<QUuid>> &oldIDs);
-    void filterExtensionsChanged(const QSet<QString> &oldExtensions);
+    void recomputeVisibleRows();
+    void scheduleReplan(bool changed);
+    void previewAfterFilterChange(bool changed);
+
+    // The preview pipeline.
+    struct PreviewComputation
+    {
+        QList<FileItem> items;
+        QList<RenameRow> rows;
+    };
+    struct LazyPreviewChunk
+    {
+        QList<FileItem> items;
+        QList<ProposedName> names;
+        qsizetype endIndex = 0;
+        QList<RenameRow> rows;
+        RenameEngine::DestinationPlanner planner;
+    };
+    void startFullPreview(bool needsPhotos);
+    void finishPreview(PreviewComputation &&result, int generation, const CancelToken &token);
+    void startLazyPreview();
+    void startLazyChunk();
+    void mergeLazyChunk(LazyPreviewChunk &&chunk, int generation, qsizetype start, const CancelToken &token);
+    void finishLazyPreview();
+    void startReplanWorker(const QList<FileItem> &items, const QList<ProposedName> &names);
+    void finishReplan(PreviewComputation &&result, int generation, const CancelToken &token);
+    void resetLazyPreview();
+    void refreshBusy();
+    void startRenameBatch();
+
+    // The load.
+    void reportScanProgress(qsizetype count, int generation, const QUuid &scanID);
+    void finishScan(QList<FileItem> &&found, int generation, const QUuid &scanID, const CancelToken &token);
+    void updateLoadOverlay();
+    void setLoadStatus(const std::optional<LoadStatus> &status);
+    void cancelScans();
+
 
     SessionEnvironment m_env;
     std::unique_ptr<TaskRunner> m_ownTaskRunner;
@@ -316,6 +467,7 @@ private:
     int m_stepDepth = 0;
     quint32 m_pendingChanges = 0;
 
+    QList<RenameRow> m_rows;
     QList<RenameSequence> m_renamers;
     RenamerLayout m_layout;
     std::optional<QString> m_selectedRenamerID;
@@ -323,14 +475,18 @@ private:
     bool m_isBusy = false;
     std::optional<QString> m_statusMessage;
     std::optional<RenameResultSummary> m_lastResult;
+    std::optional<FileSortField> m_sortField = FileSortField::dateModified;
     bool m_sortAscending = true;
     QString m_filterText;
+    QSet<FileKind> m_filterKinds;
     QSet<QString> m_filterExtensions;
     bool m_filterAdjustedOnly = false;
     QSet<QUuid> m_adjustedIDs;
     std::optional<QSet<QUuid>> m_filterListIDs;
     bool m_isRenameFromListPresented = false;
-    QList<QPair<QString, int>> m_extensionFacets;
+    QList<KindFacet> m_kindFacets;
+    QList<ExtensionFacet> m_extensionFacets;
+    QList<RenameRow> m_visibleRows;
     int m_changedCount = 0;
     int m_duplicateCount = 0;
     int m_blockedNameCount = 0;
@@ -342,6 +498,7 @@ private:
     bool m_skipMissingInfo = false;
     QList<FileMoves> m_undoStack;
     QList<bool> m_undoListAtNewPaths;
+    RenameSession m_session;
     QHash<QUuid, CancelToken> m_scanWorkers;
     int m_scanGeneration = 0;
     std::optional<CancelToken> m_previewWorker;
@@ -350,13 +507,17 @@ private:
     std::optional<CancelToken> m_replanWorker;
     std::optional<CancelToken> m_lazyPreviewWorker;
     int m_previewGeneration = 0;
+    QList<std::optional<ProposedName>> m_lazyPreviewNames;
     qsizetype m_lazyPreviewComputedCount = 0;
     qsizetype m_lazyPreviewRequestedCount = 0;
+    RenameEngine::DestinationPlanner m_lazyPreviewPlanner;
+    QList<RenameRow> m_lazyExactRows;
     bool m_renameAfterPreview = false;
     qsizetype m_lazyPreviewChunkSize = 250;
     std::optional<CancelToken> m_renameWorker;
     std::optional<CancelToken> m_undoWorker;
     bool m_isRenaming = false;
+    std::optional<LoadStatus> m_loadStatus;
     bool m_computeOverlayEnabled = false;
     qsizetype m_scanFoundLatest = 0;
     QHash<QUuid, qsizetype> m_scanProgressByID;
@@ -364,7 +525,11 @@ private:
     qsizetype m_calcDoneLatest = 0;
     qsizetype m_calcTotalLatest = 0;
     qsizetype m_calcItemTotalLatest = 0;
+    std::optional<LoadStatus> m_loadStatusLatest;
     Debounce m_loadRevealTask;
+    // The reveal stays "present" after it has fired, until the load is idle.
+    bool m_loadRevealPresent = false;
+    std::optional<QList<FileItem>> m_loadSnapshot;
     std::shared_ptr<PreferencesStore> m_store;
     int m_aiRowsRefreshToken = 0;
     std::optional<QPair<int, int>> m_aiNamingProgress;
@@ -379,11 +544,12 @@ private:
     qsizetype m_previewedItemHint = 0;
     QList<std::function<void()>> m_filesStoppedMovingActions;
     Debounce m_persistDebounce;
+    int m_renameStartCount = 0;
 
     // --- renamer operations, action edits, naming by content (own block) ------------------
     void appendAndSelect(const RenameSequence &renamer);
-    // Recomputes the preview 0.25 s after the last call.
-    void schedulePreview();
+    // Cancels the running naming run, if any; its requests end on their own.
+    void cancelAINamingRun();
     RenameSequence *findRenamerMutable(const QString &renamerID);
     struct AINamingRun;
     void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer);

@@ -7,23 +7,6 @@
 
 #include <QPointer>
 
-namespace {
-
-constexpr std::chrono::milliseconds previewDelay{250};
-
-} // namespace
-
-void RenamePreviewViewModel::schedulePreview()
-{
-    QPointer<RenamePreviewViewModel> self(this);
-    m_previewDebounce.schedule(*m_env.scheduler, previewDelay, [self] {
-        if (!self)
-            return;
-        Step step(self.data());
-        self->recomputePreview(false);
-    });
-}
-
 void RenamePreviewViewModel::addAction(RenameActionType type)
 {
     Step step(this);

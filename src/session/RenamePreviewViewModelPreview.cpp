@@ -1,19 +1,450 @@
-// The preview. Until the preview pipeline exists a recomputation only starts a new
-// generation (which makes any older result stale) over a list that has no rows.
+// The preview pipeline: every name computed at once or range by range in the background,
+// re-planning from known names, the debounces, and the restart of a waiting Rename.
+//
+// Each background job works on copies and captures previewGeneration when it starts;
+// its progress and its result are applied only while that value is unchanged, so a newer
+// request silently outdates everything started before it.
 #include "session/RenamePreviewViewModel.h"
+
+#include "engine/RenamePreview.h"
+#include "model/MetadataNeed.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds previewDelay = 250ms;
+
+bool needsAINames(const std::optional<RenameSequence> &renamer)
+{
+    return renamer && neededMetadata(*renamer).contains(MetadataNeed::aiName);
+}
+
+struct FullInput
+{
+    QList<FileItem> items;
+    std::optional<RenameSequence> renamer;
+    std::optional<FileSortField> sortField;
+    bool ascending = true;
+    bool needsPhotos = false;
+    bool twoPhases = false;
+    RowFilter filter;
+    bool skipMissingInfo = false;
+};
+
+// Loads what the sort needs, sorts, names every item and makes every row. Sorting by new
+// name names the list twice: once to learn the order, once more in that order so that
+// sequence numbers follow it.
+std::pair<QList<FileItem>, QList<RenameRow>> computePreview(FullInput in, const RenamePreview::Progress &progress,
+                                                            const CancelToken &token)
+{
+    const qsizetype phases = in.twoPhases ? 2 : 1;
+    const auto phase = [&](qsizetype number) {
+        return [&progress, number, phases](qsizetype done, qsizetype total) {
+            const auto [d, t] = RenamePreview::phaseProgress(done, total, number, phases);
+            progress(d, t);
+        };
+    };
+    const RenamePreview::IsCancelled isCancelled = [token] { return token.isCancelled(); };
+
+    QList<FileItem> items = std::move(in.items);
+    if (in.needsPhotos) {
+        items = RenamePreview::preloadImageProperties(items, phase(1), isCancelled);
+        items = RenamePreview::sortItems(items, *in.sortField, in.ascending);
+    }
+    auto named = RenamePreview::proposals(items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter),
+                                          std::nullopt, phase(in.needsPhotos ? 2 : 1), isCancelled);
+
+    if (in.sortField == FileSortField::newName && !token.isCancelled()) {
+        QList<RenameRow> rows = RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter);
+        FileSortFields::sortRows(rows, FileSortField::newName, in.ascending);
+        QHash<QUuid, qsizetype> rank;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            rank.insert(rows[i].id, i); // ids are unique in the list
+        items = named.items;
+        std::stable_sort(items.begin(), items.end(), [&](const FileItem &a, const FileItem &b) {
+            return rank.value(a.id, rows.size()) < rank.value(b.id, rows.size());
+        });
+        named = RenamePreview::proposals(items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter),
+                                         std::nullopt, phase(2), isCancelled);
+    }
+    QList<RenameRow> rows = RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter);
+    return {std::move(named.items), std::move(rows)};
+}
+
+} // namespace
 
 void RenamePreviewViewModel::recomputePreview(bool showOverlay)
 {
     Step step(this);
+    m_previewDebounce.cancel();
+    m_replanDebounce.cancel();
     m_computeOverlayEnabled = showOverlay;
+
+    const std::optional<RenameSequence> renamer = selectedRenamer();
+    m_session.renamer = renamer;
+    if (!needsAINames(renamer)) {
+        cancelAINamingRun();
+        endAINamingUI();
+    }
+
     ++m_previewGeneration;
-    markChanged(RowsChange);
+    if (m_previewWorker)
+        m_previewWorker->cancel();
+    resetLazyPreview();
+    m_renameAfterPreview = false;
+
+    if (m_session.items.isEmpty()) {
+        m_previewWorker.reset();
+        setRows({});
+        refreshBusy();
+        startAINaming();
+        return;
+    }
+
+    const bool needsPhotos = m_sortField && RenamePreview::needsImagePropertiesForSort(m_session.items, *m_sortField);
+    const bool byNewName = m_sortField && FileSortFields::isNewName(*m_sortField);
+    // Sorting by a file's own data needs no names: do it now, so that placeholder rows
+    // already stand in their final order.
+    if (m_sortField && !byNewName && !needsPhotos)
+        m_session.replaceItems(RenamePreview::sortItems(m_session.items, *m_sortField, m_sortAscending));
+
+    if (byNewName || needsPhotos || needsAINames(renamer))
+        startFullPreview(needsPhotos);
+    else
+        startLazyPreview();
 }
 
-void RenamePreviewViewModel::filterTextChanged(const QString &) {}
+void RenamePreviewViewModel::startFullPreview(bool needsPhotos)
+{
+    FullInput in;
+    in.items = m_session.items;
+    in.renamer = m_session.renamer;
+    in.sortField = m_sortField;
+    in.ascending = m_sortAscending;
+    in.needsPhotos = needsPhotos;
+    in.twoPhases = needsPhotos || (m_sortField && FileSortFields::isNewName(*m_sortField));
+    in.filter = currentRowFilter();
+    in.skipMissingInfo = m_skipMissingInfo;
 
-void RenamePreviewViewModel::adjustedOnlyChanged(bool) {}
+    const qsizetype n = in.items.size();
+    m_calcDoneLatest = 0;
+    m_calcItemTotalLatest = n;
+    m_calcTotalLatest = in.twoPhases ? n * 2 : n;
 
-void RenamePreviewViewModel::listFilterChanged(const std::optional<QSet<QUuid>> &) {}
+    const int generation = m_previewGeneration;
+    QPointer<RenamePreviewViewModel> self(this);
+    TaskRunner *tasks = m_tasks;
+    RenamePreview::Progress progress = [self, generation, tasks](qsizetype done, qsizetype total) {
+        tasks->post([self, generation, done, total] {
+            if (!self || self->m_previewGeneration != generation)
+                return;
+            Step step(self.data());
+            self->m_calcDoneLatest = done;
+            self->m_calcTotalLatest = total;
+            self->updateLoadOverlay();
+        });
+    };
+    m_previewWorker = runTask<PreviewComputation>(
+        *m_tasks,
+        [in = std::move(in), progress](const CancelToken &token) {
+            auto [items, rows] = computePreview(in, progress, token);
+            return PreviewComputation{std::move(items), std::move(rows)};
+        },
+        [self, generation](PreviewComputation &&result, const CancelToken &token) {
+            if (self)
+                self->finishPreview(std::move(result), generation, token);
+        });
+    refreshBusy();
+}
 
-void RenamePreviewViewModel::filterExtensionsChanged(const QSet<QString> &) {}
+void RenamePreviewViewModel::finishPreview(PreviewComputation &&result, int generation, const CancelToken &token)
+{
+    if (generation != m_previewGeneration || token.isCancelled())
+        return;
+    Step step(this);
+    m_previewWorker.reset();
+    m_session.replaceItems(result.items);
+    setRows(result.rows);
+    refreshBusy();
+    startAINaming();
+    if (m_renameAfterPreview) {
+        m_renameAfterPreview = false;
+        // Naming by content that has just started comes first; the user renames after it.
+        if (!m_isAINamingActive)
+            rename();
+    }
+}
+
+void RenamePreviewViewModel::startLazyPreview()
+{
+    m_computeOverlayEnabled = false;
+    const qsizetype n = m_session.items.size();
+    m_lazyPreviewNames = QList<std::optional<ProposedName>>(n);
+    setRows(RenamePreview::pendingRows(m_session.items));
+    m_previewWorker.reset();
+    refreshBusy();
+    m_lazyPreviewRequestedCount = std::max(m_lazyPreviewRequestedCount, n);
+    startLazyChunk();
+}
+
+void RenamePreviewViewModel::startLazyChunk()
+{
+    const qsizetype start = m_lazyPreviewComputedCount;
+    if (!m_lazyPreviewWorker && start < m_lazyPreviewRequestedCount) {
+        // The first range is small so that names appear at once; later ones are an eighth
+        // of the list, so any list is named in at most nine ranges.
+        const qsizetype slotCount = m_lazyPreviewNames.size();
+        const qsizetype step = start == 0 ? m_lazyPreviewChunkSize : std::max<qsizetype>(slotCount, 2000) / 8;
+        const qsizetype end = std::min(start + step, m_lazyPreviewRequestedCount);
+        if (end <= start || m_session.items.size() < end)
+            return;
+
+        const QList<FileItem> all = m_session.items;
+        const std::optional<RenameSequence> renamer = selectedRenamer();
+        const bool skip = m_skipMissingInfo;
+        const RowFilter filter = currentRowFilter();
+        RenameEngine::DestinationPlanner planner = m_lazyPreviewPlanner;
+        const int generation = m_previewGeneration;
+        QPointer<RenamePreviewViewModel> self(this);
+        TaskRunner *tasks = m_tasks;
+        RenamePreview::Progress progress = [self, generation, tasks, start](qsizetype done, qsizetype) {
+            tasks->post([self, generation, start, done] {
+                if (!self || self->m_previewGeneration != generation || !self->m_computeOverlayEnabled)
+                    return;
+                Step step(self.data());
+                self->m_calcDoneLatest = start + done;
+                self->updateLoadOverlay();
+            });
+        };
+        m_lazyPreviewWorker = runTask<LazyPreviewChunk>(
+            *m_tasks,
+            [=](const CancelToken &token) mutable {
+                const qsizetype length = end - start;
+                const auto allPositions = RenamePreview::filterPositions(all, filter);
+                std::optional<RenamePreview::FilterPositions> positions;
+                if (allPositions)
+                    positions = allPositions->mid(start, length);
+                std::optional<QList<qsizetype>> shared;
+                if (renamer && renamer->sharesSequenceByName())
+                    shared = RenamePreview::sharedSequenceIndices(all, allPositions).mid(start, length);
+                auto named = RenamePreview::proposals(all.mid(start, length), renamer, start, positions, shared,
+                                                      progress, [token] { return token.isCancelled(); });
+                QList<RenameRow> rows = RenamePreview::chunkRows(named.items, named.names, skip, filter, planner);
+                return LazyPreviewChunk{std::move(named.items), std::move(named.names), end, std::move(rows),
+                                        std::move(planner)};
+            },
+            [self, generation, start](LazyPreviewChunk &&chunk, const CancelToken &token) {
+                if (self)
+                    self->mergeLazyChunk(std::move(chunk), generation, start, token);
+            });
+        refreshBusy();
+        return;
+    }
+
+    // Nothing to start: a Rename that waited for the names may go on once they are all
+    // known and nothing else is still computing rows.
+    const bool allKnown = m_lazyPreviewComputedCount >= m_lazyPreviewNames.size();
+    if (!m_lazyPreviewWorker && allKnown && m_renameAfterPreview && !m_previewWorker && !m_replanWorker) {
+        m_renameAfterPreview = false;
+        rename();
+    }
+}
+
+void RenamePreviewViewModel::mergeLazyChunk(LazyPreviewChunk &&chunk, int generation, qsizetype start,
+                                            const CancelToken &token)
+{
+    if (generation != m_previewGeneration || token.isCancelled())
+        return;
+    Step step(this);
+    m_lazyPreviewWorker.reset();
+    m_session.mergeLoadedMetadata(chunk.items);
+    for (qsizetype i = 0; i < chunk.names.size() && start + i < m_lazyPreviewNames.size(); ++i)
+        m_lazyPreviewNames[start + i] = chunk.names[i];
+    m_lazyPreviewComputedCount = chunk.endIndex;
+    m_lazyPreviewPlanner = std::move(chunk.planner);
+    m_lazyExactRows.append(chunk.rows);
+
+    QList<RenameRow> rows = m_lazyExactRows;
+    const qsizetype rest = std::min(chunk.endIndex, m_session.items.size());
+    rows.append(RenamePreview::pendingRows(std::span<const FileItem>(m_session.items).subspan(rest)));
+    setRows(rows);
+
+    m_calcDoneLatest = chunk.endIndex;
+    if (chunk.endIndex == m_lazyPreviewNames.size())
+        finishLazyPreview();
+    refreshBusy();
+    startLazyChunk();
+}
+
+void RenamePreviewViewModel::finishLazyPreview()
+{
+    // Ranges are planned front to back without knowing which names later ranges give up,
+    // so a numbered row may not need its number: plan the whole list once more.
+    const bool anyNumbered = std::any_of(m_lazyExactRows.cbegin(), m_lazyExactRows.cend(),
+                                         [](const RenameRow &row) { return row.isDuplicate; });
+    if (!anyNumbered)
+        return;
+    QList<ProposedName> names;
+    for (const std::optional<ProposedName> &name : std::as_const(m_lazyPreviewNames)) {
+        if (name)
+            names.append(*name);
+    }
+    if (names.size() == m_session.items.size())
+        startReplanWorker(m_session.items, names);
+}
+
+void RenamePreviewViewModel::requestLazyNames(qsizetype count, bool showOverlay)
+{
+    Step step(this);
+    if (m_lazyPreviewNames.isEmpty())
+        return;
+    const qsizetype slotCount = m_lazyPreviewNames.size();
+    m_lazyPreviewRequestedCount = std::max(m_lazyPreviewRequestedCount, std::min(count, slotCount));
+    if (showOverlay) {
+        m_computeOverlayEnabled = true;
+        m_calcDoneLatest = m_lazyPreviewComputedCount;
+        m_calcTotalLatest = m_calcItemTotalLatest = slotCount;
+    }
+    startLazyChunk();
+}
+
+bool RenamePreviewViewModel::isPreviewIncomplete() const
+{
+    return !m_lazyPreviewNames.isEmpty() && m_lazyPreviewComputedCount < m_lazyPreviewNames.size();
+}
+
+void RenamePreviewViewModel::replan()
+{
+    Step step(this);
+    if (m_lastResult || m_isRenaming || m_isAINamingActive)
+        return;
+    if (isPreviewIncomplete() || m_previewWorker || m_lazyPreviewWorker || m_previewDebounce.isPending()) {
+        recomputePreview(false);
+        return;
+    }
+    QHash<QUuid, const RenameRow *> byID;
+    for (const RenameRow &row : std::as_const(m_rows))
+        if (!byID.contains(row.id))
+            byID.insert(row.id, &row);
+    QList<ProposedName> names;
+    names.reserve(m_session.items.size());
+    for (const FileItem &item : std::as_const(m_session.items)) {
+        const RenameRow *row = byID.value(item.id);
+        if (!row || row->isNamePending || !row->proposedName) {
+            recomputePreview(false);
+            return;
+        }
+        names.append({*row->proposedName, row->missingInfo});
+    }
+    startReplanWorker(m_session.items, names);
+}
+
+void RenamePreviewViewModel::startReplanWorker(const QList<FileItem> &items, const QList<ProposedName> &names)
+{
+    if (m_replanWorker)
+        m_replanWorker->cancel();
+    ++m_previewGeneration;
+    const int generation = m_previewGeneration;
+    const bool skip = m_skipMissingInfo;
+    const RowFilter filter = currentRowFilter();
+    QPointer<RenamePreviewViewModel> self(this);
+    m_replanWorker = runTask<PreviewComputation>(
+        *m_tasks,
+        [items, names, skip, filter](const CancelToken &) {
+            return PreviewComputation{items, RenamePreview::rows(items, names, skip, filter)};
+        },
+        [self, generation](PreviewComputation &&result, const CancelToken &token) {
+            if (self)
+                self->finishReplan(std::move(result), generation, token);
+        });
+}
+
+void RenamePreviewViewModel::finishReplan(PreviewComputation &&result, int generation, const CancelToken &token)
+{
+    if (generation != m_previewGeneration || token.isCancelled())
+        return;
+    Step step(this);
+    m_replanWorker.reset();
+    if (!m_lazyExactRows.isEmpty())
+        m_lazyExactRows = result.rows;
+    setRows(result.rows);
+    refreshBusy();
+    if (m_renameAfterPreview) {
+        m_renameAfterPreview = false;
+        rename();
+    }
+}
+
+void RenamePreviewViewModel::resetLazyPreview()
+{
+    if (m_lazyPreviewWorker)
+        m_lazyPreviewWorker->cancel();
+    if (m_replanWorker)
+        m_replanWorker->cancel();
+    m_lazyPreviewWorker.reset();
+    m_replanWorker.reset();
+    if (!m_lazyPreviewNames.isEmpty())
+        markChanged(RowsChange); // isPreviewIncomplete may change
+    m_lazyPreviewNames.clear();
+    m_lazyExactRows.clear();
+    m_lazyPreviewComputedCount = 0;
+    m_lazyPreviewRequestedCount = 0;
+    m_lazyPreviewPlanner = RenameEngine::DestinationPlanner();
+}
+
+void RenamePreviewViewModel::schedulePreview()
+{
+    Step step(this);
+    QPointer<RenamePreviewViewModel> self(this);
+    m_previewDebounce.schedule(*m_env.scheduler, previewDelay, [self] {
+        if (!self)
+            return;
+        Step step(self.data());
+        self->recomputePreview(false);
+    });
+}
+
+void RenamePreviewViewModel::flushPendingPreview()
+{
+    Step step(this);
+    if (m_previewDebounce.cancel())
+        recomputePreview(false);
+    else if (m_replanDebounce.cancel())
+        replan();
+}
+
+void RenamePreviewViewModel::setSort(const std::optional<FileSortField> &field, bool ascending)
+{
+    Step step(this);
+    m_sortField = field;
+    m_sortAscending = ascending;
+    markChanged(SortChange);
+    recomputePreview(true);
+}
+
+void RenamePreviewViewModel::moveFiles(const QSet<qsizetype> &offsets, qsizetype destination)
+{
+    Step step(this);
+    // A manual order only lasts without a sort.
+    m_sortField.reset();
+    markChanged(SortChange);
+    m_session.moveItems(offsets, destination);
+    recomputePreview(true);
+}
+
+void RenamePreviewViewModel::refreshBusy()
+{
+    // A replan does not count: it only re-plans names already shown.
+    const bool busy = !m_scanWorkers.isEmpty() || m_previewWorker || m_lazyPreviewWorker || m_renameWorker ||
+                      m_undoWorker;
+    if (busy != m_isBusy) {
+        m_isBusy = busy;
+        markChanged(BusyChange);
+    }
+    updateLoadOverlay();
+}

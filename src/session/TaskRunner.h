@@ -33,6 +33,9 @@ public:
 
     virtual ~TaskRunner() = default;
     virtual CancelToken start(Job job, Completion completion) = 0;
+    // Runs `work` on the main thread soon: how a running job reports progress. Callable
+    // from any thread.
+    virtual void post(std::function<void()> work) = 0;
 };
 
 // A job with a result: `done` receives the value on the main thread.

@@ -30,6 +30,11 @@ CancelToken ThreadPoolTaskRunner::start(Job job, Completion completion)
     return token;
 }
 
+void ThreadPoolTaskRunner::post(std::function<void()> work)
+{
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
+}
+
 void ThreadPoolTaskRunner::waitForDone()
 {
     m_pool.waitForDone();

@@ -18,6 +18,7 @@ public:
     ~ThreadPoolTaskRunner() override;
 
     CancelToken start(Job job, Completion completion) override;
+    void post(std::function<void()> work) override;
     // Waits until no job runs (tests and shutdown).
     void waitForDone();
 

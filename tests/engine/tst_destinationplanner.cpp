@@ -182,11 +182,7 @@ private slots:
     {
         QFETCH(QString, volume);
         QFETCH(QString, expected);
-        QString base = QDir::tempPath();
-        if (volume == QLatin1String("exfat")) {
-            QV_REQUIRE_EXFAT(exfat);
-            base = exfat;
-        }
+        QV_VOLUME_BASE(volume, base);
         QTemporaryDir dir(base + QStringLiteral("/planner-XXXXXX"));
         QVERIFY(dir.isValid());
         const QString d = dir.path();

@@ -205,11 +205,7 @@ private slots:
     void randomPermutationsAndUndo()
     {
         QFETCH(QString, volume);
-        QString base = QDir::tempPath();
-        if (volume == QLatin1String("exfat")) {
-            QV_REQUIRE_EXFAT(exfat);
-            base = exfat;
-        }
+        QV_VOLUME_BASE(volume, base);
         QRandomGenerator random(qHash(QString::fromLatin1(QTest::currentDataTag())));
         Fixture f(base);
         QVERIFY(f.dir.isValid());

@@ -57,11 +57,7 @@ private slots:
         QFETCH(QString, volume);
         QFETCH(bool, checkedRoute);
         QFETCH(int, obstacle);
-        QString base = QDir::tempPath();
-        if (volume == QLatin1String("exfat")) {
-            QV_REQUIRE_EXFAT(exfat);
-            base = exfat;
-        }
+        QV_VOLUME_BASE(volume, base);
         QTemporaryDir holder(base + QStringLiteral("/fileops-XXXXXX"));
         QVERIFY(holder.isValid());
         const QString dir = holder.path();
@@ -136,11 +132,8 @@ private slots:
         QFETCH(QString, volume);
         QFETCH(bool, empty);
         QFETCH(bool, sensitive);
-        QString base = QDir::tempPath();
-        if (volume == QLatin1String("exfat")) {
-            QV_REQUIRE_EXFAT(exfat);
-            base = exfat;
-        } else if (volume == QLatin1String("tmpfs")) {
+        QV_VOLUME_BASE(volume, base);
+        if (volume == QLatin1String("tmpfs")) {
             if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
                 QSKIP("no /dev/shm here");
             base = QStringLiteral("/dev/shm");

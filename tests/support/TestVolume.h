@@ -31,6 +31,15 @@ inline QString exfatTestVolume()
         QSKIP("the exFAT test volume is not mounted (needs ctest, root and loop devices)");          \
     }
 
+// In a test function: sets `var` to the folder in which to make test folders for `volume`:
+// "exfat" (the test volume, required as above) or anything else (the default file system).
+#define QV_VOLUME_BASE(volume, var)                                                                  \
+    QString var = QDir::tempPath();                                                                  \
+    if ((volume) == QLatin1String("exfat")) {                                                        \
+        QV_REQUIRE_EXFAT(var##Exfat);                                                                \
+        var = var##Exfat;                                                                            \
+    }
+
 // Writes a small file with the given content; false when it cannot.
 inline bool writeFile(const QString &path, const QByteArray &content)
 {

@@ -1,0 +1,247 @@
+// Adding files: background scans, the load overlay, Cancel and Clear List, and the scan
+// options.
+//
+// A load is everything from the first scan request while nothing loads until no scan and
+// no full preview runs any more. Cancel within a load puts back the list from before it;
+// scanGeneration makes every scan started before a Cancel or a Clear List stale.
+#include "session/RenamePreviewViewModel.h"
+
+#include "engine/FileScanner.h"
+#include "platform/PreferencesStore.h"
+#include "session/ScanSettingKeys.h"
+
+#include <QPointer>
+
+#include <numeric>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Shorter loads never show the overlay, so they cause no flicker.
+constexpr std::chrono::milliseconds revealDelay = 300ms;
+
+} // namespace
+
+std::optional<double> RenamePreviewViewModel::LoadStatus::fraction() const
+{
+    if (!total || *total < 1)
+        return std::nullopt;
+    return std::min(1.0, double(count) / double(*total));
+}
+
+void RenamePreviewViewModel::addFiles(const QList<QUrl> &urls)
+{
+    addURLs(urls, m_includeFolders, m_foldersOnly, m_includeSubfolders);
+}
+
+void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolders, bool foldersOnly,
+                                     bool includeSubfolders)
+{
+    Step step(this);
+    if (m_isRenaming || m_undoWorker || m_lastResult)
+        return;
+
+    m_includeFolders = m_session.scanOptions.includeFolders = includeFolders;
+    m_foldersOnly = m_session.scanOptions.foldersOnly = foldersOnly;
+    m_includeSubfolders = m_session.scanOptions.includeSubfolders = includeSubfolders;
+    markChanged(ScanOptionsChange);
+    if (m_store) {
+        m_store->setValue(ScanSettingKeys::includeFolders, includeFolders);
+        m_store->setValue(ScanSettingKeys::foldersOnly, foldersOnly);
+        m_store->setValue(ScanSettingKeys::includeSubfolders, includeSubfolders);
+    }
+    m_session.grantAccess(urls);
+    m_aiNamingSuppressed = false;
+
+    const ScanOptions options = m_session.scanOptions;
+    const QUuid scanID = QUuid::createUuid();
+    const int generation = m_scanGeneration;
+    if (m_scanWorkers.isEmpty() && !m_previewWorker) {
+        // A new load; a request while one is under way joins it and keeps its snapshot.
+        m_loadSnapshot = m_session.items;
+        m_scanFoundLatest = 0;
+        m_scanProgressByID.clear();
+        m_completedScanFound = 0;
+    }
+
+    QPointer<RenamePreviewViewModel> self(this);
+    TaskRunner *tasks = m_tasks;
+    m_scanWorkers.insert(scanID, runTask<QList<FileItem>>(
+                                     *m_tasks,
+                                     [=](const CancelToken &token) {
+                                         return FileScanner::scan(
+                                             urls, options,
+                                             [=](qsizetype count) {
+                                                 tasks->post([=] {
+                                                     if (self)
+                                                         self->reportScanProgress(count, generation, scanID);
+                                                 });
+                                             },
+                                             [token] { return token.isCancelled(); });
+                                     },
+                                     [=](QList<FileItem> &&found, const CancelToken &token) {
+                                         if (self)
+                                             self->finishScan(std::move(found), generation, scanID, token);
+                                     }));
+    refreshBusy();
+}
+
+void RenamePreviewViewModel::reportScanProgress(qsizetype count, int generation, const QUuid &scanID)
+{
+    if (generation != m_scanGeneration || !m_scanWorkers.contains(scanID))
+        return;
+    Step step(this);
+    m_scanProgressByID.insert(scanID, count);
+    m_scanFoundLatest = m_completedScanFound + std::accumulate(m_scanProgressByID.cbegin(), m_scanProgressByID.cend(),
+                                                               qsizetype(0));
+    updateLoadOverlay();
+}
+
+void RenamePreviewViewModel::finishScan(QList<FileItem> &&found, int generation, const QUuid &scanID,
+                                        const CancelToken &token)
+{
+    if (generation != m_scanGeneration)
+        return;
+    Step step(this);
+    m_scanWorkers.remove(scanID);
+    m_scanProgressByID.remove(scanID);
+    m_completedScanFound += found.size();
+    m_scanFoundLatest = m_completedScanFound + std::accumulate(m_scanProgressByID.cbegin(), m_scanProgressByID.cend(),
+                                                               qsizetype(0));
+    if (token.isCancelled()) {
+        refreshBusy();
+        return;
+    }
+    m_session.addItems(found);
+    recomputePreview(true);
+}
+
+void RenamePreviewViewModel::updateLoadOverlay()
+{
+    std::optional<LoadStatus> status;
+    const bool computing = m_previewWorker || m_lazyPreviewWorker || m_replanWorker;
+    if (!m_scanWorkers.isEmpty())
+        status = LoadStatus{LoadStatus::Kind::scanning, m_scanFoundLatest, std::nullopt, std::nullopt};
+    else if (m_computeOverlayEnabled && computing)
+        status = LoadStatus{LoadStatus::Kind::calculating, m_calcDoneLatest, m_calcTotalLatest, m_calcItemTotalLatest};
+
+    if (!status) {
+        m_loadRevealTask.cancel();
+        m_loadRevealPresent = false;
+        setLoadStatus(std::nullopt);
+        m_loadStatusLatest.reset();
+        // The load is over: Cancel can no longer take it back.
+        if (!m_previewWorker)
+            m_loadSnapshot.reset();
+        return;
+    }
+    m_loadStatusLatest = status;
+    if (m_loadStatus) {
+        setLoadStatus(status);
+        return;
+    }
+    if (m_loadRevealPresent)
+        return;
+    m_loadRevealPresent = true;
+    QPointer<RenamePreviewViewModel> self(this);
+    m_loadRevealTask.schedule(*m_env.scheduler, revealDelay, [self] {
+        if (!self || !self->m_loadStatusLatest)
+            return;
+        Step step(self.data());
+        self->setLoadStatus(self->m_loadStatusLatest);
+    });
+}
+
+void RenamePreviewViewModel::setLoadStatus(const std::optional<LoadStatus> &status)
+{
+    if (status == m_loadStatus)
+        return;
+    m_loadStatus = status;
+    markChanged(LoadStatusChange);
+}
+
+void RenamePreviewViewModel::cancelScans()
+{
+    ++m_scanGeneration;
+    for (const CancelToken &token : std::as_const(m_scanWorkers))
+        token.cancel();
+    m_scanWorkers.clear();
+    m_scanProgressByID.clear();
+    m_completedScanFound = 0;
+}
+
+void RenamePreviewViewModel::cancelLoading()
+{
+    Step step(this);
+    cancelScans();
+    m_renameAfterPreview = false;
+
+    // Names of a list that was not just loaded go on being computed; only the overlay goes.
+    if (!m_loadSnapshot && (isPreviewIncomplete() || m_replanWorker)) {
+        m_computeOverlayEnabled = false;
+        refreshBusy();
+        return;
+    }
+    ++m_previewGeneration;
+    if (m_previewWorker)
+        m_previewWorker->cancel();
+    m_previewWorker.reset();
+    resetLazyPreview();
+    if (m_loadSnapshot) {
+        const QList<FileItem> snapshot = *std::exchange(m_loadSnapshot, std::nullopt);
+        m_session.replaceItems(snapshot);
+        recomputePreview(false);
+        return;
+    }
+    refreshBusy();
+}
+
+void RenamePreviewViewModel::clearFiles(bool keepUndoHistory)
+{
+    Step step(this);
+    if (m_isRenaming || m_undoWorker)
+        return;
+    cancelScans();
+
+    ++m_previewGeneration;
+    if (m_previewWorker)
+        m_previewWorker->cancel();
+    m_previewWorker.reset();
+    resetLazyPreview();
+    m_renameAfterPreview = false;
+    m_computeOverlayEnabled = false;
+    m_loadSnapshot.reset();
+
+    endAINamingUI();
+    m_aiNamingSuppressed = false;
+
+    m_session.clear();
+    setRows({});
+
+    if (keepUndoHistory) {
+        // The list no longer holds the last batch's files at their old paths.
+        if (!m_undoListAtNewPaths.isEmpty())
+            m_undoListAtNewPaths.last() = true;
+    } else if (!m_undoStack.isEmpty() || !m_undoListAtNewPaths.isEmpty()) {
+        m_undoStack.clear();
+        m_undoListAtNewPaths.clear();
+        markChanged(UndoChange);
+    }
+    if (m_renamerJustUsed) {
+        m_renamerJustUsed.reset();
+        markChanged(JustUsedChange);
+    }
+    clearFilters();
+    setStatusMessage(std::nullopt);
+    refreshBusy();
+}
+
+void RenamePreviewViewModel::setIncludeSubfolders(bool include)
+{
+    Step step(this);
+    m_includeSubfolders = m_session.scanOptions.includeSubfolders = include;
+    markChanged(ScanOptionsChange);
+    if (m_store)
+        m_store->setValue(ScanSettingKeys::includeSubfolders, include);
+}

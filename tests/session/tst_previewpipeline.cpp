@@ -1,0 +1,284 @@
+#include "LoadedListFixture.h"
+
+#include <QSignalSpy>
+
+using namespace std::chrono_literals;
+using LoadStatus = RenamePreviewViewModel::LoadStatus;
+
+class TestPreviewPipeline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Placeholder rows at once, then names range by range: 250 first, then an eighth of
+    // the list but never fewer than 250.
+    void chunkRanges_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QList<qsizetype>>("ends");
+        QList<qsizetype> ends2008;
+        for (qsizetype end = 250; end < 2008; end += 251)
+            ends2008.append(end);
+        ends2008.append(2008);
+        QTest::newRow("100") << 100 << QList<qsizetype>{100};
+        QTest::newRow("251") << 251 << QList<qsizetype>{250, 251};
+        QTest::newRow("1000") << 1000 << QList<qsizetype>{250, 500, 750, 1000};
+        QTest::newRow("2008") << 2008 << ends2008;
+        QTest::newRow("10000") << 10000
+                               << QList<qsizetype>{250, 1500, 2750, 4000, 5250, 6500, 7750, 9000, 10000};
+    }
+
+    void chunkRanges()
+    {
+        QFETCH(int, count);
+        QFETCH(QList<qsizetype>, ends);
+        LoadedList c;
+        makeFiles(c.path(), numberedNames(count));
+        c.add(c.path());
+        c.t.runner->deliver(0);
+        QCOMPARE(c.model->rows().size(), count);
+        QCOMPARE(c.knownNames(), 0);
+        QVERIFY(c.model->isBusy());
+
+        QList<qsizetype> seen;
+        while (c.model->isPreviewIncomplete()) {
+            const qsizetype jobs = c.t.runner->jobCount();
+            c.t.runner->deliver(c.lastJob());
+            QVERIFY(c.t.runner->jobCount() <= jobs + 1); // one range at a time
+            seen.append(c.knownNames());
+        }
+        QCOMPARE(seen, ends);
+        QCOMPARE(c.t.runner->pendingCount(), 0);
+        QVERIFY(!c.model->isBusy());
+        QCOMPARE(c.model->rows().first().newName, QStringLiteral("x_f00000.txt"));
+        QCOMPARE(c.model->rows().last().newName, QStringLiteral("x_") + numberedNames(count).last());
+    }
+
+    // Two recomputations in flight, completed newest first: the older one's progress and
+    // result change nothing.
+    void olderResultsAreDropped()
+    {
+        LoadedList c;
+        makeFiles(c.path(), {"a.txt", "b.txt", "c.txt"});
+        c.load(c.path());
+        c.model->setSort(FileSortField::newName, true);
+        const qsizetype a = c.lastJob();
+        c.model->setSort(FileSortField::newName, false);
+        const qsizetype b = c.lastJob();
+        QVERIFY(a != b);
+
+        c.t.runner->deliver(b);
+        QStringList order;
+        for (const RenameRow &row : c.model->rows())
+            order.append(row.oldName);
+        QCOMPARE(order, (QStringList{"c.txt", "b.txt", "a.txt"}));
+        QVERIFY(!c.model->loadStatus());
+
+        QSignalSpy state(c.model.get(), &RenamePreviewViewModel::stateChanged);
+        c.t.runner->runJob(a); // reports progress
+        c.t.runner->deliver(a);
+        c.t.clock->advance(1s);
+        QCOMPARE(state.count(), 0);
+        QCOMPARE(c.model->rows().first().oldName, QStringLiteral("c.txt"));
+        QVERIFY(!c.model->isBusy());
+    }
+
+    // Sorting by new name computes everything in one job, over two phases, and numbers
+    // the files in new-name order.
+    void sortByNewNameNumbersInNewNameOrder()
+    {
+        RenameAction replace = RenameAction::makeAction(RenameActionType::replace);
+        replace.find = QStringLiteral("a");
+        replace.replace = QStringLiteral("z");
+        LoadedList c({replace, customFormat({FormatToken::metadata("File Name"), FormatToken::literal("-"),
+                                             FormatToken::metadata("Sequence")})});
+        makeFiles(c.path(), {"a.txt", "b.txt", "c.txt"});
+        c.load(c.path());
+
+        const qsizetype jobs = c.t.runner->jobCount();
+        c.model->setSort(FileSortField::newName, true);
+        QCOMPARE(c.t.runner->jobCount(), jobs + 1);
+        QCOMPARE(c.knownNames(), 3); // the old rows stay until the result
+        c.t.clock->advance(300ms);
+        QCOMPARE(c.model->loadStatus(), (LoadStatus{LoadStatus::Kind::calculating, 0, 6, 3}));
+
+        c.t.runner->deliver(c.lastJob());
+        QStringList names;
+        for (const RenameRow &row : c.model->rows())
+            names.append(row.oldName + u'>' + row.newName);
+        QCOMPARE(names, (QStringList{"b.txt>b-001.txt", "c.txt>c-002.txt", "a.txt>z-003.txt"}));
+        QVERIFY(!c.model->loadStatus());
+        QCOMPARE(c.t.runner->pendingCount(), 0);
+    }
+
+    // A Rename with a pending edit recomputes first and then waits for the last range;
+    // when a row got a collision number it waits for the replan of the whole list too.
+    void waitingRenameStartsWhenNamesAreKnown_data()
+    {
+        QTest::addColumn<bool>("numbered");
+        QTest::newRow("distinct names") << false;
+        QTest::newRow("colliding names") << true;
+    }
+
+    void waitingRenameStartsWhenNamesAreKnown()
+    {
+        QFETCH(bool, numbered);
+        LoadedList c({numbered ? customFormat({FormatToken::literal("same")}) : prefixAction("x_")});
+        makeFiles(c.path(), numberedNames(600));
+        c.load(c.path());
+        QVERIFY(!c.model->isPreviewIncomplete());
+
+        c.model->schedulePreview(); // an edit of an action
+        c.model->rename();
+        QCOMPARE(c.model->renameStartCount(), 0);
+        QVERIFY(c.model->isPreviewIncomplete());
+
+        c.t.runner->deliver(c.lastJob()); // 250
+        c.t.runner->deliver(c.lastJob()); // 500
+        QCOMPARE(c.model->renameStartCount(), 0);
+        c.t.clock->advance(300ms);
+        QCOMPARE(c.model->loadStatus()->kind, LoadStatus::Kind::calculating);
+        c.t.runner->deliver(c.lastJob()); // 600
+        QVERIFY(!c.model->isPreviewIncomplete());
+        if (numbered) {
+            QCOMPARE(c.model->renameStartCount(), 0);
+            QCOMPARE(c.t.runner->pendingCount(), 1); // the replan
+            c.t.runner->deliver(c.lastJob());
+            QCOMPARE(c.model->rows()[1].newName, QStringLiteral("same 2.txt"));
+        }
+        QCOMPARE(c.model->renameStartCount(), 1);
+        QCOMPARE(c.t.runner->pendingCount(), 0);
+        QVERIFY(!c.model->loadStatus());
+    }
+
+    void editingTheRenamerForgetsAWaitingRename()
+    {
+        LoadedList c;
+        makeFiles(c.path(), numberedNames(300));
+        c.add(c.path());
+        c.t.runner->deliver(0);
+        c.model->rename();
+        c.model->recomputePreview(); // what every renamer edit ends in
+        c.t.runner->runAll();
+        QVERIFY(!c.model->isPreviewIncomplete());
+        QCOMPARE(c.model->renameStartCount(), 0);
+        c.model->rename();
+        QCOMPARE(c.model->renameStartCount(), 1);
+    }
+
+    void overlayAppearsAfterThreeTenths()
+    {
+        LoadedList c;
+        makeFiles(c.path(), numberedNames(40));
+        c.add(c.path());
+        c.t.clock->advance(290ms);
+        QVERIFY(!c.model->loadStatus());
+        c.t.clock->advance(10ms);
+        QCOMPARE(c.model->loadStatus(), (LoadStatus{LoadStatus::Kind::scanning, 0, {}, {}}));
+        c.t.runner->runJob(0); // progress at 32 and at the end: shown at once now
+        QCOMPARE(c.model->loadStatus()->count, 40);
+        c.t.runner->deliver(0); // names follow in ranges, without an overlay
+        QVERIFY(!c.model->loadStatus());
+        QVERIFY(c.model->isBusy());
+    }
+
+    // A second drop joins the load: counts add up, and Cancel goes back to the list from
+    // before the first drop, also after one of the scans has delivered.
+    void overlappingScansAndCancel()
+    {
+        LoadedList c;
+        makeFiles(c.path("A"), numberedNames(10));
+        makeFiles(c.path("B"), numberedNames(40));
+        makeFiles(c.path("C"), numberedNames(50));
+        c.load(c.path("A"));
+        const qsizetype before = c.t.runner->jobCount();
+        c.add(c.path("B"));
+        c.add(c.path("C"));
+        c.t.runner->runJob(before);
+        c.t.runner->runJob(before + 1);
+        c.t.clock->advance(300ms);
+        QCOMPARE(c.model->loadStatus()->count, 90);
+
+        c.t.runner->deliver(before);
+        QCOMPARE(c.model->session().items.size(), 50);
+        QCOMPARE(c.model->loadStatus()->count, 90);
+        c.model->cancelLoading();
+        QCOMPARE(c.model->session().items.size(), 10);
+        c.t.runner->runAll();
+        QCOMPARE(c.model->session().items.size(), 10);
+        QCOMPARE(c.model->rows().size(), 10);
+        QCOMPARE(c.knownNames(), 10);
+        QVERIFY(!c.model->loadStatus());
+        QVERIFY(!c.model->isBusy());
+    }
+
+    void scanEndingAfterClearAddsNothing()
+    {
+        LoadedList c;
+        makeFiles(c.path(), numberedNames(5));
+        c.add(c.path());
+        c.model->setFilterText("f");
+        c.model->clearFiles();
+        QVERIFY(c.model->filterText().isEmpty());
+        c.t.runner->runAll();
+        QVERIFY(c.model->session().items.isEmpty());
+        QVERIFY(c.model->rows().isEmpty());
+        QVERIFY(!c.model->isBusy());
+    }
+
+    // Whenever a slot sees new rows, the counts already describe them.
+    void countsMatchRowsOnTheSignal()
+    {
+        LoadedList c;
+        makeFiles(c.path(), numberedNames(600));
+        int checks = 0;
+        connect(c.model.get(), &RenamePreviewViewModel::rowsChanged, this, [&] {
+            const RenamePreviewViewModel &m = *c.model;
+            QCOMPARE(m.visibleRows(), m.currentRowFilter().filter(m.rows()));
+            QCOMPARE(m.changedCount(), std::count_if(m.visibleRows().cbegin(), m.visibleRows().cend(),
+                                                     [](const RenameRow &r) { return r.willRename(); }));
+            ++checks;
+        });
+        c.model->setFilterText("f001");
+        c.load(c.path());
+        QVERIFY(checks >= 3);
+        QCOMPARE(c.model->changedCount(), 100);
+    }
+
+    // The search and the list filters re-plan after 0.15 s (not for trailing spaces); the
+    // kind and extension filters recompute after 0.25 s.
+    void filterChangesScheduleTheirWork()
+    {
+        LoadedList c;
+        makeFiles(c.path(), {"a.txt", "b.txt", "c.jpg"});
+        c.load(c.path());
+        const auto jobsAfter = [&](auto delay) {
+            const qsizetype before = c.t.runner->jobCount();
+            c.t.clock->advance(delay);
+            const qsizetype started = c.t.runner->jobCount() - before;
+            c.t.runner->runAll();
+            return started;
+        };
+        c.model->setFilterText("a");
+        QCOMPARE(c.model->visibleRows().size(), 1);
+        QCOMPARE(jobsAfter(149ms), 0);
+        QCOMPARE(jobsAfter(1ms), 1);
+        c.model->setFilterText("a ");
+        QCOMPARE(jobsAfter(1s), 0);
+        c.model->setFilterText("ab");
+        QCOMPARE(jobsAfter(150ms), 1);
+        c.model->setFilterText(QString());
+        jobsAfter(1s);
+
+        c.model->toggleExtensionFilter("jpg");
+        QCOMPARE(c.model->visibleRows().size(), 1);
+        QCOMPARE(jobsAfter(249ms), 0);
+        QCOMPARE(jobsAfter(1ms), 1);
+        c.model->toggleExtensionFilter("jpg");
+        QVERIFY(c.model->filterExtensions().isEmpty());
+        QCOMPARE(c.model->visibleRows().size(), 3);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPreviewPipeline)
+#include "tst_previewpipeline.moc"
