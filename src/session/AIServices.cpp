@@ -21,7 +21,7 @@ QString AINameGenerator::defaultFolderInstructions()
         "You name folders by what they hold. Answer with one short, descriptive folder name.");
 }
 
-std::optional<QString> AIServices::nameCachePath() const
+std::shared_ptr<AINameCache> AIServices::makeNameCache() const
 {
-    return AINameCache::defaultStorePath();
+    return std::make_shared<AINameCache>(AINameCache::defaultStorePath());
 }

@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The on-device language model and what it is given. This build has no such model: the
@@ -51,6 +52,8 @@ struct AINameGenerator
     static QString defaultFolderInstructions();
 };
 
+class AINameCache;
+
 // The services themselves, injected through the session environment (tests fake them).
 // `extract` and `generateName` are called from background threads, up to three at once,
 // so an implementation must be safe for concurrent use.
@@ -84,6 +87,6 @@ public:
         Q_UNUSED(content);
         return std::nullopt;
     }
-    // Where the cache of generated names lives; none keeps it in memory.
-    virtual std::optional<QString> nameCachePath() const;
+    // The cache of generated names, in its usual place.
+    virtual std::shared_ptr<AINameCache> makeNameCache() const;
 };

@@ -136,7 +136,7 @@ void RenamePreviewViewModel::startAINaming()
     });
 
     if (!m_aiNameCache)
-        m_aiNameCache = std::make_shared<AINameCache>(m_env.ai->nameCachePath());
+        m_aiNameCache = m_env.ai->makeNameCache();
 
     auto run = std::make_shared<AINamingRun>();
     run->cache = m_aiNameCache;

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "session/AINameCache.h"
 #include "session/AIServices.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QStringList>
+
+#include <atomic>
 
 // A language model for tests. Safe for concurrent use like the real services: the
 // naming requests call it from background threads.
@@ -18,7 +21,19 @@ public:
 
     // Names by file name; a file not listed gets no name from the model.
     QHash<QString, QString> names;
-    std::optional<QString> cachePath; // none: memory only
+    // A memory-only cache that counts its saves.
+    class CountingCache final : public AINameCache
+    {
+    public:
+        CountingCache() : AINameCache(std::nullopt) {}
+        std::atomic_int saves = 0;
+        void save() override
+        {
+            ++saves;
+            AINameCache::save();
+        }
+    };
+    std::shared_ptr<CountingCache> cache = std::make_shared<CountingCache>();
 
     bool isAvailable() const override { return available; }
     void generateRenamer(const RenamerAIGenerator &, const QString &request,
@@ -42,7 +57,7 @@ public:
         const auto it = names.constFind(content.fileName);
         return it == names.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
-    std::optional<QString> nameCachePath() const override { return cachePath; }
+    std::shared_ptr<AINameCache> makeNameCache() const override { return cache; }
 
     QStringList extracted() const
     {
