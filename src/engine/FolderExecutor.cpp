@@ -53,10 +53,14 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     QList<qsizetype> work;
     for (qsizetype i = 0; i < n; ++i) {
         const Move &pair = pairs.at(i);
-        if (destinationKey.at(i) == sourceKey.at(i) || !present(pair.to) || ops.isSameItem(pair.to, pair.from, &listing))
+        if (destinationKey.at(i) == sourceKey.at(i) || !present(pair.to))
+            continue;
+        const qsizetype q = sourceIndex.value(destinationKey.at(i), -1);
+        // A name held by another pair's source waits for it whatever the item is, so the
+        // identity question is left for names held by items that stay.
+        if ((q < 0 || q == i) && ops.isSameItem(pair.to, pair.from, &listing))
             continue;
         occupied[i] = true;
-        const qsizetype q = sourceIndex.value(destinationKey.at(i), -1);
         if (q >= 0 && q != i) {
             waiting[q].append(i);
         } else {
@@ -104,8 +108,14 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         if (taker < 0 || taker == s)
             continue;
         const QString &from = pairs.at(s).from;
-        const QString temp = temporaryPath(from, ops);
-        if (const int rc = ops.move(from, temp)) {
+        // The move refuses a taken name, so a fresh temporary name is tried instead of looked up.
+        QString temp;
+        int rc = EEXIST;
+        for (int attempt = 0; rc == EEXIST && attempt < 8; ++attempt) {
+            temp = temporaryCandidate(from);
+            rc = ops.move(from, temp);
+        }
+        if (rc) {
             stagingFailed.append(s);
             result.noteFirstError(RenameError::system(rc, from, temp, ops.exists(from)));
         } else {

@@ -1,5 +1,7 @@
 #include "engine/FollowRenames.h"
 
+#include "platform/NativePath.h"
+
 #include "platform/PathText.h"
 
 #include <QHash>
@@ -63,6 +65,70 @@ QStringList pathsAfterRenames(const QStringList &paths, const RenameEngine::Move
             last = best;
         }
         result.append(current);
+    }
+    return result;
+}
+
+
+namespace {
+
+// An item whose path is not valid UTF-8 is followed by its longest decodable folder; the
+// rest of its path is kept as the exact bytes, which no move can touch (such names are
+// never renamed, but their folders may be).
+struct FollowedPath
+{
+    QString text;
+    QByteArray undecodableTail;
+};
+
+FollowedPath followedPathOf(const FileItem &item)
+{
+    if (!item.hasUndecodablePath())
+        return {normalizedPath(item.path()), {}};
+    const QByteArray native = item.nativePath();
+    qsizetype cut = 0;
+    for (qsizetype start = 1; start <= native.size();) {
+        qsizetype end = native.indexOf('/', start);
+        if (end < 0)
+            end = native.size();
+        if (!NativePath::isValidUtf8(native.mid(start, end - start)))
+            break;
+        cut = end;
+        start = end + 1;
+    }
+    return {normalizedPath(QString::fromUtf8(native.left(cut))), native.mid(cut)};
+}
+
+} // namespace
+
+QList<FileItem> itemsAfterRenames(const QList<FileItem> &items, const RenameEngine::MoveList &moves)
+{
+    if (moves.isEmpty())
+        return items;
+    QList<FollowedPath> followed;
+    QStringList paths;
+    followed.reserve(items.size());
+    paths.reserve(items.size());
+    for (const FileItem &item : items) {
+        followed.append(followedPathOf(item));
+        paths.append(followed.last().text);
+    }
+    const QStringList finals = pathsAfterRenames(paths, moves);
+    QList<FileItem> result;
+    result.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const FileItem &item = items.at(i);
+        if (finals.at(i) == paths.at(i)) {
+            result.append(item);
+            continue;
+        }
+        const QUrl url = NativePath::toUrl(finals.at(i).toUtf8() + followed.at(i).undecodableTail);
+        FileItem moved(item.id, url, std::nullopt, item.dateCreated, item.dateModified, item.dateAdded,
+                       item.isDirectory, item.isPackage);
+        moved.audioTags = item.audioTags;
+        moved.imageProperties = item.imageProperties;
+        moved.aiName = item.aiName;
+        result.append(std::move(moved));
     }
     return result;
 }

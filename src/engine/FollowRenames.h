@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/Move.h"
+#include "model/FileItem.h"
+
+#include <QList>
 
 #include <QStringList>
 
@@ -15,6 +18,13 @@ QString normalizedPath(const QString &path);
 // itself or of a folder above it applies, and a path never takes a move made before the one
 // it last followed. Sources match as exact text. One result per input, in input order.
 QStringList pathsAfterRenames(const QStringList &paths, const RenameEngine::MoveList &moves);
+
+// The working list's items at their locations after the moves, one per item and in order.
+// An item the moves did not touch is returned as it was; a moved one is made afresh at its
+// new path (names and key from that path) keeping its identity, dates, kind and loaded
+// metadata. A manual name is not carried over: it is the name the item now has. Nothing on
+// disk is read.
+QList<FileItem> itemsAfterRenames(const QList<FileItem> &items, const RenameEngine::MoveList &moves);
 
 } // namespace RenamePreview
 

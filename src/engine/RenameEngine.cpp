@@ -23,7 +23,7 @@ void noteMove(FolderListing *listing, const QString &from, const QString &to)
 
 } // namespace
 
-QString temporaryPath(const QString &sourcePath, FileOperations &ops)
+QString temporaryCandidate(const QString &sourcePath)
 {
     const QString folder = PathText::deletingLastPathComponent(sourcePath);
     const QString name = nameOf(sourcePath);
@@ -36,11 +36,16 @@ QString temporaryPath(const QString &sourcePath, FileOperations &ops)
         while (keep > 0 && Text::utf8Length(stem) > budget)
             stem = Text::graphemePrefix(stem, --keep);
     }
+    QString candidate = stem + QStringLiteral(" (renaming ") + Uuid::newString().left(4) + u')';
+    if (!ext.isEmpty())
+        candidate += u'.' + ext;
+    return PathText::appendingPathComponent(folder, candidate);
+}
+
+QString temporaryPath(const QString &sourcePath, FileOperations &ops)
+{
     for (;;) {
-        QString candidate = stem + QStringLiteral(" (renaming ") + Uuid::newString().left(4) + u')';
-        if (!ext.isEmpty())
-            candidate += u'.' + ext;
-        candidate = PathText::appendingPathComponent(folder, candidate);
+        const QString candidate = temporaryCandidate(sourcePath);
         if (!ops.exists(candidate))
             return candidate;
     }

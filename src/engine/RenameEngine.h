@@ -40,6 +40,8 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
 // A free name beside the source: "stem (renaming 3F2A).ext", at most 255 bytes whenever the
 // extension leaves room.
 QString temporaryPath(const QString &sourcePath, FileOperations &ops);
+// One such name, not checked: for a move that finds out itself whether the name is free.
+QString temporaryCandidate(const QString &sourcePath);
 
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs);
 // More path components first; equal depths in ascending order of their scalars.

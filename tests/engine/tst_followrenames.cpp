@@ -1,4 +1,5 @@
 #include "engine/FollowRenames.h"
+#include "platform/NativePath.h"
 
 #include <QTest>
 
@@ -54,6 +55,42 @@ private slots:
         QCOMPARE(QuickLook::followRenames({}, moves), QStringList{});
         QCOMPARE(RenamePreview::normalizedPath(QStringLiteral("/x/../y/")), QStringLiteral("/y"));
         QCOMPARE(RenamePreview::normalizedPath(QStringLiteral("/x//y/")), QStringLiteral("/x//y/"));
+    }
+
+    void itemsAfterRenames()
+    {
+        auto item = [](const QByteArray &path, bool folder = false) {
+            return FileItem(QUuid::createUuid(), NativePath::toUrl(path), std::nullopt, std::nullopt, std::nullopt,
+                            FileItem::distantPast(), folder, false);
+        };
+        FileItem renamed = item("/x/a.jpg");
+        renamed.manualName = QStringLiteral("typed");
+        renamed.aiName = QStringLiteral("beach");
+        renamed.imageProperties = ImageProperties{};
+        const FileItem untouched = item("/x/c.jpg");
+        const FileItem inFolder = item("/x/dir/d.txt");
+        // A name in another encoding inside a folder that moves keeps its exact bytes.
+        const FileItem undecodableRaw = item(QByteArray("/x/dir/caf\xe9.txt"));
+        const MoveList moves{{"/x/a.jpg", "/x/a (renaming 1A2B).jpg"}, {"/x/a (renaming 1A2B).jpg", "/x/b.jpg"},
+                             {"/x/dir", "/x/folder"}};
+
+        const QList<FileItem> after =
+            RenamePreview::itemsAfterRenames({renamed, untouched, inFolder, undecodableRaw}, moves);
+        QCOMPARE(after.size(), 4);
+        QCOMPARE(after[0].id, renamed.id);
+        QCOMPARE(after[0].path(), QStringLiteral("/x/b.jpg"));
+        QCOMPARE(after[0].originalName, QStringLiteral("b.jpg"));
+        QCOMPARE(after[0].currentName, QStringLiteral("b.jpg"));
+        QCOMPARE(after[0].aiName, std::optional<QString>(QStringLiteral("beach")));
+        QVERIFY(after[0].imageProperties.has_value());
+        QVERIFY(!after[0].manualName.has_value());
+        QVERIFY(after[1] == untouched);
+        QCOMPARE(after[2].path(), QStringLiteral("/x/folder/d.txt"));
+        QVERIFY(undecodableRaw.hasUndecodablePath());
+        QCOMPARE(after[3].nativePath(), QByteArray("/x/folder/caf\xe9.txt"));
+        QVERIFY(after[3].hasUndecodablePath());
+
+        QCOMPARE(RenamePreview::itemsAfterRenames({renamed}, {}).first().manualName, renamed.manualName);
     }
 };
 
