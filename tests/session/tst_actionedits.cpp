@@ -9,15 +9,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString renamersKey = QStringLiteral("RenameActionsSeq");
-
-RenameAction replaceAction(const QString &find)
-{
-    RenameAction action = RenameAction::makeAction(RenameActionType::replace);
-    action.find = find;
-    return action;
-}
-
 // Renamer "r" with actions a, b, c (found by their `find` text) and an empty renamer "s".
 struct Editing
 {
@@ -27,7 +18,7 @@ struct Editing
     Editing()
     {
         model = std::make_unique<RenamePreviewViewModel>(
-            QList<RenameSequence>{{"r", "r", {replaceAction("a"), replaceAction("b"), replaceAction("c")}},
+            QList<RenameSequence>{{"r", "r", {findAndReplace("a"), findAndReplace("b"), findAndReplace("c")}},
                                   {"s", "s", {}}},
             t.store, t.env());
     }
@@ -47,8 +38,8 @@ struct Editing
             text += a.find.value_or(QString());
         return text;
     }
-    bool written() const { return t.store->contains(renamersKey); }
-    void forgetWrites() const { t.store->remove(renamersKey); }
+    bool written() const { return t.store->contains(storedRenamersKey); }
+    void forgetWrites() const { t.store->remove(storedRenamersKey); }
 };
 
 } // namespace

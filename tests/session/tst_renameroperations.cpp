@@ -11,15 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString renamersKey = QStringLiteral("RenameActionsSeq");
-
-RenameAction replaceAction(const QString &find)
-{
-    RenameAction action = RenameAction::makeAction(RenameActionType::replace);
-    action.find = find;
-    return action;
-}
-
 // A controller saving to its own store, with a fake model.
 struct Library
 {
@@ -41,8 +32,8 @@ struct Library
             names.append(r.name);
         return names;
     }
-    void forgetWrites() const { t.store->remove(renamersKey); }
-    bool written() const { return t.store->contains(renamersKey); }
+    void forgetWrites() const { t.store->remove(storedRenamersKey); }
+    bool written() const { return t.store->contains(storedRenamersKey); }
     // The tree by names rather than generated identities.
     QString tree() const
     {
@@ -101,7 +92,7 @@ private slots:
     // selected; copying the copy adds another " copy".
     void duplicatePlacement()
     {
-        Library l({RenameSequence{"Photos", "P", {replaceAction("x")}}, RenameSequence{"Other", "O", {}},
+        Library l({RenameSequence{"Photos", "P", {findAndReplace("x")}}, RenameSequence{"Other", "O", {}},
                    RenameSequence{"Top", "T", {}}});
         const QString folder = l.model->newFolder("Media");
         l.model->moveRenamer("O", folder);
@@ -172,7 +163,7 @@ private slots:
     void templateAddedTwice()
     {
         Library l(renamersNamed({"a"}));
-        const RenamerTemplate gallery{"Clean Up", [] { return QList<RenameAction>{replaceAction("_")}; }};
+        const RenamerTemplate gallery{"Clean Up", [] { return QList<RenameAction>{findAndReplace("_")}; }};
         l.model->addRenamerFromTemplate(gallery);
         l.model->addRenamerFromTemplate(gallery);
         const auto &r = l.model->renamers();
@@ -197,7 +188,7 @@ private slots:
         QCOMPARE(l.ai->renamerRequests, QStringList{"number my photos"});
         // The library changes while the model works; the answer joins it as it is then.
         l.model->newRenamer("meanwhile");
-        l.ai->pendingRenamerRequests.takeFirst()(RenameSequence{"Photo Numbers", "AI-1", {replaceAction("x")}});
+        l.ai->pendingRenamerRequests.takeFirst()(RenameSequence{"Photo Numbers", "AI-1", {findAndReplace("x")}});
         QCOMPARE(results, (QList<bool>{false, true}));
         QCOMPARE(l.storedNames(), (QStringList{"a", "meanwhile", "Photo Numbers"}));
         QCOMPARE(l.model->selectedRenamerIDText(), QStringLiteral("AI-1"));
