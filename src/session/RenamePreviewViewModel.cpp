@@ -101,6 +101,12 @@ void RenamePreviewViewModel::emitPendingChanges()
         emit isRenamingChanged();
     if (changes & RowsChange)
         emit rowsChanged();
+    if (changes & SortChange)
+        emit sortChanged();
+    if (changes & LoadStatusChange)
+        emit loadStatusChanged();
+    if (changes & AINamingChange)
+        emit aiNamingChanged();
     emit stateChanged();
 }
 

@@ -18,6 +18,8 @@
 #include "model/RenamerStorage.h"
 #include "model/RenamersFile.h"
 #include "session/TaskRunner.h"
+#include "model/RenamerTemplate.h"
+#include "session/AINameCache.h"
 
 #include <QHash>
 #include <QObject>
@@ -267,6 +269,51 @@ public:
     // --- renamer operations ---------------------------------------------------------------
     void selectRenamer(const std::optional<QString> &renamerID);
 
+    // --- renamer operations, action edits, naming by content (own block) ------------------
+    // Index in the library of the selected renamer; none when nothing or nothing known is
+    // selected.
+    std::optional<qsizetype> selectedRenamerIndex() const;
+    std::optional<QString> renamerName(const QString &renamerID) const;
+    // Appends an empty renamer (blank: "New Renamer"), selects it and returns its uuid.
+    QString newRenamer(const QString &name);
+    void duplicateRenamer(const QString &renamerID);
+    void renameRenamer(const QString &renamerID, const QString &name);
+    void deleteRenamer(const QString &renamerID);
+    void deleteSelectedRenamer();
+    void addRenamerFromTemplate(const RenamerTemplate &renamerTemplate);
+    bool isAIAvailable() const;
+    // Asks the language model for a renamer; `done` gets true on the main thread once one
+    // was added. The controller stays usable meanwhile.
+    void createRenamerWithAI(const QString &request, std::function<void(bool)> done);
+
+    // A card's two-way binding of one action of one renamer.
+    struct ActionBinding
+    {
+        std::function<RenameAction()> get;
+        std::function<void(const RenameAction &)> set;
+    };
+    void addAction(RenameActionType type);
+    ActionBinding actionBinding(const QString &renamerID, const QUuid &actionID);
+    void setAction(const QString &renamerID, const QUuid &actionID, const RenameAction &action);
+    void removeAction(const QUuid &actionID);
+    // `offset` is an insertion point in the list before the move.
+    void moveAction(const QUuid &actionID, qsizetype offset);
+
+    void startAINaming();
+    void endAINamingUI();
+    void stopAINaming();
+    void resumeAINaming();
+    int aiNamingCancelledCount() const;
+    bool isAINamingActive() const { return m_isAINamingActive; }
+    // (done, total) while the notice shows.
+    const std::optional<QPair<int, int>> &aiNamingProgress() const { return m_aiNamingProgress; }
+    const std::optional<QPair<int, int>> &aiProgressLatest() const { return m_aiProgressLatest; }
+    bool isAINamingSuppressed() const { return m_aiNamingSuppressed; }
+    // Recomputes the rows with the generated names known so far; `done` runs once the
+    // result was applied or dropped.
+    void refreshAIRows(std::function<void()> done = {});
+    // --- end of own block -----------------------------------------------------------------
+
     // --- persistence, import and export ---------------------------------------------------
     void persistNow();
     // Saves 1.0 s after the last call.
@@ -372,8 +419,6 @@ private:
 public:
     // ===== end of batches, undo, result screen and list edits ============================
 
-    // --- naming by content (not available in this build) ---------------------------------
-    bool isAINamingActive() const { return m_isAINamingActive; }
 
 signals:
     void renamersChanged();
@@ -392,6 +437,8 @@ signals:
     void rowsChanged();
     void sortChanged();
     void loadStatusChanged();
+    // Whether naming by content runs, its progress, and whether the user stopped it.
+    void aiNamingChanged();
     // After every step that changed anything, after the specific signals.
     void stateChanged();
 
@@ -412,6 +459,7 @@ private:
         RowsChange = 1u << 12,
         SortChange = 1u << 13,
         LoadStatusChange = 1u << 14,
+        AINamingChange = 1u << 15,
     };
 
     // Opened by every public operation, timer tick and completion; the outermost one
@@ -480,9 +528,6 @@ private:
     void setLoadStatus(const std::optional<LoadStatus> &status);
     void cancelScans();
 
-    // Naming by content: nothing to start or end in this build.
-    void startAINaming() {}
-    void endAINamingUI();
 
     SessionEnvironment m_env;
     std::unique_ptr<TaskRunner> m_ownTaskRunner;
@@ -568,4 +613,17 @@ private:
     qsizetype m_previewedItemHint = 0;
     QList<std::function<void()>> m_filesStoppedMovingActions;
     Debounce m_persistDebounce;
+    // --- renamer operations, action edits, naming by content (own block) ------------------
+    void appendAndSelect(const RenameSequence &renamer);
+    // Cancels the running naming run, if any; its requests end on their own.
+    void cancelAINamingRun();
+    RenameSequence *findRenamerMutable(const QString &renamerID);
+    struct AINamingRun;
+    void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer);
+    void startNamingRequest(const std::shared_ptr<AINamingRun> &run);
+    void finishAINamingRun(const std::shared_ptr<AINamingRun> &run);
+    void scheduleAIRowsRefresh();
+    std::shared_ptr<AINameCache> m_aiNameCache;
+    std::shared_ptr<AINamingRun> m_aiNamingTask;
+    // --- end of own block -----------------------------------------------------------------
 };

@@ -213,6 +213,7 @@ void RenamePreviewViewModel::clearFiles(bool keepUndoHistory)
     m_computeOverlayEnabled = false;
     m_loadSnapshot.reset();
 
+    cancelAINamingRun();
     endAINamingUI();
     m_aiNamingSuppressed = false;
 

@@ -195,13 +195,3 @@ void RenamePreviewViewModel::filesStoppedMoving()
     if (!m_renameWorker && !m_undoWorker)
         runFilesStoppedMovingActions();
 }
-
-void RenamePreviewViewModel::endAINamingUI()
-{
-    // Naming by content never starts in this build; ending it only clears the flags.
-    if (m_isAINamingActive || m_aiNamingProgress) {
-        m_isAINamingActive = false;
-        m_aiNamingProgress.reset();
-        markChanged(BusyChange);
-    }
-}

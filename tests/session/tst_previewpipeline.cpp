@@ -61,7 +61,9 @@ private slots:
         LoadedList c;
         makeFiles(c.path(), {"a.txt", "b.txt", "c.txt"});
         c.load(c.path());
+        QSignalSpy sortSpy(c.model.get(), &RenamePreviewViewModel::sortChanged);
         c.model->setSort(FileSortField::newName, true);
+        QCOMPARE(sortSpy.count(), 1);
         const qsizetype a = c.lastJob();
         c.model->setSort(FileSortField::newName, false);
         const qsizetype b = c.lastJob();
@@ -172,11 +174,13 @@ private slots:
     {
         LoadedList c;
         makeFiles(c.path(), numberedNames(40));
+        QSignalSpy loadSpy(c.model.get(), &RenamePreviewViewModel::loadStatusChanged);
         c.add(c.path());
         c.t.clock->advance(290ms);
         QVERIFY(!c.model->loadStatus());
         c.t.clock->advance(10ms);
         QCOMPARE(c.model->loadStatus(), (LoadStatus{LoadStatus::Kind::scanning, 0, {}, {}}));
+        QVERIFY(!loadSpy.isEmpty());
         c.t.runner->runJob(0); // progress at 32 and at the end: shown at once now
         QCOMPARE(c.model->loadStatus()->count, 40);
         c.t.runner->deliver(0); // names follow in ranges, without an overlay
