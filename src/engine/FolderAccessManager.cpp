@@ -21,6 +21,10 @@ bool FolderAccessManager::Backend::userMayWrite(const QString &folder)
 
 int FolderAccessManager::Backend::createMarker(const QString &markerPath)
 {
+    // Nothing can be renamed in an append-only folder, and a marker made there could never
+    // be removed: refuse the probe as the folder would refuse the rename.
+    if (WriteProbe::isAppendOnly(PathText::deletingLastPathComponent(markerPath)))
+        return EPERM;
     return WriteProbe::createExclusive(markerPath);
 }
 

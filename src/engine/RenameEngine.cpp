@@ -200,6 +200,7 @@ UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, 
         if (error) {
             ++result.failed;
             result.failures.append(Failure{move.to, *error});
+            result.failedPositions.prepend(i);
         } else {
             ++result.restored;
             result.moves.append(Move{move.to, move.from});

@@ -53,6 +53,9 @@ struct UndoResult
     int restored = 0;
     int failed = 0;
     QList<Failure> failures;
+    // Where in `performed` the moves that were not made back stand, in batch order, so that
+    // a retry can try exactly those again.
+    QList<qsizetype> failedPositions;
 };
 
 // Moves the items of a batch back, last move first, trying every move. A move whose item is

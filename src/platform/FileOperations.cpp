@@ -128,8 +128,16 @@ int copyFileContents(int in, int out)
     }
 }
 
+// A copied folder and the permission bits it gets once the whole copy has succeeded: until
+// then every copied folder stays writable, so a failed copy can always be removed.
+struct FolderMode
+{
+    QByteArray path;
+    mode_t mode;
+};
+
 // Copies one item; `created` tells whether anything was made at `to`.
-int copyTree(const QByteArray &from, const QByteArray &to, bool &created)
+int copyTree(const QByteArray &from, const QByteArray &to, bool &created, QList<FolderMode> &folderModes)
 {
     created = false;
     struct stat st;
@@ -154,19 +162,25 @@ int copyTree(const QByteArray &from, const QByteArray &to, bool &created)
         if (!dir)
             return errno;
         int error = 0;
-        while (const dirent *entry = ::readdir(dir)) {
+        for (;;) {
+            errno = 0;
+            const dirent *entry = ::readdir(dir);
+            if (!entry) {
+                error = errno; // a read error is not the end of the folder
+                break;
+            }
             const char *n = entry->d_name;
             if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
                 continue;
             bool child = false;
-            error = copyTree(from + '/' + n, to + '/' + n, child);
+            error = copyTree(from + '/' + n, to + '/' + n, child, folderModes);
             if (error)
                 break;
         }
         ::closedir(dir);
         if (error)
             return error;
-        ::chmod(to.constData(), st.st_mode & 07777);
+        folderModes.append({to, mode_t(st.st_mode & 07777)});
         return 0;
     }
     if (!S_ISREG(st.st_mode))
@@ -192,9 +206,15 @@ int copyTree(const QByteArray &from, const QByteArray &to, bool &created)
     return error;
 }
 
+// Removes what a failed copy made; carries on past an entry it cannot remove so that as
+// little as possible is left.
 int removeEntry(const char *path, const struct stat *, int flag, struct FTW *)
 {
-    return flag == FTW_DP ? ::rmdir(path) : ::unlink(path);
+    if (flag == FTW_DP)
+        ::rmdir(path);
+    else
+        ::unlink(path);
+    return 0;
 }
 
 } // namespace
@@ -210,11 +230,18 @@ int FileOperations::copyItem(const QString &from, const QString &to)
         return EINVAL;
     const QByteArray t = encoded(to);
     bool created = false;
-    const int error = copyTree(encoded(from), t, created);
+    QList<FolderMode> folderModes;
+    const int error = copyTree(encoded(from), t, created, folderModes);
     // Everything under `to` was made by this copy: `to` itself was created exclusively.
-    if (error && created)
-        ::nftw(t.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
-    return error;
+    if (error) {
+        if (created)
+            ::nftw(t.constData(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+        return error;
+    }
+    // Folders were recorded after their contents, so this sets the deepest ones first.
+    for (const FolderMode &folder : folderModes)
+        ::chmod(folder.path.constData(), folder.mode);
+    return 0;
 }
 
 FileOperations &FileOperations::system()

@@ -19,6 +19,9 @@ const qint64 referenceEpochSeconds = 978307200;
 // libplist expands every reference of a binary list into its own node, so a small file
 // whose objects share references can stand for an enormous tree. Refuse beyond this.
 const quint64 maxExpandedNodes = 2'000'000;
+// For the same reason the text and data of the expanded tree are counted: one large string
+// referred to a thousand times would become a thousand copies.
+const quint64 maxExpandedBytes = quint64(4) * quint64(maxInputSize);
 
 struct PlistDeleter {
     void operator()(plist_t node) const { plist_free(node); }
@@ -67,17 +70,19 @@ public:
         m_state.assign(m_objectCount, 0);
         m_expanded.assign(m_objectCount, 0);
         m_height.assign(m_objectCount, 0);
+        m_bytes.assign(m_objectCount, 0);
         quint64 expanded = 0;
+        quint64 bytes = 0;
         int height = 0;
-        if (!visit(top, 1, expanded, height, error))
+        if (!visit(top, 1, expanded, bytes, height, error))
             return false;
         return true;
     }
 
 private:
-    // Validates one object and its children; `expanded` receives the size of the tree
-    // libplist would build from it.
-    bool visit(quint64 index, int depth, quint64 &expanded, int &height, QString *error)
+    // Validates one object and its children; `expanded` and `bytes` receive the number of
+    // nodes and the bytes of text and data of the tree libplist would build from it.
+    bool visit(quint64 index, int depth, quint64 &expanded, quint64 &bytes, int &height, QString *error)
     {
         if (depth > maxDepth) {
             setError(error, QStringLiteral("The property list is nested too deeply."));
@@ -89,6 +94,7 @@ private:
                 return false;
             }
             expanded = m_expanded[index];
+            bytes = m_bytes[index];
             height = m_height[index];
             return true;
         }
@@ -105,9 +111,20 @@ private:
         const uchar marker = m_data[offset];
         const int kind = marker >> 4;
         quint64 total = 1;
+        quint64 totalBytes = 0;
         int tallest = 0;
-        if ((kind == 0x5 || kind == 0x6) && !stringIsSafe(offset, marker, error))
-            return false;
+        if (kind == 0x4 || kind == 0x5 || kind == 0x6) {
+            quint64 count = 0;
+            quint64 start = 0;
+            if (!lengthOf(offset, marker, count, start, error))
+                return false;
+            const quint64 unit = kind == 0x6 ? 2 : 1;
+            if (start > m_offsetTable || count > (m_offsetTable - start) / unit)
+                return malformed(error);
+            if (kind != 0x4 && !stringIsSafe(start, count, unit, error))
+                return false;
+            totalBytes = count * unit;
+        }
         if (kind == 0xA || kind == 0xC || kind == 0xD) {
             quint64 count = marker & 0x0F;
             quint64 refsStart = offset + 1;
@@ -137,12 +154,14 @@ private:
                     return false;
                 }
                 quint64 childExpanded = 0;
+                quint64 childBytes = 0;
                 int childHeight = 0;
-                if (!visit(child, depth + 1, childExpanded, childHeight, error))
+                if (!visit(child, depth + 1, childExpanded, childBytes, childHeight, error))
                     return false;
                 tallest = std::max(tallest, childHeight);
                 total += childExpanded;
-                if (total > maxExpandedNodes) {
+                totalBytes += childBytes;
+                if (total > maxExpandedNodes || totalBytes > maxExpandedBytes) {
                     setError(error, QStringLiteral("The property list is too large."));
                     return false;
                 }
@@ -151,17 +170,18 @@ private:
         m_state[index] = 2;
         m_expanded[index] = total;
         m_height[index] = tallest + 1;
+        m_bytes[index] = totalBytes;
         expanded = total;
+        bytes = totalBytes;
         height = tallest + 1;
         return true;
     }
 
-    // libplist asserts on a dictionary key that holds a NUL, so no string (ASCII 0x5n or
-    // UTF-16 0x6n) may hold one.
-    bool stringIsSafe(quint64 offset, uchar marker, QString *error) const
+    // The element count of a data or string object and where its contents start.
+    bool lengthOf(quint64 offset, uchar marker, quint64 &count, quint64 &start, QString *error) const
     {
-        quint64 count = marker & 0x0F;
-        quint64 start = offset + 1;
+        count = marker & 0x0F;
+        start = offset + 1;
         if (count == 0x0F) {
             if (start >= m_offsetTable || (m_data[start] >> 4) != 0x1)
                 return malformed(error);
@@ -171,9 +191,13 @@ private:
             count = readBigEndian(m_data + start + 1, intSize);
             start += 1 + intSize;
         }
-        const quint64 unit = (marker >> 4) == 0x6 ? 2 : 1;
-        if (start > m_offsetTable || count > (m_offsetTable - start) / unit)
-            return malformed(error);
+        return true;
+    }
+
+    // libplist asserts on a dictionary key that holds a NUL, so no string (ASCII 0x5n or
+    // UTF-16 0x6n) may hold one.
+    bool stringIsSafe(quint64 start, quint64 count, quint64 unit, QString *error) const
+    {
         for (quint64 i = 0; i < count; ++i) {
             const uchar *p = m_data + start + i * unit;
             if (p[0] == 0 && (unit == 1 || p[1] == 0)) {
@@ -199,29 +223,60 @@ private:
     std::vector<uchar> m_state;
     std::vector<quint64> m_expanded;
     std::vector<int> m_height;
+    std::vector<quint64> m_bytes;
 };
 
-// XML nesting, counted over the container tags. Text inside comments or CDATA that looks
-// like a tag is counted too, which can only make the check stricter.
+// XML nesting, counted over the container tags. Comments, CDATA sections, processing
+// instructions and declarations are skipped as libplist skips them, so tag-like text in them
+// cannot raise or lower the count; a count below zero is malformed.
 bool xmlDepthIsSafe(const QByteArray &bytes, QString *error)
 {
     int depth = 0;
     const char *p = bytes.constData();
     const char *end = p + bytes.size();
+    auto skipPast = [&](const char *from, const char *terminator) -> const char * {
+        const size_t n = strlen(terminator);
+        for (const char *q = from; size_t(end - q) >= n; ++q) {
+            q = static_cast<const char *>(memchr(q, terminator[0], size_t(end - q)));
+            if (!q || size_t(end - q) < n)
+                return nullptr;
+            if (memcmp(q, terminator, n) == 0)
+                return q + n;
+        }
+        return nullptr;
+    };
     while ((p = static_cast<const char *>(memchr(p, '<', size_t(end - p))))) {
         ++p;
+        auto startsWith = [&](const char *at, const char *word) {
+            const size_t n = strlen(word);
+            return size_t(end - at) >= n && memcmp(at, word, n) == 0;
+        };
+        const char *after = nullptr;
+        if (startsWith(p, "!--"))
+            after = skipPast(p + 3, "-->");
+        else if (startsWith(p, "![CDATA["))
+            after = skipPast(p + 8, "]]>");
+        else if (startsWith(p, "?"))
+            after = skipPast(p + 1, "?>");
+        else if (startsWith(p, "!"))
+            after = skipPast(p + 1, ">");
+        if (after || startsWith(p, "!") || startsWith(p, "?")) {
+            if (!after)
+                break; // unterminated: libplist refuses the document
+            p = after;
+            continue;
+        }
         const bool closing = p < end && *p == '/';
         const char *name = closing ? p + 1 : p;
-        auto startsWith = [&](const char *word) {
-            const size_t n = strlen(word);
-            return size_t(end - name) >= n && memcmp(name, word, n) == 0;
-        };
-        if (!startsWith("dict") && !startsWith("array"))
+        if (!startsWith(name, "dict") && !startsWith(name, "array"))
             continue;
         const char *close = static_cast<const char *>(memchr(name, '>', size_t(end - name)));
         const bool selfClosing = close && close > name && close[-1] == '/';
         if (closing) {
-            --depth;
+            if (--depth < 0) {
+                setError(error, QStringLiteral("The property list is malformed."));
+                return false;
+            }
         } else if (!selfClosing) {
             if (++depth > maxDepth) {
                 setError(error, QStringLiteral("The property list is nested too deeply."));
@@ -234,8 +289,11 @@ bool xmlDepthIsSafe(const QByteArray &bytes, QString *error)
 
 // --- Conversion ---------------------------------------------------------------------------
 
-QVariant toVariant(plist_t node)
+// `depth` guards the recursion on its own, whatever the checks before parsing let through.
+QVariant toVariant(plist_t node, int depth = 0)
 {
+    if (depth > maxDepth)
+        return QVariant();
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t v = 0;
@@ -289,7 +347,7 @@ QVariant toVariant(plist_t node)
         const uint32_t n = plist_array_get_size(node);
         list.reserve(n);
         for (uint32_t i = 0; i < n; ++i)
-            list.append(toVariant(plist_array_get_item(node, i)));
+            list.append(toVariant(plist_array_get_item(node, i), depth + 1));
         return list;
     }
     case PLIST_DICT: {
@@ -304,7 +362,7 @@ QVariant toVariant(plist_t node)
                 free(key);
                 break;
             }
-            map.insert(QString::fromUtf8(key), toVariant(value));
+            map.insert(QString::fromUtf8(key), toVariant(value, depth + 1));
             free(key);
         }
         free(it);

@@ -13,6 +13,9 @@ bool userMayWrite(const QString &path);
 // Creates a new file exclusively (O_WRONLY | O_CREAT | O_EXCL, mode 0600) and closes it.
 // 0 on success, else the errno value.
 int createExclusive(const QString &path);
+// Whether the folder is append-only (the inode flag set by `chattr +a`): new entries can be
+// made there but never removed or renamed, so a probe would leave its marker behind.
+bool isAppendOnly(const QString &folder);
 // unlink; 0 on success, else the errno value.
 int remove(const QString &path);
 // The read-only flag of the volume holding the path (statvfs); none when unreadable.

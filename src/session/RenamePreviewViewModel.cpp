@@ -1,5 +1,6 @@
 #include "session/RenamePreviewViewModel.h"
 
+#include "engine/FolderAccessManager.h"
 #include "platform/PreferencesStore.h"
 #include "platform/Text.h"
 #include "session/ScanSettingKeys.h"
@@ -50,6 +51,8 @@ SessionEnvironment completed(SessionEnvironment env)
         env.movedFiles = std::make_shared<NullMovedFilesSink>();
     if (!env.ai)
         env.ai = std::make_shared<AIServices>();
+    if (!env.folderAccess)
+        env.folderAccess = std::make_shared<FolderAccessManager>();
     return env;
 }
 
@@ -98,6 +101,12 @@ void RenamePreviewViewModel::emitPendingChanges()
         emit isRenamingChanged();
     if (changes & RowsChange)
         emit rowsChanged();
+    if (changes & SortChange)
+        emit sortChanged();
+    if (changes & LoadStatusChange)
+        emit loadStatusChanged();
+    if (changes & AINamingChange)
+        emit aiNamingChanged();
     emit stateChanged();
 }
 

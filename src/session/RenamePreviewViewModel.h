@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/BatchResult.h"
 #include "engine/DestinationPlanner.h"
 #include "engine/FileSortField.h"
 #include "engine/ProposedName.h"
@@ -17,9 +18,12 @@
 #include "model/RenamerStorage.h"
 #include "model/RenamersFile.h"
 #include "session/TaskRunner.h"
+#include "model/RenamerTemplate.h"
+#include "session/AINameCache.h"
 
 #include <QHash>
 #include <QObject>
+#include <QPair>
 #include <QSet>
 #include <QStringList>
 #include <QUuid>
@@ -234,7 +238,8 @@ public:
     void setSkipMissingInfo(bool skip);
 
     const QList<FileMoves> &undoStack() const { return m_undoStack; }
-    bool canUndo() const { return !m_undoStack.isEmpty(); }
+    // Something to undo, and no batch, undo or scan running.
+    bool canUndo() const;
     bool isRenaming() const { return m_isRenaming; }
     // True while a rename or an undo moves files.
     bool isMovingFiles() const;
@@ -263,6 +268,51 @@ public:
 
     // --- renamer operations ---------------------------------------------------------------
     void selectRenamer(const std::optional<QString> &renamerID);
+
+    // --- renamer operations, action edits, naming by content (own block) ------------------
+    // Index in the library of the selected renamer; none when nothing or nothing known is
+    // selected.
+    std::optional<qsizetype> selectedRenamerIndex() const;
+    std::optional<QString> renamerName(const QString &renamerID) const;
+    // Appends an empty renamer (blank: "New Renamer"), selects it and returns its uuid.
+    QString newRenamer(const QString &name);
+    void duplicateRenamer(const QString &renamerID);
+    void renameRenamer(const QString &renamerID, const QString &name);
+    void deleteRenamer(const QString &renamerID);
+    void deleteSelectedRenamer();
+    void addRenamerFromTemplate(const RenamerTemplate &renamerTemplate);
+    bool isAIAvailable() const;
+    // Asks the language model for a renamer; `done` gets true on the main thread once one
+    // was added. The controller stays usable meanwhile.
+    void createRenamerWithAI(const QString &request, std::function<void(bool)> done);
+
+    // A card's two-way binding of one action of one renamer.
+    struct ActionBinding
+    {
+        std::function<RenameAction()> get;
+        std::function<void(const RenameAction &)> set;
+    };
+    void addAction(RenameActionType type);
+    ActionBinding actionBinding(const QString &renamerID, const QUuid &actionID);
+    void setAction(const QString &renamerID, const QUuid &actionID, const RenameAction &action);
+    void removeAction(const QUuid &actionID);
+    // `offset` is an insertion point in the list before the move.
+    void moveAction(const QUuid &actionID, qsizetype offset);
+
+    void startAINaming();
+    void endAINamingUI();
+    void stopAINaming();
+    void resumeAINaming();
+    int aiNamingCancelledCount() const;
+    bool isAINamingActive() const { return m_isAINamingActive; }
+    // (done, total) while the notice shows.
+    const std::optional<QPair<int, int>> &aiNamingProgress() const { return m_aiNamingProgress; }
+    const std::optional<QPair<int, int>> &aiProgressLatest() const { return m_aiProgressLatest; }
+    bool isAINamingSuppressed() const { return m_aiNamingSuppressed; }
+    // Recomputes the rows with the generated names known so far; `done` runs once the
+    // result was applied or dropped.
+    void refreshAIRows(std::function<void()> done = {});
+    // --- end of own block -----------------------------------------------------------------
 
     // --- persistence, import and export ---------------------------------------------------
     void persistNow();
@@ -296,14 +346,79 @@ public:
     int previewGeneration() const { return m_previewGeneration; }
 
     // --- rename ---------------------------------------------------------------------------
-    // Waits for names still being computed, then starts the batch.
+    // Waits for names still being computed, then renames the visible rows in the
+    // background; the outcome becomes lastResult and an undo entry.
     void rename();
-    // How often rename got past its waits to the batch. The batch itself is not built
-    // yet; this count stands in for it.
-    int renameStartCount() const { return m_renameStartCount; }
 
-    // --- naming by content (not available in this build) ---------------------------------
-    bool isAINamingActive() const { return m_isAINamingActive; }
+    // ===== Batches on disk, undo, the result screen and list edits =======================
+    // A batch or an undo has ended: the termination guard is released, and once neither
+    // runs the actions waiting for files to stop moving run.
+    void filesStoppedMoving();
+
+    // Takes the newest batch back (also Retry Undo after a partial undo). Refused while a
+    // batch, an undo or a scan runs.
+    void undoLastRename();
+    // Files among the moves, each counted once however many temporary names it went
+    // through.
+    static int movedFileCount(const FileMoves &moves);
+    // Where the moved files ended, in batch order, without temporary names.
+    static QStringList finalDestinations(const FileMoves &moves);
+    // Shows at most 50 renamed files of the result in the file manager.
+    void revealInFileManager();
+    static constexpr qsizetype revealLimit = 50;
+    // The result screen's Keep Files in List and Done.
+    void keepFilesInList();
+    void closeRename();
+
+    // Files handed over by the system (open requests): added, or refused with a message
+    // while files move or an undo is unfinished.
+    void addFilesIfAllowed(const QList<QUrl> &urls);
+    // List edits; each is refused while files move or a result is shown.
+    void removeFiles(const QSet<QUuid> &ids);
+    void renameRowInline(const std::optional<QString> &name, const QUuid &id);
+    void resetNames(const QSet<QUuid> &ids);
+    void applyListNames(const QHash<QUuid, QString> &names);
+    // Every file of the list with its name, in list order, for Rename from List.
+    QList<QPair<QUuid, QString>> fileNamesForList() const;
+    // The row and item the preview pane shows; none while files move or a result is shown.
+    std::optional<QPair<RenameRow, FileItem>> rowAndItem(const std::optional<QUuid> &id);
+
+    // The position of the element with `id`: the hint itself when it still points at it,
+    // else the first match, which becomes the new hint.
+    template <class T>
+    static std::optional<qsizetype> indexWithHint(const QUuid &id, const QList<T> &list, qsizetype &hint)
+    {
+        if (hint >= 0 && hint < list.size() && list.at(hint).id == id)
+            return hint;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (list.at(i).id == id) {
+                hint = i;
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    struct BatchExecution;
+    struct UndoExecution;
+    static BatchExecution performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles);
+    void finishRename(BatchExecution &&batch);
+    static UndoExecution performUndo(const FileMoves &moves, const QList<RenameEngine::ItemStamp> &stamps);
+    void finishUndo(UndoExecution &&undo, bool atNewPaths);
+    // While files move or a result is shown the list stays as it is.
+    bool refusesListEdits() const { return m_isRenaming || m_undoWorker || m_lastResult; }
+    // Marks the undo change when canUndo turned; called wherever busy work starts or ends.
+    void noteUndoAvailability();
+
+    // Parallel to m_undoStack: what each move left at its destination, so that an undo
+    // never moves back an item that has changed since.
+    QList<QList<RenameEngine::ItemStamp>> m_undoStamps;
+    bool m_canUndoShown = false;
+
+public:
+    // ===== end of batches, undo, result screen and list edits ============================
+
 
 signals:
     void renamersChanged();
@@ -322,6 +437,8 @@ signals:
     void rowsChanged();
     void sortChanged();
     void loadStatusChanged();
+    // Whether naming by content runs, its progress, and whether the user stopped it.
+    void aiNamingChanged();
     // After every step that changed anything, after the specific signals.
     void stateChanged();
 
@@ -342,6 +459,7 @@ private:
         RowsChange = 1u << 12,
         SortChange = 1u << 13,
         LoadStatusChange = 1u << 14,
+        AINamingChange = 1u << 15,
     };
 
     // Opened by every public operation, timer tick and completion; the outermost one
@@ -402,7 +520,6 @@ private:
     void finishReplan(PreviewComputation &&result, int generation, const CancelToken &token);
     void resetLazyPreview();
     void refreshBusy();
-    void startRenameBatch();
 
     // The load.
     void reportScanProgress(qsizetype count, int generation, const QUuid &scanID);
@@ -411,9 +528,6 @@ private:
     void setLoadStatus(const std::optional<LoadStatus> &status);
     void cancelScans();
 
-    // Naming by content: nothing to start or end in this build.
-    void startAINaming() {}
-    void endAINamingUI();
 
     SessionEnvironment m_env;
     std::unique_ptr<TaskRunner> m_ownTaskRunner;
@@ -499,5 +613,17 @@ private:
     qsizetype m_previewedItemHint = 0;
     QList<std::function<void()>> m_filesStoppedMovingActions;
     Debounce m_persistDebounce;
-    int m_renameStartCount = 0;
+    // --- renamer operations, action edits, naming by content (own block) ------------------
+    void appendAndSelect(const RenameSequence &renamer);
+    // Cancels the running naming run, if any; its requests end on their own.
+    void cancelAINamingRun();
+    RenameSequence *findRenamerMutable(const QString &renamerID);
+    struct AINamingRun;
+    void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer);
+    void startNamingRequest(const std::shared_ptr<AINamingRun> &run);
+    void finishAINamingRun(const std::shared_ptr<AINamingRun> &run);
+    void scheduleAIRowsRefresh();
+    std::shared_ptr<AINameCache> m_aiNameCache;
+    std::shared_ptr<AINamingRun> m_aiNamingTask;
+    // --- end of own block -----------------------------------------------------------------
 };

@@ -213,6 +213,7 @@ void RenamePreviewViewModel::clearFiles(bool keepUndoHistory)
     m_computeOverlayEnabled = false;
     m_loadSnapshot.reset();
 
+    cancelAINamingRun();
     endAINamingUI();
     m_aiNamingSuppressed = false;
 
@@ -226,6 +227,7 @@ void RenamePreviewViewModel::clearFiles(bool keepUndoHistory)
     } else if (!m_undoStack.isEmpty() || !m_undoListAtNewPaths.isEmpty()) {
         m_undoStack.clear();
         m_undoListAtNewPaths.clear();
+        m_undoStamps.clear();
         markChanged(UndoChange);
     }
     if (m_renamerJustUsed) {

@@ -87,8 +87,10 @@ void RenamePreviewViewModel::recomputePreview(bool showOverlay)
 
     const std::optional<RenameSequence> renamer = selectedRenamer();
     m_session.renamer = renamer;
-    if (!needsAINames(renamer))
+    if (!needsAINames(renamer)) {
+        cancelAINamingRun();
         endAINamingUI();
+    }
 
     ++m_previewGeneration;
     if (m_previewWorker)
@@ -444,5 +446,6 @@ void RenamePreviewViewModel::refreshBusy()
         m_isBusy = busy;
         markChanged(BusyChange);
     }
+    noteUndoAvailability();
     updateLoadOverlay();
 }

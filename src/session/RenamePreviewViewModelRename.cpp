@@ -1,8 +1,39 @@
-// The Rename command's wait for names still being computed. The batch that follows the
-// wait is not built yet: reaching it is only counted.
+// The Rename command: its wait for names still being computed, the choice of rows, the
+// write-access check, the background batch and its completion.
 #include "session/RenamePreviewViewModel.h"
 
+#include "engine/FolderAccessManager.h"
+#include "engine/RenameEngine.h"
+#include "platform/PathText.h"
+
+#include <QPointer>
+
 #include <algorithm>
+#include <numeric>
+
+struct RenamePreviewViewModel::BatchExecution
+{
+    int renamed = 0;
+    int failed = 0;
+    std::optional<QString> firstError;
+    FileMoves operations;
+    QList<RenameEngine::ItemStamp> stamps; // one per operation
+    QList<RenameResultSummary::Failure> failures;
+};
+
+namespace {
+
+bool isCandidate(const RenameRow &row)
+{
+    return !row.nameProblem && !row.isNamePending && !row.isOutsideFilter && !row.newName.isEmpty();
+}
+
+QString folderOf(const RenameRow &row)
+{
+    return PathText::deletingLastPathComponent(row.path());
+}
+
+} // namespace
 
 void RenamePreviewViewModel::rename()
 {
@@ -30,20 +61,137 @@ void RenamePreviewViewModel::rename()
         requestLazyNames(m_rows.size(), true);
         return;
     }
-    startRenameBatch();
-}
 
-void RenamePreviewViewModel::startRenameBatch()
-{
-    ++m_renameStartCount;
-}
+    QList<RenameRow> candidates;
+    std::copy_if(m_visibleRows.cbegin(), m_visibleRows.cend(), std::back_inserter(candidates), isCandidate);
+    if (candidates.isEmpty())
+        return;
 
-void RenamePreviewViewModel::endAINamingUI()
-{
-    // Naming by content never starts in this build; ending it only clears the flags.
-    if (m_isAINamingActive || m_aiNamingProgress) {
-        m_isAINamingActive = false;
-        m_aiNamingProgress.reset();
-        markChanged(BusyChange);
+    // Only folders whose files really change are checked, so a list without changes asks
+    // nothing of the system.
+    QStringList changing;
+    for (const RenameRow &row : std::as_const(candidates)) {
+        if (row.willRename())
+            changing.append(row.path());
     }
+    const FolderAccessManager::WriteAccess access = m_env.folderAccess->checkWriteAccess(changing);
+    if (access.declined) {
+        setStatusMessage(QStringLiteral("Renaming needs access to the files\u2019 folder. No files were changed."));
+        return;
+    }
+
+    QList<RenameResultSummary::Failure> obstacleFailures;
+    if (!access.obstacles.isEmpty()) {
+        for (const RenameRow &row : std::as_const(candidates)) {
+            const QString folder = folderOf(row);
+            const auto obstacle = access.obstacles.constFind(folder);
+            if (row.willRename() && obstacle != access.obstacles.cend())
+                obstacleFailures.append({PathText::lastPathComponent(row.path()), folder,
+                                         FolderAccessManager::obstacleMessage(folder, *obstacle)});
+        }
+        candidates.removeIf([&](const RenameRow &row) { return access.obstacles.contains(folderOf(row)); });
+        if (std::none_of(candidates.cbegin(), candidates.cend(), [](const RenameRow &row) { return row.willRename(); })) {
+            QStringList folders = access.obstacles.keys();
+            std::sort(folders.begin(), folders.end());
+            QStringList texts;
+            for (const QString &folder : folders.mid(0, 3))
+                texts.append(FolderAccessManager::obstacleMessage(folder, access.obstacles.value(folder)));
+            setStatusMessage(texts.join(u'\n') + QStringLiteral("\nNo files were changed."));
+            return;
+        }
+    }
+
+    // The contents of a folder move before the folder; equal depths keep the list's order.
+    QList<qsizetype> depth;
+    depth.reserve(candidates.size());
+    for (const RenameRow &row : std::as_const(candidates))
+        depth.append(PathText::pathComponents(row.path()).size());
+    QList<qsizetype> order(candidates.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return depth.at(a) > depth.at(b); });
+
+    FileMoves pairs;
+    pairs.reserve(order.size());
+    for (qsizetype index : std::as_const(order)) {
+        const RenameRow &row = candidates.at(index);
+        pairs.append({row.path(), PathText::appendingPathComponent(folderOf(row), row.newName)});
+    }
+
+    m_isRenaming = true;
+    markChanged(RenamingChange);
+    QPointer<RenamePreviewViewModel> self(this);
+    m_renameWorker = runTask<BatchExecution>(
+        *m_tasks, [pairs, obstacleFailures](const CancelToken &) { return performBatch(pairs, obstacleFailures); },
+        [self](BatchExecution &&batch, const CancelToken &) {
+            if (self)
+                self->finishRename(std::move(batch));
+        });
+    m_env.terminationGuard->disable();
+    refreshBusy();
+}
+
+RenamePreviewViewModel::BatchExecution
+RenamePreviewViewModel::performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles)
+{
+    RenameEngine::MoveList moves;
+    moves.reserve(pairs.size());
+    for (const FileMove &pair : pairs)
+        moves.append({pair.from, pair.to});
+    const RenameEngine::BatchResult result = RenameEngine::renameBatch(moves);
+
+    BatchExecution batch;
+    batch.renamed = result.renamed;
+    batch.failed = result.failed + int(obstacles.size());
+    for (const RenameEngine::Failure &failure : result.failures)
+        batch.failures.append({PathText::lastPathComponent(failure.path),
+                               PathText::deletingLastPathComponent(failure.path), failure.error.text()});
+    batch.failures.append(obstacles);
+    if (result.firstError)
+        batch.firstError = result.firstError->text();
+    else if (!obstacles.isEmpty())
+        batch.firstError = obstacles.first().reason;
+    batch.operations.reserve(result.performed.size());
+    for (const RenameEngine::Move &move : result.performed)
+        batch.operations.append({move.from, move.to});
+    batch.stamps = result.stamps;
+    return batch;
+}
+
+void RenamePreviewViewModel::finishRename(BatchExecution &&batch)
+{
+    Step step(this);
+    m_renameWorker.reset();
+    filesStoppedMoving();
+    m_isRenaming = false;
+    markChanged(RenamingChange);
+    refreshBusy();
+
+    if (batch.renamed == 0 && batch.failed == 0) {
+        setStatusMessage(QStringLiteral("Nothing to rename: the new names match the old ones."));
+        return;
+    }
+    if (!batch.operations.isEmpty()) {
+        m_undoStack.append(batch.operations);
+        m_undoStamps.append(batch.stamps);
+        m_undoListAtNewPaths.append(false);
+        markChanged(UndoChange);
+    }
+    RenameResultSummary summary;
+    summary.renamed = batch.renamed;
+    summary.failed = batch.failed;
+    summary.firstError = batch.firstError;
+    summary.operations = batch.operations;
+    summary.failures = std::move(batch.failures);
+    m_lastResult = std::move(summary);
+    markChanged(ResultChange);
+    noteUndoAvailability();
+    if (!batch.operations.isEmpty())
+        m_env.movedFiles->filesMoved(batch.operations);
+}
+
+void RenamePreviewViewModel::filesStoppedMoving()
+{
+    m_env.terminationGuard->enable();
+    if (!m_renameWorker && !m_undoWorker)
+        runFilesStoppedMovingActions();
 }

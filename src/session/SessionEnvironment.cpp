@@ -1,5 +1,6 @@
 #include "session/SessionEnvironment.h"
 
+#include "engine/FolderAccessManager.h"
 #include "platform/FileManager.h"
 #include "platform/PreferencesStore.h"
 #include "session/TimerScheduler.h"
@@ -24,5 +25,6 @@ SessionEnvironment SessionEnvironment::production()
     env.movedFiles = std::make_shared<NullMovedFilesSink>();
     env.fileRevealer = std::make_shared<DesktopFileRevealer>();
     env.ai = std::make_shared<AIServices>();
+    env.folderAccess = std::make_shared<FolderAccessManager>();
     return env;
 }

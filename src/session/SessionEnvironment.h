@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class FolderAccessManager;
 class PreferencesStore;
 
 // Everything outside the session controller that it talks to, injected as one value so
@@ -23,6 +24,8 @@ struct SessionEnvironment
     std::shared_ptr<MovedFilesSink> movedFiles;
     std::shared_ptr<FileRevealer> fileRevealer;
     std::shared_ptr<AIServices> ai;
+    // Checks, before a rename, that the files' folders can be written.
+    std::shared_ptr<FolderAccessManager> folderAccess;
 
     // The application's environment: the standard store, timers, a thread pool, the
     // process's termination guard, the desktop's file manager.

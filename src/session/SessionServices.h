@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RenameSequence.h"
+#include "session/AIServices.h"
 #include "session/FileMove.h"
 
 #include <QStringList>
@@ -30,19 +31,4 @@ class FileRevealer
 public:
     virtual ~FileRevealer() = default;
     virtual void reveal(const QStringList &paths) = 0;
-};
-
-// The on-device language model. This build has none: it is never available and every
-// request answers nothing.
-class AIServices
-{
-public:
-    virtual ~AIServices() = default;
-    virtual bool isAvailable() const { return false; }
-    // Builds a renamer from a plain-English request; `done` runs on the main thread.
-    virtual void generateRenamer(const QString &request, std::function<void(std::optional<RenameSequence>)> done)
-    {
-        Q_UNUSED(request);
-        done(std::nullopt);
-    }
 };

@@ -158,9 +158,9 @@ private slots:
         QVERIFY(listing(folder).isEmpty());
     }
 
-    // A folder that takes new files but keeps them (append-only) keeps our marker: that
-    // is reported, and a second check does not leave a second marker.
-    void markerThatCannotBeRemoved()
+    // A folder that takes new files but keeps them (append-only) is blocked, and no marker
+    // is left in it.
+    void appendOnlyFolderIsBlockedWithoutMarker()
     {
         QTemporaryDir dir;
         const QString folder = dir.filePath("append-only");
@@ -169,9 +169,33 @@ private slots:
             QSKIP("chattr +a is not available on this file system");
         Manager manager;
         const auto first = manager.checkWriteAccess(QStringList{folder + "/a.jpg"});
-        const auto second = manager.checkWriteAccess(QStringList{folder + "/a.jpg"});
         const QStringList left = listing(folder);
         runProgram("chattr", {"-a", folder});
+        QCOMPARE(obstacleText(first, folder), QStringLiteral("blocked"));
+        QVERIFY(left.isEmpty());
+    }
+
+    // A marker that could be made but not removed (a wrapper refuses the real unlink while
+    // `sticky` is set) is reported, and a second check does not leave a second marker.
+    void markerThatCannotBeRemoved()
+    {
+        struct StickyBackend : FolderAccessManager::Backend
+        {
+            bool sticky = true;
+            int removeMarker(const QString &markerPath) override
+            {
+                return sticky ? EPERM : Backend::removeMarker(markerPath);
+            }
+        };
+        QTemporaryDir dir;
+        const QString folder = dir.filePath("sticky");
+        QDir().mkdir(folder);
+        auto backend = std::make_unique<StickyBackend>();
+        StickyBackend *sticky = backend.get();
+        Manager manager(std::move(backend));
+        const auto first = manager.checkWriteAccess(QStringList{folder + "/a.jpg"});
+        const auto second = manager.checkWriteAccess(QStringList{folder + "/a.jpg"});
+        const QStringList left = listing(folder);
         QCOMPARE(obstacleText(first, folder), QStringLiteral("blocked"));
         QCOMPARE(obstacleText(second, folder), QStringLiteral("blocked"));
         QCOMPARE(left.size(), 1);
@@ -179,6 +203,7 @@ private slots:
         QCOMPARE(left.first().size(), 28);
 
         // Once the folder lets go, the old marker is cleared and the folder passes.
+        sticky->sticky = false;
         const auto third = manager.checkWriteAccess(QStringList{folder + "/a.jpg"});
         QCOMPARE(obstacleText(third, folder), QStringLiteral("writable"));
         QVERIFY(listing(folder).isEmpty());

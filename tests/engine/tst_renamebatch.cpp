@@ -291,6 +291,7 @@ private slots:
         QCOMPARE(undo.restored, 1);
         QCOMPARE(undo.failed, 1);
         QCOMPARE(undo.failures.at(0).error.kind, Kind::itemChanged);
+        QCOMPARE(undo.failedPositions, QList<qsizetype>{0});
         QCOMPARE(f.entries(), (QStringList{"B", "C"}));
         QCOMPARE(undo.moves, (MoveList{{f.path(QStringLiteral("D")), f.path(QStringLiteral("B"))}}));
     }

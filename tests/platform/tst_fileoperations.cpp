@@ -6,6 +6,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -148,6 +151,61 @@ private slots:
     }
 
     // Inode numbers cannot tell spellings apart on exFAT through FUSE; the listing can.
+    // A copy that fails part way leaves nothing behind, even when a folder it had already
+    // copied is read-only: run as an ordinary user, for whom permission bits count.
+    void failedCopyLeavesNothing()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run the copy as another user");
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source");
+        QVERIFY(QDir().mkpath(source));
+        for (int i = 0; i < 8; ++i) {
+            const QString folder = source + QStringLiteral("/ro%1").arg(i);
+            QVERIFY(QDir().mkdir(folder));
+            QVERIFY(writeFile(folder + "/f.txt", "x"));
+            QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+        }
+        // A pipe is never copied, so the copy fails when it reaches it.
+        QVERIFY(::mkfifo(QFile::encodeName(source + "/pipe").constData(), 0600) == 0);
+        QVERIFY(::system(QByteArray("chown -R 65534:65534 " + QFile::encodeName(dir.path())).constData()) == 0);
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+
+        const QString copy = dir.filePath("copy");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0)
+                ::_exit(100);
+            ::_exit(FileOperations::system().copyItem(source, copy) == 0 ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 1);
+        QVERIFY(!QFileInfo::exists(copy));
+    }
+
+    // A successful copy gives every folder its source's permission bits.
+    void copyKeepsFolderModes()
+    {
+        QTemporaryDir dir;
+        const QString source = dir.filePath("source");
+        QVERIFY(QDir().mkpath(source + "/ro/inner"));
+        QVERIFY(writeFile(source + "/ro/inner/f.txt", "x"));
+        QVERIFY(::chmod(QFile::encodeName(source + "/ro/inner").constData(), 0500) == 0);
+        QVERIFY(::chmod(QFile::encodeName(source + "/ro").constData(), 0555) == 0);
+        const QString copy = dir.filePath("copy");
+        QCOMPARE(FileOperations::system().copyItem(source, copy), 0);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(copy + "/ro").constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0555);
+        QVERIFY(::stat(QFile::encodeName(copy + "/ro/inner").constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 07777), 0500);
+        QVERIFY(QFileInfo::exists(copy + "/ro/inner/f.txt"));
+    }
+
     void sameItem()
     {
         auto &ops = FileOperations::system();

@@ -119,6 +119,79 @@ private slots:
         QCOMPARE(Plist::read(binary), std::optional(QVariant(QStringLiteral("acb"))));
     }
 
+    // Closing tags inside a comment must not hide real nesting from the depth check, and
+    // a comment that merely looks like nesting is no reason to refuse.
+    void commentsDoNotCountAsNesting()
+    {
+        QByteArray hidden = "<?xml version=\"1.0\"?><plist version=\"1.0\"><!--";
+        for (int i = 0; i < 100; ++i)
+            hidden += "</array>";
+        hidden += "-->";
+        for (int i = 0; i < 100; ++i)
+            hidden += "<array>";
+        for (int i = 0; i < 100; ++i)
+            hidden += "</array>";
+        hidden += "</plist>";
+        QVERIFY(!Plist::read(hidden));
+
+        QByteArray harmless = "<?xml version=\"1.0\"?><plist version=\"1.0\"><!--";
+        for (int i = 0; i < 100; ++i)
+            harmless += "<array>";
+        harmless += "--><array><string><![CDATA[<dict><dict>]]></string></array></plist>";
+        QString error;
+        const std::optional<QVariant> value = Plist::read(harmless, &error);
+        QVERIFY2(value, qPrintable(error));
+        QCOMPARE(value->toList(), QVariantList{QStringLiteral("<dict><dict>")});
+    }
+
+    // One large string referred to many times would be copied once per reference.
+    void rejectsSharedLargeStrings()
+    {
+        const int references = 100;
+        const int length = 1024 * 1024;
+        QByteArray bytes("bplist00", 8);
+        const int arrayOffset = bytes.size();
+        bytes += char(0xAF);
+        bytes += char(0x10);
+        bytes += char(references);
+        for (int i = 0; i < references; ++i)
+            bytes += char(1);
+        const int stringOffset = bytes.size();
+        bytes += char(0x5F);
+        bytes += char(0x12); // a 4-byte length follows
+        bytes += char((length >> 24) & 0xff);
+        bytes += char((length >> 16) & 0xff);
+        bytes += char((length >> 8) & 0xff);
+        bytes += char(length & 0xff);
+        bytes += QByteArray(length, 'x');
+        const int table = bytes.size();
+        bytes += char((arrayOffset >> 24) & 0xff);
+        bytes += char((arrayOffset >> 16) & 0xff);
+        bytes += char((arrayOffset >> 8) & 0xff);
+        bytes += char(arrayOffset & 0xff);
+        bytes += char((stringOffset >> 24) & 0xff);
+        bytes += char((stringOffset >> 16) & 0xff);
+        bytes += char((stringOffset >> 8) & 0xff);
+        bytes += char(stringOffset & 0xff);
+        QByteArray trailer(32, '\0');
+        trailer[6] = 4;
+        trailer[7] = 1;
+        trailer[15] = 2;
+        trailer[28] = char((table >> 24) & 0xff);
+        trailer[29] = char((table >> 16) & 0xff);
+        trailer[30] = char((table >> 8) & 0xff);
+        trailer[31] = char(table & 0xff);
+        bytes += trailer;
+        QString error;
+        QVERIFY(!Plist::read(bytes, &error));
+        QCOMPARE(error, QStringLiteral("The property list is too large."));
+
+        // The same shape with a few references is an ordinary list.
+        QByteArray few = bytes;
+        few[arrayOffset + 2] = char(3);
+        QVERIFY(Plist::isSafeToParse(few));
+    }
+
     void acceptsNestingAtTheLimit()
     {
         QVERIFY(Plist::read(nestedXml(Plist::maxDepth)));

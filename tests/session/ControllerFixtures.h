@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RenameAction.h"
 #include "session/RenamePreviewViewModel.h"
 
 #include <QStringList>
@@ -20,4 +21,15 @@ inline QString layoutText(const RenamerLayout &layout)
     for (const RenamerLayoutNode &node : layout)
         parts.append(node.isFolder() ? node.name + u'[' + node.renamerIDs.join(u',') + u']' : node.id);
     return parts.join(u' ');
+}
+
+// The preferences key the renamers are saved under.
+inline const QString storedRenamersKey = QStringLiteral("RenameActionsSeq");
+
+// A new find-and-replace action looking for `find`.
+inline RenameAction findAndReplace(const QString &find)
+{
+    RenameAction action = RenameAction::makeAction(RenameActionType::replace);
+    action.find = find;
+    return action;
 }

@@ -61,7 +61,9 @@ private slots:
         LoadedList c;
         makeFiles(c.path(), {"a.txt", "b.txt", "c.txt"});
         c.load(c.path());
+        QSignalSpy sortSpy(c.model.get(), &RenamePreviewViewModel::sortChanged);
         c.model->setSort(FileSortField::newName, true);
+        QCOMPARE(sortSpy.count(), 1);
         const qsizetype a = c.lastJob();
         c.model->setSort(FileSortField::newName, false);
         const qsizetype b = c.lastJob();
@@ -130,25 +132,27 @@ private slots:
 
         c.model->schedulePreview(); // an edit of an action
         c.model->rename();
-        QCOMPARE(c.model->renameStartCount(), 0);
+        QVERIFY(!c.model->isRenaming());
         QVERIFY(c.model->isPreviewIncomplete());
 
         c.t.runner->deliver(c.lastJob()); // 250
         c.t.runner->deliver(c.lastJob()); // 500
-        QCOMPARE(c.model->renameStartCount(), 0);
+        QVERIFY(!c.model->isRenaming());
         c.t.clock->advance(300ms);
         QCOMPARE(c.model->loadStatus()->kind, LoadStatus::Kind::calculating);
         c.t.runner->deliver(c.lastJob()); // 600
         QVERIFY(!c.model->isPreviewIncomplete());
         if (numbered) {
-            QCOMPARE(c.model->renameStartCount(), 0);
+            QVERIFY(!c.model->isRenaming());
             QCOMPARE(c.t.runner->pendingCount(), 1); // the replan
             c.t.runner->deliver(c.lastJob());
             QCOMPARE(c.model->rows()[1].newName, QStringLiteral("same 2.txt"));
         }
-        QCOMPARE(c.model->renameStartCount(), 1);
-        QCOMPARE(c.t.runner->pendingCount(), 0);
+        QVERIFY(c.model->isRenaming());
+        QCOMPARE(c.t.runner->pendingCount(), 1); // the batch
         QVERIFY(!c.model->loadStatus());
+        c.t.runner->runAll();
+        QCOMPARE(c.model->lastResult()->renamed, 600);
     }
 
     void editingTheRenamerForgetsAWaitingRename()
@@ -161,20 +165,22 @@ private slots:
         c.model->recomputePreview(); // what every renamer edit ends in
         c.t.runner->runAll();
         QVERIFY(!c.model->isPreviewIncomplete());
-        QCOMPARE(c.model->renameStartCount(), 0);
+        QVERIFY(!c.model->isRenaming());
         c.model->rename();
-        QCOMPARE(c.model->renameStartCount(), 1);
+        QVERIFY(c.model->isRenaming());
     }
 
     void overlayAppearsAfterThreeTenths()
     {
         LoadedList c;
         makeFiles(c.path(), numberedNames(40));
+        QSignalSpy loadSpy(c.model.get(), &RenamePreviewViewModel::loadStatusChanged);
         c.add(c.path());
         c.t.clock->advance(290ms);
         QVERIFY(!c.model->loadStatus());
         c.t.clock->advance(10ms);
         QCOMPARE(c.model->loadStatus(), (LoadStatus{LoadStatus::Kind::scanning, 0, {}, {}}));
+        QVERIFY(!loadSpy.isEmpty());
         c.t.runner->runJob(0); // progress at 32 and at the end: shown at once now
         QCOMPARE(c.model->loadStatus()->count, 40);
         c.t.runner->deliver(0); // names follow in ranges, without an overlay

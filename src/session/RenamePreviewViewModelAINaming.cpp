@@ -1,0 +1,319 @@
+// Naming files by their content: one run at a time names every file of the list that has
+// no generated name yet, with at most three requests to the model in flight, the cache of
+// generated names consulted first, a progress notice that appears only for runs longer
+// than 0.3 s, and the rows refreshed at most every 0.25 s while names arrive.
+#include "session/RenamePreviewViewModel.h"
+
+#include "engine/RenamePreview.h"
+#include "model/MetadataNeed.h"
+#include "platform/PathText.h"
+
+#include <QPointer>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::chrono::milliseconds noticeRevealDelay = 300ms;
+constexpr std::chrono::milliseconds rowsRefreshDelay = 250ms;
+
+bool usesAINames(const std::optional<RenameSequence> &renamer)
+{
+    return renamer && neededMetadata(*renamer).contains(MetadataNeed::aiName);
+}
+
+// What one request needs of its item.
+struct NamingRequest
+{
+    QUuid id;
+    QUrl url;
+    // The name a file keeps when the model gives none.
+    QString fallback;
+};
+
+using NamingAnswer = std::optional<QPair<QUuid, QString>>;
+
+struct RowsRefreshInput
+{
+    QList<FileItem> items;
+    std::optional<RenameSequence> renamer;
+    std::optional<FileSortField> sortField;
+    bool ascending = true;
+    bool skipMissingInfo = false;
+    RowFilter filter;
+};
+
+struct RowsRefreshResult
+{
+    QList<FileItem> items;
+    QList<RenameRow> rows;
+};
+
+RenamePreview::Proposals name(const QList<FileItem> &items, const RowsRefreshInput &in)
+{
+    return RenamePreview::proposals(
+        items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter), std::nullopt,
+        [](qsizetype, qsizetype) {}, [] { return false; });
+}
+
+// The rows with the names known so far, in the order the sort asks for. Runs to the end:
+// a newer refresh or preview outdates the result instead.
+RowsRefreshResult refreshRows(RowsRefreshInput in)
+{
+    QList<FileItem> items = std::move(in.items);
+    if (in.sortField == FileSortField::newName) {
+        const RenamePreview::Proposals named = name(items, in);
+        QList<RenameRow> rows = RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter);
+        FileSortFields::sortRows(rows, FileSortField::newName, in.ascending);
+        QHash<QUuid, qsizetype> rank;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            rank.insert(rows[i].id, i);
+        items = named.items;
+        std::stable_sort(items.begin(), items.end(), [&](const FileItem &a, const FileItem &b) {
+            return rank.value(a.id, rows.size()) < rank.value(b.id, rows.size());
+        });
+    } else if (in.sortField) {
+        items = RenamePreview::sortItems(items, *in.sortField, in.ascending);
+    }
+    const RenamePreview::Proposals named = name(items, in);
+    QList<RenameRow> rows = RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter);
+    return {named.items, std::move(rows)};
+}
+
+} // namespace
+
+struct RenamePreviewViewModel::AINamingRun
+{
+    // Cancels the run and, through it, every request still in flight.
+    CancelToken token;
+    std::shared_ptr<AINameCache> cache;
+    std::shared_ptr<AIServices> ai;
+    // Made once per run and shared by its requests.
+    ContentExtractor extractor;
+    AINameGenerator generator;
+    QList<NamingRequest> work;
+    qsizetype next = 0;
+    qsizetype done = 0;
+    qsizetype inFlight = 0;
+};
+
+void RenamePreviewViewModel::cancelAINamingRun()
+{
+    // The run still saves the cache once its requests have ended.
+    if (m_aiNamingTask) {
+        m_aiNamingTask->token.cancel();
+        m_aiNamingTask.reset();
+    }
+}
+
+void RenamePreviewViewModel::startAINaming()
+{
+    Step step(this);
+    cancelAINamingRun();
+    const std::optional<RenameSequence> renamer = selectedRenamer();
+    const QList<FileItem> unnamed =
+        (!m_aiNamingSuppressed && m_env.ai->isAvailable() && usesAINames(renamer)) ? m_session.itemsWithoutAIName()
+                                                                                    : QList<FileItem>();
+    if (unnamed.isEmpty()) {
+        endAINamingUI();
+        return;
+    }
+
+    const int total = int(unnamed.size());
+    m_isAINamingActive = true;
+    m_aiProgressLatest = qMakePair(0, total);
+    markChanged(AINamingChange | BusyChange);
+
+    QPointer<RenamePreviewViewModel> self(this);
+    m_aiPanelRevealTask.schedule(*m_env.scheduler, noticeRevealDelay, [self] {
+        if (!self)
+            return;
+        Step step(self.data());
+        if (self->m_aiProgressLatest) {
+            self->m_aiNamingProgress = self->m_aiProgressLatest;
+            self->markChanged(AINamingChange);
+        }
+    });
+
+    if (!m_aiNameCache)
+        m_aiNameCache = m_env.ai->makeNameCache();
+
+    auto run = std::make_shared<AINamingRun>();
+    run->cache = m_aiNameCache;
+    run->ai = m_env.ai;
+    for (const FileItem &item : unnamed) {
+        // Mend: a folder's name has no extension to strip ("Trip.2024" stays whole).
+        const QString fallback = item.isFolder() ? item.currentName : PathText::deletingPathExtension(item.currentName);
+        run->work.append({item.id, item.url(), fallback});
+    }
+    m_aiNamingTask = run;
+    const qsizetype first = std::min<qsizetype>(m_aiNamingConcurrency, total);
+    for (qsizetype i = 0; i < first; ++i)
+        startNamingRequest(run);
+}
+
+void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRun> &run)
+{
+    const NamingRequest request = run->work[run->next++];
+    ++run->inFlight;
+    const CancelToken runToken = run->token;
+    const std::shared_ptr<AINameCache> cache = run->cache;
+    const std::shared_ptr<AIServices> ai = run->ai;
+    const ContentExtractor extractor = run->extractor;
+    const AINameGenerator generator = run->generator;
+
+    QPointer<RenamePreviewViewModel> self(this);
+    runTask<NamingAnswer>(
+        *m_tasks,
+        [=](const CancelToken &token) -> NamingAnswer {
+            const auto cancelled = [&] { return token.isCancelled() || runToken.isCancelled(); };
+            if (cancelled())
+                return std::nullopt;
+            const QString key = AINameCache::cacheKey(request.url);
+            if (const std::optional<QString> cached = cache->lookup(key))
+                return qMakePair(request.id, *cached);
+            const ContentSignals content = ai->extract(extractor, request.url);
+            if (cancelled())
+                return std::nullopt;
+            if (const std::optional<QString> generated = ai->generateName(generator, content)) {
+                cache->store(key, *generated);
+                return qMakePair(request.id, *generated);
+            }
+            // Not cached: the model may do better another time.
+            return qMakePair(request.id, request.fallback);
+        },
+        [self, run](NamingAnswer &&answer, const CancelToken &) {
+            if (self) {
+                self->takeAINamingAnswer(run, answer);
+                return;
+            }
+            // The controller is gone; the names generated so far are still kept.
+            if (--run->inFlight == 0)
+                run->cache->save();
+        });
+}
+
+void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const NamingAnswer &answer)
+{
+    Step step(this);
+    --run->inFlight;
+    if (!run->token.isCancelled()) {
+        if (answer)
+            m_session.setAIName(answer->second, answer->first);
+        ++run->done;
+        m_aiProgressLatest = qMakePair(int(run->done), int(run->work.size()));
+        if (m_aiNamingProgress)
+            m_aiNamingProgress = m_aiProgressLatest;
+        markChanged(AINamingChange);
+        scheduleAIRowsRefresh();
+        if (run->next < run->work.size())
+            startNamingRequest(run);
+    }
+    if (run->inFlight == 0)
+        finishAINamingRun(run);
+}
+
+void RenamePreviewViewModel::finishAINamingRun(const std::shared_ptr<AINamingRun> &run)
+{
+    const std::shared_ptr<AINameCache> cache = run->cache;
+    QPointer<RenamePreviewViewModel> self(this);
+    // Saved once per run, also after a cancel, off the main thread.
+    m_tasks->start([cache](const CancelToken &) { cache->save(); },
+                   [self, run](const CancelToken &) {
+                       // A cancelled run leaves the display to whoever cancelled it.
+                       if (!self || run->token.isCancelled())
+                           return;
+                       Step step(self.data());
+                       self->m_aiRowsRefreshTask.cancel();
+                       self->m_aiRowsRefreshScheduled = false;
+                       self->refreshAIRows([self, run] {
+                           if (!self || run->token.isCancelled())
+                               return;
+                           Step step(self.data());
+                           if (self->m_aiNamingTask == run)
+                               self->m_aiNamingTask.reset();
+                           self->endAINamingUI();
+                       });
+                   });
+}
+
+void RenamePreviewViewModel::scheduleAIRowsRefresh()
+{
+    if (m_aiRowsRefreshScheduled)
+        return;
+    m_aiRowsRefreshScheduled = true;
+    QPointer<RenamePreviewViewModel> self(this);
+    m_aiRowsRefreshTask.schedule(*m_env.scheduler, rowsRefreshDelay, [self] {
+        if (!self)
+            return;
+        Step step(self.data());
+        self->m_aiRowsRefreshScheduled = false;
+        self->refreshAIRows();
+    });
+}
+
+void RenamePreviewViewModel::refreshAIRows(std::function<void()> done)
+{
+    const int token = ++m_aiRowsRefreshToken;
+    const int generation = m_previewGeneration;
+    RowsRefreshInput in{m_session.items, selectedRenamer(), m_sortField, m_sortAscending, m_skipMissingInfo,
+                        currentRowFilter()};
+    QPointer<RenamePreviewViewModel> self(this);
+    runTask<RowsRefreshResult>(
+        *m_tasks, [in = std::move(in)](const CancelToken &) { return refreshRows(in); },
+        [self, token, generation, done = std::move(done)](RowsRefreshResult &&result, const CancelToken &) {
+            if (!self)
+                return;
+            Step step(self.data());
+            // Only while nothing newer began. The list is reordered and merged, never
+            // replaced: names that arrived meanwhile stay.
+            if (token == self->m_aiRowsRefreshToken && generation == self->m_previewGeneration) {
+                QList<QUuid> order;
+                order.reserve(result.items.size());
+                for (const FileItem &item : std::as_const(result.items))
+                    order.append(item.id);
+                self->m_session.reorder(order);
+                self->m_session.mergeLoadedMetadata(result.items);
+                self->setRows(result.rows);
+            }
+            if (done)
+                done();
+        });
+}
+
+void RenamePreviewViewModel::endAINamingUI()
+{
+    Step step(this);
+    m_aiPanelRevealTask.cancel();
+    m_aiRowsRefreshTask.cancel();
+    m_aiRowsRefreshScheduled = false;
+    if (m_isAINamingActive || m_aiNamingProgress || m_aiProgressLatest)
+        markChanged(AINamingChange | BusyChange);
+    m_aiProgressLatest.reset();
+    m_aiNamingProgress.reset();
+    m_isAINamingActive = false;
+}
+
+void RenamePreviewViewModel::stopAINaming()
+{
+    Step step(this);
+    m_aiNamingSuppressed = true;
+    markChanged(AINamingChange);
+    cancelAINamingRun();
+    endAINamingUI();
+}
+
+void RenamePreviewViewModel::resumeAINaming()
+{
+    Step step(this);
+    m_aiNamingSuppressed = false;
+    markChanged(AINamingChange);
+    recomputePreview(false);
+}
+
+int RenamePreviewViewModel::aiNamingCancelledCount() const
+{
+    if (!m_aiNamingSuppressed || !usesAINames(selectedRenamer()))
+        return 0;
+    return int(m_session.itemsWithoutAIName().size());
+}

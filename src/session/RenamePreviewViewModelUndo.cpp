@@ -1,0 +1,210 @@
+// Undo of the newest batch, and the result screen's Reveal, Keep Files in List and Done.
+#include "session/RenamePreviewViewModel.h"
+
+#include "engine/FollowRenames.h"
+#include "engine/RenameEngine.h"
+#include "platform/FileManager.h"
+#include "platform/FileOperations.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+struct RenamePreviewViewModel::UndoExecution
+{
+    FileMoves undone; // the moves the undo made, in the order made
+    FileMoves failed; // batch moves not taken back, in batch order
+    QList<RenameEngine::ItemStamp> failedStamps;
+    std::optional<QString> firstError;
+};
+
+namespace {
+
+RenameEngine::MoveList engineMoves(const FileMoves &moves)
+{
+    RenameEngine::MoveList result;
+    result.reserve(moves.size());
+    for (const FileMove &move : moves)
+        result.append({move.from, move.to});
+    return result;
+}
+
+} // namespace
+
+bool RenamePreviewViewModel::canUndo() const
+{
+    // A scan started before an undo would add files at paths that the undo then gives to
+    // other files (an undone swap), so no undo while one runs.
+    return !m_undoStack.isEmpty() && !m_isRenaming && !m_undoWorker && m_scanWorkers.isEmpty();
+}
+
+void RenamePreviewViewModel::noteUndoAvailability()
+{
+    if (canUndo() == m_canUndoShown)
+        return;
+    m_canUndoShown = canUndo();
+    markChanged(UndoChange);
+}
+
+void RenamePreviewViewModel::undoLastRename()
+{
+    Step step(this);
+    if (!canUndo())
+        return;
+    const FileMoves moves = m_undoStack.last();
+    const QList<RenameEngine::ItemStamp> stamps = m_undoStamps.value(m_undoStamps.size() - 1);
+    const bool atNewPaths = !m_undoListAtNewPaths.isEmpty() && m_undoListAtNewPaths.last();
+
+    QPointer<RenamePreviewViewModel> self(this);
+    m_undoWorker = runTask<UndoExecution>(
+        *m_tasks, [moves, stamps](const CancelToken &) { return performUndo(moves, stamps); },
+        [self, atNewPaths](UndoExecution &&undo, const CancelToken &) {
+            if (self)
+                self->finishUndo(std::move(undo), atNewPaths);
+        });
+    // isMovingFiles turns with it.
+    markChanged(RenamingChange);
+    m_env.terminationGuard->disable();
+    refreshBusy();
+}
+
+RenamePreviewViewModel::UndoExecution RenamePreviewViewModel::performUndo(const FileMoves &moves,
+                                                                          const QList<RenameEngine::ItemStamp> &stamps)
+{
+    // The engine never moves onto an existing item and leaves alone an item that is no
+    // longer the one the batch put there.
+    const RenameEngine::UndoResult result =
+        RenameEngine::undoBatch(engineMoves(moves), stamps, FileOperations::system());
+    UndoExecution undo;
+    for (const RenameEngine::Move &move : result.moves)
+        undo.undone.append({move.from, move.to});
+    for (qsizetype position : result.failedPositions) {
+        undo.failed.append(moves.at(position));
+        undo.failedStamps.append(stamps.value(position));
+    }
+    if (!result.failures.isEmpty())
+        undo.firstError = result.failures.first().error.text();
+    return undo;
+}
+
+void RenamePreviewViewModel::finishUndo(UndoExecution &&undo, bool atNewPaths)
+{
+    Step step(this);
+    m_undoWorker.reset();
+    markChanged(RenamingChange);
+    filesStoppedMoving();
+    refreshBusy();
+
+    if (!undo.undone.isEmpty())
+        m_env.movedFiles->filesMoved(undo.undone);
+    if (atNewPaths)
+        m_session.replaceItems(RenamePreview::itemsAfterRenames(m_session.items, engineMoves(undo.undone)));
+
+    if (!undo.failed.isEmpty()) {
+        m_undoStack.last() = undo.failed;
+        m_undoStamps.last() = undo.failedStamps;
+        markChanged(UndoChange);
+        const int n = movedFileCount(undo.failed);
+        RenameResultSummary summary;
+        summary.renamed = n;
+        summary.firstError = undo.firstError;
+        summary.operations = undo.failed;
+        summary.undoFailures = n;
+        m_lastResult = std::move(summary);
+        markChanged(ResultChange);
+        setStatusMessage(QString::number(n) + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +
+                         QStringLiteral(" could not be restored. Fix the conflict and choose Retry Undo."));
+    } else {
+        m_undoStack.removeLast();
+        m_undoStamps.removeLast();
+        if (!m_undoListAtNewPaths.isEmpty())
+            m_undoListAtNewPaths.removeLast();
+        markChanged(UndoChange);
+        if (m_lastResult) {
+            m_lastResult.reset();
+            markChanged(ResultChange);
+        }
+        if (!m_selectedRenamerID && m_renamerJustUsed && findRenamer(m_renamerJustUsed->id))
+            setSelectedRenamerID(m_renamerJustUsed->id);
+        if (m_renamerJustUsed) {
+            m_renamerJustUsed.reset();
+            markChanged(JustUsedChange);
+        }
+    }
+    noteUndoAvailability();
+    recomputePreview(false);
+}
+
+int RenamePreviewViewModel::movedFileCount(const FileMoves &moves)
+{
+    QSet<QString> destinations;
+    int count = 0;
+    for (const FileMove &move : moves) {
+        if (!destinations.contains(move.from))
+            ++count;
+        destinations.insert(move.to);
+    }
+    return count;
+}
+
+QStringList RenamePreviewViewModel::finalDestinations(const FileMoves &moves)
+{
+    QSet<QString> sources;
+    QStringList taken;
+    for (qsizetype i = moves.size() - 1; i >= 0; --i) {
+        const FileMove &move = moves.at(i);
+        if (!sources.contains(move.to))
+            taken.append(move.to);
+        sources.insert(move.from);
+    }
+    std::reverse(taken.begin(), taken.end());
+    return taken;
+}
+
+void RenamePreviewViewModel::revealInFileManager()
+{
+    if (!m_lastResult)
+        return;
+    const QStringList destinations = finalDestinations(m_lastResult->operations);
+    if (destinations.isEmpty())
+        return;
+    const QStringList shown = destinations.mid(0, revealLimit);
+    if (m_env.fileRevealer)
+        m_env.fileRevealer->reveal(shown);
+    else
+        FileManager::showItems(shown);
+}
+
+void RenamePreviewViewModel::keepFilesInList()
+{
+    Step step(this);
+    if (!m_lastResult || m_lastResult->undoFailures > 0 || m_isRenaming || m_undoWorker)
+        return;
+    m_session.replaceItems(
+        RenamePreview::itemsAfterRenames(m_session.items, engineMoves(m_lastResult->operations)));
+    if (!m_undoListAtNewPaths.isEmpty())
+        m_undoListAtNewPaths.last() = true;
+    m_lastResult.reset();
+    markChanged(ResultChange);
+    setFilterListIDs(std::nullopt);
+    if (const std::optional<RenameSequence> renamer = selectedRenamer()) {
+        flushPendingPersist();
+        m_renamerJustUsed = RenamerRef{renamer->uuid, renamer->name};
+        markChanged(JustUsedChange);
+        setSelectedRenamerID(std::nullopt);
+    }
+    recomputePreview(false);
+}
+
+void RenamePreviewViewModel::closeRename()
+{
+    Step step(this);
+    // Done while an undo still runs would drop the result but keep the list.
+    if (m_isRenaming || m_undoWorker)
+        return;
+    if (m_lastResult) {
+        m_lastResult.reset();
+        markChanged(ResultChange);
+    }
+    clearFiles(false);
+}

@@ -1,0 +1,258 @@
+#include "FakeAIServices.h"
+#include "LoadedListFixture.h"
+
+#include "model/AINaming.h"
+
+#include <QSignalSpy>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+RenameAction aiNameAction()
+{
+    return customFormat({FormatToken::metadata(AINaming::tokenName())});
+}
+
+// A controller whose renamer "ai" names files by content and whose renamer "plain" does
+// not, on a fake model; jobs are delivered one by one, oldest first.
+struct Naming
+{
+    SessionTestEnvironment t;
+    QTemporaryDir dir;
+    std::shared_ptr<FakeAIServices> ai = std::make_shared<FakeAIServices>();
+    std::unique_ptr<RenamePreviewViewModel> model;
+    QSet<qsizetype> delivered;
+
+    Naming()
+    {
+        SessionEnvironment env = t.env();
+        env.ai = ai;
+        model = std::make_unique<RenamePreviewViewModel>(
+            QList<RenameSequence>{{"ai", "ai", {aiNameAction()}}, {"plain", "plain", {prefixAction("x_")}}}, env);
+    }
+
+    // The folder whose files are added; with folders included it is an item itself.
+    QString root() const { return dir.filePath("Trip.2024"); }
+    QString filePath(const QString &name) const { return root() + u'/' + name; }
+
+    QList<qsizetype> pending() const
+    {
+        QList<qsizetype> result;
+        for (qsizetype i = 0; i < t.runner->jobCount(); ++i) {
+            if (!delivered.contains(i))
+                result.append(i);
+        }
+        return result;
+    }
+    void deliver(qsizetype index)
+    {
+        delivered.insert(index);
+        t.runner->deliver(index);
+    }
+    void deliverOldest() { deliver(pending().first()); }
+    void runAll()
+    {
+        while (!pending().isEmpty())
+            deliverOldest();
+    }
+    // Adds the files of the folder and runs the scan and the preview; naming then waits.
+    void add(const QStringList &names, bool includeFolders = false)
+    {
+        makeFiles(root(), names);
+        model->addURLs({QUrl::fromLocalFile(root())}, includeFolders, false, false);
+        while (!model->isAINamingActive() && !pending().isEmpty())
+            deliverOldest();
+    }
+    QHash<QString, QString> aiNames() const
+    {
+        QHash<QString, QString> names;
+        for (const FileItem &item : model->session().items)
+            names.insert(item.currentName, item.aiName.value_or(QStringLiteral("<none>")));
+        return names;
+    }
+    QString newNames() const
+    {
+        QStringList names;
+        for (const RenameRow &row : model->rows())
+            names.append(row.newName);
+        names.sort();
+        return names.join(u',');
+    }
+};
+
+} // namespace
+
+class TestAINaming : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Three requests at first, one more after each answer, progress in the order answers
+    // come; files without a name from the model keep their own (a folder all of it); one
+    // final refresh shows the names before the run ends.
+    void tenFiles()
+    {
+        Naming n;
+        QStringList files = numberedNames(8);
+        files << "Q3 report.final.pdf";
+        for (const QString &f : numberedNames(8))
+            n.ai->names.insert(f, "Named " + f.left(6));
+        n.add(files, true);
+
+        QVERIFY(n.model->isAINamingActive());
+        QCOMPARE(n.model->aiProgressLatest(), std::optional(qMakePair(0, 10)));
+        int answers = 0;
+        while (answers < 10) {
+            QVERIFY(n.pending().size() <= 3);
+            QCOMPARE(n.pending().size(), qMin(3, 10 - answers));
+            n.deliverOldest();
+            ++answers;
+            QCOMPARE(n.model->aiProgressLatest(), std::optional(qMakePair(answers, 10)));
+        }
+        QCOMPARE(n.ai->cache->saves, 0);
+        n.runAll(); // the save, then the final rows refresh
+        QCOMPARE(n.ai->cache->saves, 1);
+        QVERIFY(!n.model->isAINamingActive());
+        QCOMPARE(n.model->aiNamingProgress(), std::nullopt);
+
+        const auto names = n.aiNames();
+        QCOMPARE(names.value("f00003.txt"), QStringLiteral("Named f00003"));
+        QCOMPARE(names.value("Q3 report.final.pdf"), QStringLiteral("Q3 report.final"));
+        QCOMPARE(names.value("Trip.2024"), QStringLiteral("Trip.2024"));
+        QVERIFY(n.newNames().contains(QStringLiteral("Named f00007.txt")));
+        // Only names the model gave are cached.
+        QCOMPARE(n.ai->cache->entries().size(), 8);
+        QCOMPARE(n.ai->asked().size(), 10);
+
+        // Everything named: a new preview starts no run.
+        n.model->recomputePreview();
+        n.runAll();
+        QCOMPARE(n.ai->asked().size(), 10);
+    }
+
+    // Cached names are used without reading the file; a file whose modification time
+    // changed is read and asked again.
+    void cache()
+    {
+        Naming n;
+        n.ai->names = {{"a.txt", "Alpha"}, {"b.txt", "Beta"}};
+        n.add({"a.txt", "b.txt"});
+        n.runAll();
+        QCOMPARE(n.ai->extracted().size(), 2);
+
+        n.model->clearFiles();
+        const timespec times[2] = {{1'000'000, 0}, {1'000'000, 0}};
+        QCOMPARE(utimensat(AT_FDCWD, QFile::encodeName(n.filePath("b.txt")).constData(), times, 0), 0);
+        n.ai->names["a.txt"] = "Changed";
+        n.ai->names["b.txt"] = "Beta again";
+        n.add({});
+        n.runAll();
+        QCOMPARE(n.ai->extracted(), (QStringList{"a.txt", "b.txt", "b.txt"}));
+        QCOMPARE(n.aiNames().value("a.txt"), QStringLiteral("Alpha"));
+        QCOMPARE(n.aiNames().value("b.txt"), QStringLiteral("Beta again"));
+        QCOMPARE(n.ai->cache->saves, 2);
+    }
+
+    // Cancel hides the notice at once and keeps the answers already taken; the cache is
+    // saved once, after the requests in flight have ended; nothing restarts until Resume.
+    void cancelAndResume()
+    {
+        Naming n;
+        n.ai->names = {{"a.txt", "Alpha"}, {"b.txt", "Beta"}, {"c.txt", "Gamma"}, {"d.txt", "Delta"}};
+        n.add({"a.txt", "b.txt", "c.txt", "d.txt"});
+        n.t.clock->advance(300ms);
+        QCOMPARE(n.model->aiNamingProgress(), std::optional(qMakePair(0, 4)));
+        n.deliverOldest();
+        QCOMPARE(n.model->aiNamingProgress(), std::optional(qMakePair(1, 4)));
+        QCOMPARE(n.pending().size(), 3);
+
+        n.model->stopAINaming();
+        QCOMPARE(n.model->aiNamingProgress(), std::nullopt);
+        QVERIFY(!n.model->isAINamingActive());
+        QCOMPARE(n.model->aiNamingCancelledCount(), 3);
+        n.deliverOldest();
+        n.deliverOldest();
+        QCOMPARE(n.ai->cache->saves, 0);
+        n.runAll();
+        QCOMPARE(n.ai->cache->saves, 1);
+        QCOMPARE(n.aiNames().values().count(QStringLiteral("<none>")), 3);
+        QCOMPARE(n.ai->asked().size(), 1);
+
+        n.model->recomputePreview();
+        n.runAll();
+        QVERIFY(!n.model->isAINamingActive());
+        QCOMPARE(n.ai->asked().size(), 1);
+
+        n.model->resumeAINaming();
+        n.runAll();
+        QCOMPARE(n.model->aiNamingCancelledCount(), 0);
+        QVERIFY(!n.aiNames().values().contains(QStringLiteral("<none>")));
+        QCOMPARE(n.ai->cache->saves, 2);
+    }
+
+    // A run that ends within 0.3 s never shows the notice.
+    void shortRunShowsNothing()
+    {
+        Naming n;
+        QList<std::optional<QPair<int, int>>> shown;
+        connect(n.model.get(), &RenamePreviewViewModel::aiNamingChanged,
+                [&] { shown.append(n.model->aiNamingProgress()); });
+        n.add({"a.txt"});
+        n.t.clock->advance(200ms);
+        n.runAll();
+        n.t.clock->advance(1s);
+        QVERIFY(!n.model->isAINamingActive());
+        QVERIFY(!shown.isEmpty());
+        QVERIFY(std::all_of(shown.cbegin(), shown.cend(), [](const auto &p) { return !p.has_value(); }));
+    }
+
+    // While answers stream in at most one rows refresh waits; a refresh that a newer
+    // preview outdated is dropped.
+    void rowsRefresh()
+    {
+        Naming n;
+        n.ai->names = {{"a.txt", "Alpha"}, {"b.txt", "Beta"}, {"c.txt", "Gamma"}, {"d.txt", "Delta"}};
+        n.add({"a.txt", "b.txt", "c.txt", "d.txt"});
+        const qsizetype timers = n.t.clock->pendingCount();
+        n.deliverOldest();
+        n.deliverOldest();
+        QCOMPARE(n.t.clock->pendingCount(), timers + 1);
+        n.t.clock->advance(250ms);
+        const qsizetype refresh = n.t.runner->jobCount() - 1;
+        n.deliver(refresh);
+        QCOMPARE(n.newNames(), QStringLiteral("Alpha.txt,Beta.txt,c.txt,d.txt"));
+
+        // A refresh computed while another preview started is not applied.
+        n.deliverOldest();
+        n.t.clock->advance(250ms);
+        const qsizetype stale = n.t.runner->jobCount() - 1;
+        n.model->selectRenamer("plain");
+        QVERIFY(!n.model->isAINamingActive());
+        n.deliver(stale);
+        n.runAll();
+        QCOMPARE(n.newNames(), QStringLiteral("x_a.txt,x_b.txt,x_c.txt,x_d.txt"));
+    }
+
+    void noRunWithoutModelOrField()
+    {
+        Naming n;
+        n.ai->available = false;
+        n.add({"a.txt"});
+        n.runAll();
+        QVERIFY(n.ai->asked().isEmpty());
+
+        n.ai->available = true;
+        n.model->selectRenamer("plain");
+        n.runAll();
+        QVERIFY(!n.model->isAINamingActive());
+        QVERIFY(n.ai->asked().isEmpty());
+        QCOMPARE(n.model->aiNamingCancelledCount(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAINaming)
+#include "tst_ainaming.moc"
