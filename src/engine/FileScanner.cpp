@@ -115,16 +115,13 @@ private:
         QList<FolderReader::Entry> entries = folder.entries(true);
         // Each folder in name order; names equal to the collation (letter case) by bytes.
         const NameCollator &collator = NameCollator::current();
-        std::vector<QString> names;
         std::vector<QByteArray> sortKeys;
         std::vector<qsizetype> order;
-        names.reserve(entries.size());
         sortKeys.reserve(entries.size());
         order.reserve(entries.size());
         for (const FolderReader::Entry &entry : entries) {
-            order.push_back(qsizetype(names.size()));
-            names.push_back(NativePath::displayText(entry.name));
-            sortKeys.push_back(collator.sortKey(names.back()));
+            order.push_back(qsizetype(sortKeys.size()));
+            sortKeys.push_back(collator.sortKey(NativePath::displayText(entry.name)));
         }
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
             const QByteArray &ka = sortKeys[size_t(a)];
@@ -144,7 +141,6 @@ private:
                 return;
             }
             const FolderReader::Entry &entry = entries[index];
-            QString &name = names[size_t(index)];
             const bool isLink = entry.status && entry.status->isSymlink;
             const bool isFolder = entry.status && entry.status->isDirectory;
             const bool wanted = isFolder ? m_options.wantsFolders() : m_options.wantsFiles();
@@ -156,6 +152,10 @@ private:
                 // Only a link needs resolving; any other entry's key is its folder's key
                 // and its name.
                 const bool plain = !isLink && !childUndecodable;
+                // The records' texts are made here, in list order, so that a list read in
+                // order reads memory in order too (names kept from the sort would lie in the
+                // folder's own order, and reading rows would jump about the heap).
+                const QString name = NativePath::displayText(entry.name);
                 QString key = plain ? QString(place.resolvedText % u'/' % name)
                                     : NativePath::identityKey(place.resolved + '/' + entry.name);
                 if (isNew(key)) {
