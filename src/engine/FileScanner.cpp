@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace FileScanner {
@@ -115,25 +116,44 @@ private:
         QList<FolderReader::Entry> entries = folder.entries(true);
         // Each folder in name order; names equal to the collation (letter case) by bytes.
         const NameCollator &collator = NameCollator::current();
-        std::vector<QByteArray> sortKeys;
+        // All keys lie in one buffer; a plain-ASCII name is widened in a reused buffer,
+        // so most names cost no allocation of their own before the sort.
+        QByteArray arena;
+        arena.reserve(entries.size() * 24);
+        std::vector<std::pair<qsizetype, qsizetype>> keys; // offset and length in arena
         std::vector<qsizetype> order;
-        sortKeys.reserve(entries.size());
-        order.reserve(entries.size());
+        keys.reserve(size_t(entries.size()));
+        order.reserve(size_t(entries.size()));
+        std::vector<char16_t> wide;
         for (const FolderReader::Entry &entry : entries) {
-            order.push_back(qsizetype(sortKeys.size()));
-            sortKeys.push_back(collator.sortKey(NativePath::displayText(entry.name)));
+            order.push_back(qsizetype(keys.size()));
+            const qsizetype offset = arena.size();
+            const QByteArray &bytes = entry.name;
+            wide.resize(size_t(bytes.size()));
+            bool ascii = true;
+            for (qsizetype i = 0; i < bytes.size() && ascii; ++i) {
+                const auto c = static_cast<unsigned char>(bytes[i]);
+                ascii = c < 0x80;
+                wide[size_t(i)] = char16_t(c);
+            }
+            const qsizetype length = ascii ? collator.appendSortKey(QStringView(wide.data(), bytes.size()), arena)
+                                           : collator.appendSortKey(NativePath::displayText(bytes), arena);
+            keys.emplace_back(offset, length);
         }
+        const char *base = arena.constData();
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const QByteArray &ka = sortKeys[size_t(a)];
-            const QByteArray &kb = sortKeys[size_t(b)];
-            const int c = std::memcmp(ka.constData(), kb.constData(), size_t(std::min(ka.size(), kb.size())));
+            const auto [oa, la] = keys[size_t(a)];
+            const auto [ob, lb] = keys[size_t(b)];
+            const int c = std::memcmp(base + oa, base + ob, size_t(std::min(la, lb)));
             if (c != 0)
                 return c < 0;
-            if (ka.size() != kb.size())
-                return ka.size() < kb.size();
+            if (la != lb)
+                return la < lb;
             return entries[a].name < entries[b].name;
         });
-        sortKeys.clear();
+        arena.clear();
+        arena.squeeze();
+        keys = {};
 
         for (const qsizetype index : order) {
             if (cancelled()) {

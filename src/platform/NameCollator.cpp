@@ -58,6 +58,31 @@ QByteArray NameCollator::sortKey(const QString &name) const
     return key;
 }
 
+qsizetype NameCollator::appendSortKey(QStringView name, QByteArray &arena) const
+{
+    const qsizetype start = arena.size();
+    if (!m_collator) {
+        arena.append(name.toUtf8());
+        return arena.size() - start;
+    }
+    const auto *text = reinterpret_cast<const UChar *>(name.utf16());
+    const auto length16 = int32_t(name.size());
+    qsizetype room = name.size() * 2 + 16;
+    arena.resize(start + room);
+    int32_t length = m_collator->getSortKey(text, length16, reinterpret_cast<uint8_t *>(arena.data() + start),
+                                            int32_t(room));
+    if (length > room) {
+        room = length;
+        arena.resize(start + room);
+        length = m_collator->getSortKey(text, length16, reinterpret_cast<uint8_t *>(arena.data() + start),
+                                        int32_t(room));
+    }
+    // The key ends in a zero byte, which adds nothing to the order.
+    const qsizetype kept = length > 0 ? length - 1 : 0;
+    arena.resize(start + kept);
+    return kept;
+}
+
 int NameCollator::compare(const QString &a, const QString &b) const
 {
     if (!m_collator)

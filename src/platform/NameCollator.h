@@ -33,6 +33,8 @@ public:
 
     // A byte string whose plain byte order is the collation order of the names.
     QByteArray sortKey(const QString &name) const;
+    // The same key appended to arena, for many keys in one buffer; returns its length.
+    qsizetype appendSortKey(QStringView name, QByteArray &arena) const;
     // Negative, zero or positive, as a sorts before, with or after b.
     int compare(const QString &a, const QString &b) const;
 

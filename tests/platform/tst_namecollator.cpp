@@ -50,6 +50,23 @@ private slots:
         collator.sort(values, name, false);
         QCOMPARE(values, (QList<Pair>{{"c", 3}, {"b", 0}, {"B", 4}, {"A", 1}, {"a", 2}}));
     }
+
+    void arenaKeysMatchSingleKeys()
+    {
+        // Keys appended one after another read back the same as keys made alone, including
+        // a key longer than the first room guessed (U+FDFA expands to many weights).
+        const NameCollator &collator = NameCollator::current();
+        const QStringList names{"IMG 10.jpg", "", "\uFDFA\uFDFA", "caf\u00e9", "a"};
+        QByteArray arena("prefix");
+        qsizetype offset = arena.size();
+        for (const QString &name : names) {
+            const qsizetype length = collator.appendSortKey(name, arena);
+            QCOMPARE(arena.mid(offset, length), collator.sortKey(name));
+            offset += length;
+        }
+        QCOMPARE(arena.size(), offset);
+        QVERIFY(arena.startsWith("prefix"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestNameCollator)
