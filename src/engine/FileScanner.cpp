@@ -125,6 +125,7 @@ private:
         keys.reserve(size_t(entries.size()));
         order.reserve(size_t(entries.size()));
         std::vector<char16_t> wide;
+        std::vector<bool> asciiName(size_t(entries.size()));
         for (const FolderReader::Entry &entry : entries) {
             order.push_back(qsizetype(keys.size()));
             const qsizetype offset = arena.size();
@@ -139,6 +140,7 @@ private:
             const qsizetype length = ascii ? collator.appendSortKey(QStringView(wide.data(), bytes.size()), arena)
                                            : collator.appendSortKey(NativePath::displayText(bytes), arena);
             keys.emplace_back(offset, length);
+            asciiName[keys.size() - 1] = ascii;
         }
         const char *base = arena.constData();
         std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
@@ -167,7 +169,8 @@ private:
             if (!wanted && !(isFolder && m_options.includeSubfolders))
                 continue;
             const QByteArray childPath = place.path + '/' + entry.name;
-            const bool childUndecodable = place.undecodable || !NativePath::isValidUtf8(entry.name);
+            const bool ascii = asciiName[size_t(index)];
+            const bool childUndecodable = place.undecodable || (!ascii && !NativePath::isValidUtf8(entry.name));
             if (wanted) {
                 // Only a link needs resolving; any other entry's key is its folder's key
                 // and its name.
@@ -175,7 +178,7 @@ private:
                 // The records' texts are made here, in list order, so that a list read in
                 // order reads memory in order too (names kept from the sort would lie in the
                 // folder's own order, and reading rows would jump about the heap).
-                const QString name = NativePath::displayText(entry.name);
+                const QString name = ascii ? QString::fromLatin1(entry.name) : NativePath::displayText(entry.name);
                 QString key = plain ? QString(place.resolvedText % u'/' % name)
                                     : NativePath::identityKey(place.resolved + '/' + entry.name);
                 if (isNew(key)) {
