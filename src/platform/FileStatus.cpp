@@ -8,7 +8,7 @@
 static QDateTime fromStatx(const struct statx_timestamp &t)
 {
     const qint64 ms = qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-    // Before Qt 6.5 a date in a QTimeZone is a heap object; one in UTC by time spec is
+    // Before Qt 6.5 a date in a QTimeZone is a heap object; one made with Qt::UTC is
     // held inline. A scan makes hundreds of thousands of these.
 #if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
     return QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::UTC);

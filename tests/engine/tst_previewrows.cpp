@@ -235,13 +235,13 @@ private slots:
         QFETCH(bool, ascending);
         QFETCH(QStringList, expected);
         const QDateTime past = FileItem::distantPast();
-        struct Spec { const char *oldName, *newName; QDateTime added, modified, taken; };
-        const Spec specs[] = {{"img 10.jpg", "b", day(3), day(1), day(5)},
+        struct RowCase { const char *oldName, *newName; QDateTime added, modified, taken; };
+        const RowCase cases[] = {{"img 10.jpg", "b", day(3), day(1), day(5)},
                               {"IMG 2.jpg", "A 9", day(1), past, day(5)},
                               {"file 9", "a 10", day(2), day(2), past},
                               {"Alpha", "c", day(1), day(4), day(5)}};
         QList<RenameRow> rows;
-        for (const Spec &s : specs) {
+        for (const RowCase &s : cases) {
             RenameRow row = makeRow(QStringLiteral("/t/") + s.oldName, s.oldName, s.newName);
             row.dateAdded = s.added;
             row.dateModified = s.modified;
