@@ -1,15 +1,9 @@
 #pragma once
 
-#include <QList>
-#include <QString>
+#include "engine/Move.h"
 
 // One move made on disk, as absolute paths: the file that was at `from` is now at `to`.
-struct FileMove
-{
-    QString from;
-    QString to;
-
-    bool operator==(const FileMove &) const = default;
-};
-
-using FileMoves = QList<FileMove>;
+// The engine's own record, so that batches, undo entries and results pass through without
+// being copied into another type.
+using FileMove = RenameEngine::Move;
+using FileMoves = RenameEngine::MoveList;

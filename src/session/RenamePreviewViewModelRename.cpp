@@ -133,11 +133,7 @@ void RenamePreviewViewModel::rename()
 RenamePreviewViewModel::BatchExecution
 RenamePreviewViewModel::performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles)
 {
-    RenameEngine::MoveList moves;
-    moves.reserve(pairs.size());
-    for (const FileMove &pair : pairs)
-        moves.append({pair.from, pair.to});
-    const RenameEngine::BatchResult result = RenameEngine::renameBatch(moves);
+    const RenameEngine::BatchResult result = RenameEngine::renameBatch(pairs);
 
     BatchExecution batch;
     batch.renamed = result.renamed;
@@ -150,9 +146,7 @@ RenamePreviewViewModel::performBatch(const FileMoves &pairs, const QList<RenameR
         batch.firstError = result.firstError->text();
     else if (!obstacles.isEmpty())
         batch.firstError = obstacles.first().reason;
-    batch.operations.reserve(result.performed.size());
-    for (const RenameEngine::Move &move : result.performed)
-        batch.operations.append({move.from, move.to});
+    batch.operations = result.performed;
     batch.stamps = result.stamps;
     return batch;
 }

@@ -18,18 +18,6 @@ struct RenamePreviewViewModel::UndoExecution
     std::optional<QString> firstError;
 };
 
-namespace {
-
-RenameEngine::MoveList engineMoves(const FileMoves &moves)
-{
-    RenameEngine::MoveList result;
-    result.reserve(moves.size());
-    for (const FileMove &move : moves)
-        result.append({move.from, move.to});
-    return result;
-}
-
-} // namespace
 
 bool RenamePreviewViewModel::canUndo() const
 {
@@ -74,10 +62,9 @@ RenamePreviewViewModel::UndoExecution RenamePreviewViewModel::performUndo(const 
     // The engine never moves onto an existing item and leaves alone an item that is no
     // longer the one the batch put there.
     const RenameEngine::UndoResult result =
-        RenameEngine::undoBatch(engineMoves(moves), stamps, FileOperations::system());
+        RenameEngine::undoBatch(moves, stamps, FileOperations::system());
     UndoExecution undo;
-    for (const RenameEngine::Move &move : result.moves)
-        undo.undone.append({move.from, move.to});
+    undo.undone = result.moves;
     for (qsizetype position : result.failedPositions) {
         undo.failed.append(moves.at(position));
         undo.failedStamps.append(stamps.value(position));
@@ -98,7 +85,7 @@ void RenamePreviewViewModel::finishUndo(UndoExecution &&undo, bool atNewPaths)
     if (!undo.undone.isEmpty())
         m_env.movedFiles->filesMoved(undo.undone);
     if (atNewPaths)
-        m_session.replaceItems(RenamePreview::itemsAfterRenames(m_session.items, engineMoves(undo.undone)));
+        m_session.replaceItems(RenamePreview::itemsAfterRenames(m_session.items, undo.undone));
 
     if (!undo.failed.isEmpty()) {
         m_undoStack.last() = undo.failed;
@@ -181,7 +168,7 @@ void RenamePreviewViewModel::keepFilesInList()
     if (!m_lastResult || m_lastResult->undoFailures > 0 || m_isRenaming || m_undoWorker)
         return;
     m_session.replaceItems(
-        RenamePreview::itemsAfterRenames(m_session.items, engineMoves(m_lastResult->operations)));
+        RenamePreview::itemsAfterRenames(m_session.items, m_lastResult->operations));
     if (!m_undoListAtNewPaths.isEmpty())
         m_undoListAtNewPaths.last() = true;
     m_lastResult.reset();
