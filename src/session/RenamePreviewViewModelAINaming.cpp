@@ -3,6 +3,7 @@
 // generated names consulted first, a progress notice that appears only for runs longer
 // than 0.3 s, and the rows refreshed at most every 0.25 s while names arrive.
 #include "session/RenamePreviewViewModel.h"
+#include "session/NewNameOrder.h"
 
 #include "engine/RenamePreview.h"
 #include "model/MetadataNeed.h"
@@ -63,15 +64,8 @@ RowsRefreshResult refreshRows(RowsRefreshInput in)
     QList<FileItem> items = std::move(in.items);
     if (in.sortField == FileSortField::newName) {
         const RenamePreview::Proposals named = name(items, in);
-        QList<RenameRow> rows = RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter);
-        FileSortFields::sortRows(rows, FileSortField::newName, in.ascending);
-        QHash<QUuid, qsizetype> rank;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            rank.insert(rows[i].id, i);
-        items = named.items;
-        std::stable_sort(items.begin(), items.end(), [&](const FileItem &a, const FileItem &b) {
-            return rank.value(a.id, rows.size()) < rank.value(b.id, rows.size());
-        });
+        items = itemsInNewNameOrder(
+            named.items, RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter), in.ascending);
     } else if (in.sortField) {
         items = RenamePreview::sortItems(items, *in.sortField, in.ascending);
     }

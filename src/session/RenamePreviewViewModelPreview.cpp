@@ -5,6 +5,7 @@
 // its progress and its result are applied only while that value is unchanged, so a newer
 // request silently outdates everything started before it.
 #include "session/RenamePreviewViewModel.h"
+#include "session/NewNameOrder.h"
 
 #include "engine/RenamePreview.h"
 #include "model/MetadataNeed.h"
@@ -60,15 +61,8 @@ std::pair<QList<FileItem>, QList<RenameRow>> computePreview(FullInput in, const 
                                           std::nullopt, phase(in.needsPhotos ? 2 : 1), isCancelled);
 
     if (in.sortField == FileSortField::newName && !token.isCancelled()) {
-        QList<RenameRow> rows = RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter);
-        FileSortFields::sortRows(rows, FileSortField::newName, in.ascending);
-        QHash<QUuid, qsizetype> rank;
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            rank.insert(rows[i].id, i); // ids are unique in the list
-        items = named.items;
-        std::stable_sort(items.begin(), items.end(), [&](const FileItem &a, const FileItem &b) {
-            return rank.value(a.id, rows.size()) < rank.value(b.id, rows.size());
-        });
+        items = itemsInNewNameOrder(
+            named.items, RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter), in.ascending);
         named = RenamePreview::proposals(items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter),
                                          std::nullopt, phase(2), isCancelled);
     }
