@@ -13,7 +13,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTextStream>
 
 namespace {
@@ -34,29 +33,35 @@ std::optional<QList<Pair>> readPairs(const QString &file, QString &problem)
         return std::nullopt;
     }
     const QByteArray bytes = in.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3); // a byte order mark is not part of the first path
+    if (!text.isValidUtf8()) {
         problem = QStringLiteral("%1 is not UTF-8 text").arg(file);
         return std::nullopt;
     }
+    // Each path is decoded straight from its bytes, without a copy of the whole text between.
     QList<Pair> pairs;
+    pairs.reserve(text.count('\n') + 1);
     int lineNumber = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    while (!text.isEmpty()) {
         ++lineNumber;
-        if (line.endsWith(u'\r'))
+        const qsizetype end = text.indexOf('\n');
+        QByteArrayView line = end < 0 ? text : text.first(end);
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+        if (line.endsWith('\r'))
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        const qsizetype tab = line.indexOf(u'\t');
-        const QString from = line.left(tab).toString();
-        const QString to = tab < 0 ? QString() : line.mid(tab + 1).toString();
-        if (tab < 0 || !from.startsWith(u'/') || !to.startsWith(u'/') || to.contains(u'\t')) {
+        const qsizetype tab = line.indexOf('\t');
+        const QByteArrayView from = tab < 0 ? line : line.first(tab);
+        const QByteArrayView to = tab < 0 ? QByteArrayView() : line.sliced(tab + 1);
+        if (tab < 0 || !from.startsWith('/') || !to.startsWith('/') || to.contains('\t')) {
             problem = QStringLiteral("line %1: expected an absolute source path, a tab and an absolute destination path")
                           .arg(lineNumber);
             return std::nullopt;
         }
-        pairs.append({from, to});
+        pairs.append({QString::fromUtf8(from), QString::fromUtf8(to)});
     }
     return pairs;
 }

@@ -3,7 +3,8 @@
 #include "platform/FileOperations.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
-#include "platform/Uuid.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
 
@@ -15,9 +16,11 @@ QString nameOf(const QString &path)
     return PathText::lastPathComponent(path);
 }
 
+// Keeps the caller's listing current. A listing not read yet needs nothing: it will read
+// the folder as the moves left it.
 void noteMove(FolderListing *listing, const QString &from, const QString &to)
 {
-    if (listing)
+    if (listing && listing->isRead())
         listing->moved(nameOf(from), nameOf(to));
 }
 
@@ -36,17 +39,33 @@ QString temporaryCandidate(const QString &sourcePath)
         while (keep > 0 && Text::utf8Length(stem) > budget)
             stem = Text::graphemePrefix(stem, --keep);
     }
-    QString candidate = stem + QStringLiteral(" (renaming ") + Uuid::newString().left(4) + u')';
-    if (!ext.isEmpty())
-        candidate += u'.' + ext;
+    // Four random hexadecimal digits; a taken name is refused by the move and another tried.
+    const quint32 tag = QRandomGenerator::global()->bounded(0x10000u);
+    QString candidate;
+    candidate.reserve(stem.size() + 17 + ext.size());
+    candidate += stem;
+    candidate += QLatin1String(" (renaming ");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        candidate += QLatin1Char("0123456789ABCDEF"[(tag >> shift) & 15]);
+    candidate += u')';
+    if (!ext.isEmpty()) {
+        candidate += u'.';
+        candidate += ext;
+    }
     return PathText::appendingPathComponent(folder, candidate);
 }
 
 QString temporaryPath(const QString &sourcePath, FileOperations &ops)
 {
+    FolderOperations folder(ops, PathText::deletingLastPathComponent(sourcePath));
+    return temporaryPath(sourcePath, folder);
+}
+
+QString temporaryPath(const QString &sourcePath, FolderOperations &folder)
+{
     for (;;) {
         const QString candidate = temporaryCandidate(sourcePath);
-        if (!ops.exists(candidate))
+        if (!folder.exists(candidate))
             return candidate;
     }
 }
@@ -54,7 +73,15 @@ QString temporaryPath(const QString &sourcePath, FileOperations &ops)
 std::optional<RenameError> moveItem(const QString &from, const QString &to, FileOperations &ops,
                                     FolderListing *listing, MoveReport *report)
 {
-    const QString folder = PathText::deletingLastPathComponent(to);
+    FolderOperations folder(ops, PathText::deletingLastPathComponent(to));
+    return moveItem(from, to, folder, listing, report);
+}
+
+std::optional<RenameError> moveItem(const QString &from, const QString &to, FolderOperations &folderOps,
+                                    FolderListing *listing, MoveReport *report)
+{
+    FileOperations &ops = folderOps.operations();
+    const QString &folder = folderOps.folder();
     FolderListing own;
     if (!listing && !ops.folderIsCaseSensitive(folder)) {
         own = FolderListing::onDemand(folder, ops, false);
@@ -65,7 +92,7 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
     const bool byListing = listing && !listing->caseSensitive() && listing->isValid()
                            && PathText::standardizing(listing->folder()) == PathText::standardizing(folder);
     const auto present = [&](const QString &path) {
-        return byListing ? listing->entryFor(nameOf(path)).has_value() : ops.exists(path);
+        return byListing ? listing->entryFor(nameOf(path)).has_value() : folderOps.exists(path);
     };
 
     // Where names are found by the listing, a same-item move is known before moving. Elsewhere
@@ -74,34 +101,34 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
     // case-insensitivity the probe could not see).
     bool sameItem = byListing && present(to) && ops.isSameItem(to, from, listing);
     if (!sameItem) {
-        const int rc = ops.move(from, to);
+        const int rc = folderOps.move(from, to);
         if (rc == EEXIST && !byListing && ops.isSameItem(to, from, listing))
             sameItem = true;
         else if (rc)
-            return RenameError::system(rc, from, to, ops.exists(from));
+            return RenameError::system(rc, from, to, folderOps.exists(from));
         else
             noteMove(listing, from, to);
     }
     if (sameItem) {
-        const QString temp = temporaryPath(from, ops);
-        if (const int rc = ops.move(from, temp))
-            return RenameError::system(rc, from, temp, ops.exists(from));
+        const QString temp = temporaryPath(from, folderOps);
+        if (const int rc = folderOps.move(from, temp))
+            return RenameError::system(rc, from, temp, folderOps.exists(from));
         noteMove(listing, from, temp);
         std::optional<RenameError> error;
         if (present(to))
             error = RenameError::destinationTaken(to);
-        else if (const int rc = ops.move(temp, to))
+        else if (const int rc = folderOps.move(temp, to))
             error = RenameError::system(rc, from, to, true);
         if (error) {
-            if (const int rc = ops.move(temp, from))
-                return RenameError::stranded(from, temp, RenameError::system(rc, temp, from, ops.exists(temp)));
+            if (const int rc = folderOps.move(temp, from))
+                return RenameError::stranded(from, temp, RenameError::system(rc, temp, from, folderOps.exists(temp)));
             noteMove(listing, temp, from);
             return error;
         }
         noteMove(listing, temp, to);
     }
 
-    const auto info = ops.itemInfo(to);
+    const auto info = folderOps.itemInfo(to);
     if (!info)
         return RenameError::missingAfterMove(to);
     if (report) {
@@ -121,9 +148,30 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
 
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs)
 {
+    // Pairs mostly come folder by folder: runs of pairs whose source is plainly the run's
+    // folder, a slash and a name, without the folder being worked out again for each.
+    QList<std::pair<QString, qsizetype>> runs;
+    for (const Move &pair : pairs) {
+        const qsizetype slash = pair.from.lastIndexOf(u'/');
+        const bool inRun = !runs.isEmpty() && slash == runs.last().first.size() && slash + 1 < pair.from.size()
+                           && QStringView(pair.from).first(slash) == runs.last().first;
+        if (!inRun)
+            runs.append({PathText::deletingLastPathComponent(pair.from), 0});
+        ++runs.last().second;
+    }
+    QHash<QString, qsizetype> sizes;
+    for (const auto &run : std::as_const(runs))
+        sizes[run.first] += run.second;
     QHash<QString, MoveList> groups;
-    for (const Move &pair : pairs)
-        groups[PathText::deletingLastPathComponent(pair.from)].append(pair);
+    groups.reserve(sizes.size());
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        groups[it.key()].reserve(it.value());
+    qsizetype next = 0;
+    for (const auto &run : std::as_const(runs)) {
+        MoveList &group = groups[run.first];
+        for (qsizetype k = 0; k < run.second; ++k)
+            group.append(pairs.at(next++));
+    }
     return groups;
 }
 
@@ -153,13 +201,14 @@ void sortFoldersDeepestFirst(QStringList &folders)
 BatchResult renameBatch(const MoveList &pairs, FileOperations &ops)
 {
     BatchResult result;
-    MoveList kept;
-    kept.reserve(pairs.size());
-    for (const Move &pair : pairs) {
-        // Exact text: NFC and NFD spellings are two different names on Linux volumes.
-        if (pair.from != pair.to)
-            kept.append(pair);
-    }
+    // Exact text: NFC and NFD spellings are two different names on Linux volumes.
+    const auto unchanged = [](const Move &pair) { return pair.from == pair.to; };
+    MoveList kept = pairs;
+    if (std::any_of(pairs.cbegin(), pairs.cend(), unchanged))
+        kept.removeIf(unchanged);
+    // Room for a temporary move per pair as well: a plain rename leaves the rest untouched.
+    result.performed.reserve(2 * kept.size());
+    result.stamps.reserve(2 * kept.size());
     const QHash<QString, MoveList> groups = groupByFolder(kept);
     QStringList folders = groups.keys();
     sortFoldersDeepestFirst(folders);
