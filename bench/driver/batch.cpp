@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <utility>
+
 namespace {
 
 using namespace RenameEngine;
@@ -82,7 +84,7 @@ int runBatch(const QStringList &arguments)
         return 2;
     }
     QString problem;
-    const auto pairs = readPairs(files.first(), problem);
+    auto pairs = readPairs(files.first(), problem);
     if (!pairs) {
         err << "quorvantile-bench batch: " << problem << '\n';
         return 2;
@@ -93,39 +95,54 @@ int runBatch(const QStringList &arguments)
     QTextStream out(stdout);
     FileOperations &ops = FileOperations::system();
 
-    // Plan as a preview does.
-    DestinationPlanner planner(&ops);
-    for (const Pair &pair : *pairs) {
-        if (pair.from != pair.to)
-            planner.markVacating(pair.from, PathText::lastPathComponent(pair.to));
-    }
+    // Plan as a preview does. The pairs and the planner are let go before the batch runs, so
+    // that it reuses their memory.
     MoveList moves;
-    moves.reserve(pairs->size());
     int failedBeforeMoving = 0;
-    const auto fail = [&](const QString &source, const QString &reason) {
-        out << "FAILED\t" << source << '\t' << reason << '\n';
-        ++failedBeforeMoving;
-    };
-    for (const Pair &pair : *pairs) {
-        const QString folder = PathText::deletingLastPathComponent(pair.from);
-        const QString currentName = PathText::lastPathComponent(pair.from);
-        const QString wantedName = PathText::lastPathComponent(pair.to);
-        if (PathText::deletingLastPathComponent(pair.to) != folder) {
-            fail(pair.from, QStringLiteral("The new path is in another folder."));
-            continue;
+    {
+        const QList<Pair> given = *std::exchange(pairs, std::nullopt);
+        const qsizetype n = given.size();
+        // Each pair's folder and wanted name, worked out once; a folder shared by the pairs
+        // before it is the same string.
+        QList<QString> folders(n), wantedNames(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString &from = given.at(i).from;
+            folders[i] = i > 0 && isPlainlyIn(from, folders.at(i - 1)) ? folders.at(i - 1)
+                                                                        : PathText::deletingLastPathComponent(from);
+            wantedNames[i] = PathText::lastPathComponent(given.at(i).to);
         }
-        if (const auto problem = nameProblem(wantedName, currentName)) {
-            fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *problem}.text());
-            continue;
+        DestinationPlanner planner(&ops);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (given.at(i).from != given.at(i).to)
+                planner.markVacating(given.at(i).from, wantedNames.at(i));
         }
-        const PlannedDestination planned = planner.plan(wantedName, folder, pair.from, false);
-        if (planned.problem) {
-            fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *planned.problem}.text());
-            continue;
+        moves.reserve(n);
+        const auto fail = [&](const QString &source, const QString &reason) {
+            out << "FAILED\t" << source << '\t' << reason << '\n';
+            ++failedBeforeMoving;
+        };
+        for (qsizetype i = 0; i < n; ++i) {
+            const Pair &pair = given.at(i);
+            const QString &folder = folders.at(i);
+            const QString &wantedName = wantedNames.at(i);
+            const QString currentName = PathText::lastPathComponent(pair.from);
+            if (!isPlainlyIn(pair.to, folder) && PathText::deletingLastPathComponent(pair.to) != folder) {
+                fail(pair.from, QStringLiteral("The new path is in another folder."));
+                continue;
+            }
+            if (const auto problem = nameProblem(wantedName, currentName)) {
+                fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *problem}.text());
+                continue;
+            }
+            const PlannedDestination planned = planner.plan(wantedName, folder, pair.from, false);
+            if (planned.problem) {
+                fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *planned.problem}.text());
+                continue;
+            }
+            if (planned.path != pair.to)
+                out << "NUMBERED\t" << pair.from << '\t' << planned.path << '\n';
+            moves.append(Move{pair.from, planned.path});
         }
-        if (planned.path != pair.to)
-            out << "NUMBERED\t" << pair.from << '\t' << planned.path << '\n';
-        moves.append(Move{pair.from, planned.path});
     }
 
     const BatchResult result = renameBatch(moves, ops);

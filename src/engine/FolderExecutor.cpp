@@ -42,23 +42,27 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     QList<QString> sourceKey(n), destinationKey(n);
     QHash<QString, qsizetype> sourceIndex;
     sourceIndex.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
+    // Backwards, so that the first pair with a key is the one its entry keeps.
+    for (qsizetype i = n - 1; i >= 0; --i) {
         sourceKey[i] = comparisonKey(pairs.at(i).from, sensitive);
         destinationKey[i] = comparisonKey(pairs.at(i).to, sensitive);
-        if (!sourceIndex.contains(sourceKey.at(i)))
-            sourceIndex.insert(sourceKey.at(i), i);
+        sourceIndex.insert(sourceKey.at(i), i);
     }
 
     // 2. Destinations held now, and by whom. In a large case-sensitive group one reading of the
-    // folder rules out most destinations, and only names it may hold are looked up.
+    // folder answers instead of a lookup per pair.
     const std::optional<FolderSnapshot> before =
         sensitive && n > kSnapshotThreshold ? folderOps.snapshot() : std::nullopt;
+    const auto heldNow = [&](const QString &path) {
+        const std::optional<bool> listed = before ? before->holds(path) : std::nullopt;
+        return listed ? *listed : present(path);
+    };
     QList<bool> occupied(n, false), blocked(n, false);
     QList<qsizetype> waitsFor(n, -1); // the pair whose source holds the destination
     QList<qsizetype> work;
     for (qsizetype i = 0; i < n; ++i) {
         const Move &pair = pairs.at(i);
-        if (destinationKey.at(i) == sourceKey.at(i) || (before && !before->mayHold(pair.to)) || !present(pair.to))
+        if (destinationKey.at(i) == sourceKey.at(i) || !heldNow(pair.to))
             continue;
         const qsizetype q = sourceIndex.value(destinationKey.at(i), -1);
         // A name held by another pair's source waits for it whatever the item is, so the
@@ -121,9 +125,9 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             continue;
         remaining.append(i);
         current[i] = pairs.at(i).from;
-        if (!destinationIndex.contains(destinationKey.at(i)))
-            destinationIndex.insert(destinationKey.at(i), i);
     }
+    for (auto i = remaining.crbegin(); i != remaining.crend(); ++i) // the first pair wins, as above
+        destinationIndex.insert(destinationKey.at(*i), *i);
 
     // 7. Items whose name another item is to take move out of the way first.
     QList<qsizetype> stagingFailed;
@@ -193,7 +197,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             continue;
         const Move &pair = pairs.at(r);
         const QString c = current.at(r);
-        RenameError reason = RenameError::destinationTaken(pair.to);
+        std::optional<RenameError> reason;
         // On a case-sensitive folder the move itself finds out whether the name is taken
         // (it never replaces), which saves a lookup per file.
         if (sensitive || !present(pair.to) || ops.isSameItem(pair.to, c, &listing)) {
@@ -209,10 +213,12 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             if (!(error->kind == RenameError::Kind::system && error->code == EEXIST))
                 reason = *error;
         }
+        if (!reason)
+            reason = RenameError::destinationTaken(pair.to);
         if (c == pair.from)
-            result.recordFailure(pair.from, reason);
+            result.recordFailure(pair.from, *reason);
         else
-            failStaged(r, reason);
+            failStaged(r, *reason);
     }
 
     // The spelling the volume stored for case-only changes, from one fresh listing.

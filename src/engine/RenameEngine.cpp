@@ -28,7 +28,6 @@ void noteMove(FolderListing *listing, const QString &from, const QString &to)
 
 QString temporaryCandidate(const QString &sourcePath)
 {
-    const QString folder = PathText::deletingLastPathComponent(sourcePath);
     const QString name = nameOf(sourcePath);
     const QString ext = PathText::pathExtension(name);
     QString stem = PathText::deletingPathExtension(name);
@@ -39,11 +38,18 @@ QString temporaryCandidate(const QString &sourcePath)
         while (keep > 0 && Text::utf8Length(stem) > budget)
             stem = Text::graphemePrefix(stem, --keep);
     }
+    // A plain path keeps its folder's text as it is; any other has its folder worked out.
+    const qsizetype slash = sourcePath.lastIndexOf(u'/');
+    bool plain = slash >= 0 && QStringView(sourcePath).mid(slash + 1) == name;
+    for (qsizetype i = 1; plain && i <= slash; ++i)
+        plain = sourcePath.at(i) != u'/' || sourcePath.at(i - 1) != u'/';
+    QString candidate;
+    candidate.reserve((plain ? slash + 1 : 0) + stem.size() + 17 + ext.size());
+    if (plain)
+        candidate += QStringView(sourcePath).first(slash + 1);
+    candidate += stem;
     // Four random hexadecimal digits; a taken name is refused by the move and another tried.
     const quint32 tag = QRandomGenerator::global()->bounded(0x10000u);
-    QString candidate;
-    candidate.reserve(stem.size() + 17 + ext.size());
-    candidate += stem;
     candidate += QLatin1String(" (renaming ");
     for (int shift = 12; shift >= 0; shift -= 4)
         candidate += QLatin1Char("0123456789ABCDEF"[(tag >> shift) & 15]);
@@ -52,7 +58,7 @@ QString temporaryCandidate(const QString &sourcePath)
         candidate += u'.';
         candidate += ext;
     }
-    return PathText::appendingPathComponent(folder, candidate);
+    return plain ? candidate : PathText::appendingPathComponent(PathText::deletingLastPathComponent(sourcePath), candidate);
 }
 
 QString temporaryPath(const QString &sourcePath, FileOperations &ops)
@@ -146,16 +152,21 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, Fold
     return std::nullopt;
 }
 
+bool isPlainlyIn(const QString &path, const QString &folder)
+{
+    // A folder as PathText gives it has no doubled or trailing slash, "/" aside.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash >= 0 && slash + 1 < path.size() && slash == folder.size() && !folder.isEmpty()
+           && QStringView(path).first(slash) == folder;
+}
+
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs)
 {
     // Pairs mostly come folder by folder: runs of pairs whose source is plainly the run's
     // folder, a slash and a name, without the folder being worked out again for each.
     QList<std::pair<QString, qsizetype>> runs;
     for (const Move &pair : pairs) {
-        const qsizetype slash = pair.from.lastIndexOf(u'/');
-        const bool inRun = !runs.isEmpty() && slash == runs.last().first.size() && slash + 1 < pair.from.size()
-                           && QStringView(pair.from).first(slash) == runs.last().first;
-        if (!inRun)
+        if (runs.isEmpty() || !isPlainlyIn(pair.from, runs.last().first))
             runs.append({PathText::deletingLastPathComponent(pair.from), 0});
         ++runs.last().second;
     }
@@ -209,6 +220,14 @@ BatchResult renameBatch(const MoveList &pairs, FileOperations &ops)
     // Room for a temporary move per pair as well: a plain rename leaves the rest untouched.
     result.performed.reserve(2 * kept.size());
     result.stamps.reserve(2 * kept.size());
+    // One folder, the usual case, needs no grouping and no copy of the pairs.
+    if (!kept.isEmpty()) {
+        const QString folder = PathText::deletingLastPathComponent(kept.first().from);
+        if (std::all_of(kept.cbegin(), kept.cend(), [&](const Move &pair) { return isPlainlyIn(pair.from, folder); })) {
+            renameFolderGroup(kept, folder, ops, result);
+            return result;
+        }
+    }
     const QHash<QString, MoveList> groups = groupByFolder(kept);
     QStringList folders = groups.keys();
     sortFoldersDeepestFirst(folders);

@@ -49,6 +49,9 @@ QString temporaryPath(const QString &sourcePath, FolderOperations &folder);
 QString temporaryCandidate(const QString &sourcePath);
 
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs);
+// True when `path` is exactly `folder`'s text, a slash and a name, so that `folder` (as
+// PathText gives it) is the path's folder without working it out again.
+bool isPlainlyIn(const QString &path, const QString &folder);
 // More path components first; equal depths in ascending order of their scalars.
 void sortFoldersDeepestFirst(QStringList &folders);
 

@@ -618,20 +618,30 @@ std::optional<FolderSnapshot> FolderOperations::snapshot()
         const dirent *entry = ::readdir(dir);
         if (!entry)
             break;
-        snapshot.m_hashes.push_back(nameHash(entry->d_name));
+        snapshot.m_entries.emplace_back(nameHash(entry->d_name), snapshot.m_names.size());
+        snapshot.m_names.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
     }
     const int error = errno;
     ::closedir(dir);
     if (error)
         return std::nullopt; // a partial listing would rule out names that are there
-    std::sort(snapshot.m_hashes.begin(), snapshot.m_hashes.end());
+    std::sort(snapshot.m_entries.begin(), snapshot.m_entries.end());
     return snapshot;
 }
 
-bool FolderSnapshot::mayHold(const QString &path) const
+std::optional<bool> FolderSnapshot::holds(const QString &path) const
 {
     const auto name = plainNameIn(m_folder, path);
-    return !name || std::binary_search(m_hashes.begin(), m_hashes.end(), nameHash(NameBytes(*name).data()));
+    if (!name)
+        return std::nullopt;
+    const NameBytes bytes(*name);
+    const size_t hash = nameHash(bytes.data());
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), std::pair<size_t, qsizetype>(hash, 0));
+    for (; it != m_entries.end() && it->first == hash; ++it) {
+        if (std::strcmp(m_names.constData() + it->second, bytes.data()) == 0)
+            return true;
+    }
+    return false;
 }
 
 

@@ -114,21 +114,21 @@ private:
     int m_fd = -1; // -1: the path-based methods answer
 };
 
-// The names of one folder at one moment, kept only as hashes of their bytes: it tells without
-// a lookup each that a name was not there, which in a large folder costs far less than asking
-// for every name. A name it may hold still needs a lookup; it goes stale as soon as anything
-// in the folder moves.
+// The names of one folder at one moment, as the bytes the system gave, in one buffer: for
+// the existence questions about many names of a large folder, which cost far less asked here
+// than of the system one by one. It goes stale as soon as anything in the folder moves.
 class FolderSnapshot
 {
 public:
-    // False when the name was not an entry of the folder when it was read. True for a path
-    // not plainly inside the folder.
-    bool mayHold(const QString &path) const;
+    // Whether the name was an entry of the folder when it was read; nothing for a path not
+    // plainly inside the folder.
+    std::optional<bool> holds(const QString &path) const;
 
 private:
     friend class FolderOperations;
     QString m_folder;
-    std::vector<size_t> m_hashes; // sorted
+    QByteArray m_names;                                    // each name followed by a NUL
+    std::vector<std::pair<size_t, qsizetype>> m_entries; // (hash of the name, where it starts), sorted
 };
 
 // The names of one folder as stored on disk, read once (on first use) and then kept up to

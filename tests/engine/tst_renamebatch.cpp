@@ -331,6 +331,29 @@ private slots:
         QCOMPARE(QFileInfo(temp).suffix(), QFileInfo(name).suffix());
     }
 
+    // The temporary name sits in the source's folder, written the way PathText writes folders.
+    void temporaryNamesBesideTheSource_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("plain") << "/a/b/photo.jpg" << "/a/b/photo (renaming " << ").jpg";
+        QTest::newRow("doubled slash") << "/a//b/photo.jpg" << "/a/b/photo (renaming " << ").jpg";
+        QTest::newRow("slash before the name") << "/a/b//photo" << "/a/b/photo (renaming " << ")";
+        QTest::newRow("trailing slash") << "/a/b/photo.jpg/" << "/a/b/photo (renaming " << ").jpg";
+        QTest::newRow("in the root") << "/photo.jpg" << "/photo (renaming " << ").jpg";
+        QTest::newRow("no folder") << "photo.jpg" << "photo (renaming " << ").jpg";
+    }
+    void temporaryNamesBesideTheSource()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QString temp = temporaryCandidate(source);
+        QVERIFY2(temp.startsWith(start) && temp.endsWith(end) && temp.size() == start.size() + 4 + end.size(),
+                 qPrintable(temp));
+    }
+
     void foldersDeepestFirst()
     {
         QStringList folders{"/a", "/a/b", "/c/d", "/a/B", "/"};
