@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace RenameEngine {
 namespace {
@@ -244,27 +246,39 @@ BatchResult renameBatch(const MoveList &pairs)
 UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, FileOperations &ops)
 {
     UndoResult result;
-    QHash<QString, FolderListing> listings; // one per folder, kept current by the moves back
+    // One listing per folder, kept current by the moves back, and the folder opened once.
+    struct Folder
+    {
+        Folder(FileOperations &ops, const QString &path)
+            : listing(FolderListing::onDemand(path, ops, ops.folderIsCaseSensitive(path)))
+            , operations(ops, path)
+        {
+        }
+        FolderListing listing;
+        FolderOperations operations;
+    };
+    std::unordered_map<QString, std::unique_ptr<Folder>> folders;
     for (qsizetype i = performed.size() - 1; i >= 0; --i) {
         const Move &move = performed.at(i);
         const QString folder = PathText::deletingLastPathComponent(move.from);
-        auto it = listings.find(folder);
-        if (it == listings.end())
-            it = listings.insert(folder, FolderListing::onDemand(folder, ops, ops.folderIsCaseSensitive(folder)));
-        FolderListing &listing = it.value();
+        auto it = folders.find(folder);
+        if (it == folders.end())
+            it = folders.emplace(folder, std::make_unique<Folder>(ops, folder)).first;
+        FolderListing &listing = it->second->listing;
+        FolderOperations &folderOps = it->second->operations;
         // The item is looked up under the name the listing holds for it, not another spelling.
         const QString at = listing.caseSensitive()
                                ? move.to
                                : PathText::appendingPathComponent(PathText::deletingLastPathComponent(move.to),
                                                                   listing.entryFor(nameOf(move.to)).value_or(nameOf(move.to)));
-        const auto info = ops.itemInfo(at);
+        const auto info = folderOps.itemInfo(at);
         std::optional<RenameError> error;
         if (!info)
             error = RenameError::system(ENOENT, move.to, move.from, false);
         else if (i < stamps.size() && !stamps.at(i).matches(info))
             error = RenameError::itemChanged(move.to);
         else
-            error = moveItem(move.to, move.from, ops, &listing);
+            error = moveItem(move.to, move.from, folderOps, &listing);
         if (error) {
             ++result.failed;
             result.failures.append(Failure{move.to, *error});
