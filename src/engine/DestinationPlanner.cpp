@@ -37,6 +37,16 @@ int ownNumber(const QString &sourcePath, const QString &stem, const QString &ext
     return ok ? m : 0;
 }
 
+// folder + "/" + name in one allocation: every planned row makes one.
+QString joined(const QString &folder, const QString &name)
+{
+    QString path(folder.size() + 1 + name.size(), Qt::Uninitialized);
+    QChar *out = std::copy(folder.cbegin(), folder.cend(), path.data());
+    *out++ = u'/';
+    std::copy(name.cbegin(), name.cend(), out);
+    return path;
+}
+
 } // namespace
 
 DestinationPlanner::DestinationPlanner(FileOperations *ops)
@@ -196,7 +206,7 @@ PlannedDestination DestinationPlanner::plan(const QString &name, const QString &
     // path already: no text to fix, and its key is the folder's key and the name's.
     const bool plainName = !n.isEmpty() && n != QLatin1String(".") && n != QLatin1String("..");
     const bool standardJoin = plainName && isStandardFolder(folder);
-    const QString wanted = standardJoin ? folder + u'/' + n : PathText::appendingPathComponent(folder, n);
+    const QString wanted = standardJoin ? joined(folder, n) : PathText::appendingPathComponent(folder, n);
     const KeyParts key = standardJoin ? KeyParts{m_lastFolderKey, sensitive ? n : Text::lower(n)}
                                       : split(RenameEngine::comparisonKey(wanted, sensitive));
 

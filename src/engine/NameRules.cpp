@@ -20,7 +20,7 @@ bool isBlankSpace(QChar c)
 QString sanitizedName(const QString &name)
 {
     // Nearly every name is fine as it is: one pass, and the text is shared, not copied.
-    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c == u'/' || c == QChar(u'\0'); }))
+    if (!name.contains(u'/') && !name.contains(QChar(u'\0')))
         return name;
     QString out = name;
     out.replace(u'/', u':');
