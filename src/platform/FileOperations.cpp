@@ -302,6 +302,14 @@ std::optional<QStringView> plainNameIn(const QString &folder, const QString &pat
     return name;
 }
 
+// A name from the system as text. ASCII, the common case, needs no decoding.
+QString decodedName(const char *name)
+{
+    const char *c = name;
+    while (*c && static_cast<unsigned char>(*c) < 0x80)
+        ++c;
+    return *c ? QFile::decodeName(name) : QString::fromLatin1(name, c - name);
+}
 
 size_t nameHash(const char *name)
 {
@@ -391,7 +399,7 @@ std::optional<QStringList> FileOperations::folderEntries(const QString &folder)
         const char *n = entry->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
-        names.append(QFile::decodeName(n));
+        names.append(decodedName(n));
     }
     ::closedir(dir);
     return names;
@@ -643,7 +651,6 @@ std::optional<bool> FolderSnapshot::holds(const QString &path) const
     }
     return false;
 }
-
 
 int FolderOperations::move(const QString &from, const QString &to)
 {

@@ -77,6 +77,8 @@ public:
     static int moveAfterCheck(const QByteArray &from, const QByteArray &to);
 };
 
+class FolderSnapshot;
+
 // Moves and lookups of items directly inside one folder, for work on many items of it. The
 // folder is opened once and items are named relative to it: no walk of the whole path per
 // item, and every item is found in the folder that was opened even if that folder is moved or
@@ -85,8 +87,6 @@ public:
 // A path not plainly inside the folder (another folder, doubled slashes, a trailing slash),
 // a folder that cannot be opened, and any subclass of FileOperations (which may wrap move or
 // itemInfo) take the path-based methods instead.
-class FolderSnapshot;
-
 class FolderOperations
 {
 public:
