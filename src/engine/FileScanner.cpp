@@ -26,6 +26,19 @@ QString nameOf(const QByteArray &path)
     return NativePath::displayText(slash >= 0 && trimmed.size() > 1 ? trimmed.mid(slash + 1) : trimmed);
 }
 
+// The last `length` characters of a path, sharing the path's own buffer: a record's name is
+// the end of its path, and a scan makes hundreds of thousands of both. (A string may begin
+// inside a shared buffer, as after removing its start; the path's terminating zero ends the
+// name as well.) Writing to either copies it first, as for any shared string.
+QString endOf(const QString &path, qsizetype length)
+{
+    Q_ASSERT(length <= path.size());
+    QString::DataPointer shared = path.data_ptr(); // takes a reference
+    shared.ptr += path.size() - length;
+    shared.size = length;
+    return QString(std::move(shared));
+}
+
 // Dates of a record: Linux has no "date added"; the birth time stands in for it, else the
 // modification time.
 struct Dates
@@ -274,19 +287,24 @@ private:
                 // The records' texts are made here, in list order, so that a list read in
                 // order reads memory in order too (names kept from the sort would lie in the
                 // folder's own order, and reading rows would jump about the heap).
-                const QString name = ascii ? QString::fromLatin1(entry.name) : NativePath::displayText(entry.name);
                 // Entries of the first dropped folder that are not links have keys of their
                 // own: the folder's resolved path and names below it, each met once.
                 const bool distinct = !isLink && m_dropped == 1;
                 if (!isLink && !childUndecodable) {
                     // Any entry but a link has its folder's key and its name for a key.
-                    QString key = place.resolvedText % u'/' % name;
+                    const QString wide = ascii ? QString() : NativePath::displayText(entry.name);
+                    const qsizetype nameLength = ascii ? entry.name.size() : wide.size();
+                    const QString key = ascii ? QString(place.resolvedText % u'/' % QLatin1StringView(entry.name))
+                                              : QString(place.resolvedText % u'/' % wide);
                     if (isNew(key, distinct)) {
                         // Where the folder's path has no links, that key is the entry's path.
-                        const QString text = place.linkFree ? key : QString(place.pathText % u'/' % name);
-                        add(makeRecord(text, key, name, entry.status));
+                        const QString text = place.linkFree ? key
+                                           : ascii      ? QString(place.pathText % u'/' % QLatin1StringView(entry.name))
+                                                        : QString(place.pathText % u'/' % wide);
+                        add(makeRecord(text, key, endOf(text, nameLength), entry.status));
                     }
                 } else {
+                    const QString name = ascii ? QString::fromLatin1(entry.name) : NativePath::displayText(entry.name);
                     const QByteArray childPath = place.path + '/' + entry.name;
                     const QByteArray resolved = place.resolved + '/' + entry.name;
                     const QString key = isLink ? NativePath::identityKey(resolved)

@@ -206,6 +206,28 @@ private slots:
         QCOMPARE(namesIn("mixed"), expected);
     }
 
+    // A record's name shares its path's text until either is changed.
+    void recordNamesAreTheirOwn()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath("sub/photo \u00e9t\u00e9.jpg"));
+        touch(dir.filePath("sub/plain.jpg"));
+        QList<FileItem> items = FileScanner::scan({url(dir.path())});
+        QCOMPARE(items.size(), 2);
+        for (FileItem &item : items) {
+            const QString path = item.path();
+            QVERIFY(path.endsWith(u'/' + item.originalName));
+            QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(item.originalName.utf16())), item.originalName); // ends where the path ends
+            item.currentName += QStringLiteral(".bak");
+            item.originalName.prepend(u'x');
+            QCOMPARE(item.path(), path);
+            QCOMPARE(item.nativePath(), path.toUtf8());
+            QCOMPARE(item.url(), QUrl::fromLocalFile(path));
+        }
+        QCOMPARE(items[0].currentName, QStringLiteral("photo \u00e9t\u00e9.jpg.bak"));
+        QCOMPARE(items[1].originalName, QStringLiteral("xplain.jpg"));
+    }
+
     void progress_data()
     {
         QTest::addColumn<int>("files");
