@@ -5,6 +5,7 @@
 #include "platform/NativePath.h"
 
 #include <QSet>
+#include <QtEndian>
 #include <QStringBuilder>
 
 #include <algorithm>
@@ -253,24 +254,47 @@ private:
                 keys.emplace_back(offset, length);
             }
         }
-        std::vector<qsizetype> order(size_t(entries.size()));
-        std::iota(order.begin(), order.end(), 0);
+        // Keys compare first by their first sixteen bytes held as numbers, which settles most
+        // comparisons without reaching into the buffer.
+        struct Sorted
+        {
+            quint64 head[2];
+            qsizetype offset;
+            qsizetype length;
+            qsizetype index;
+        };
+        std::vector<Sorted> order;
+        order.reserve(keys.size());
         const char *base = arena.constData();
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const auto [oa, la] = keys[size_t(a)];
-            const auto [ob, lb] = keys[size_t(b)];
-            const int c = std::memcmp(base + oa, base + ob, size_t(std::min(la, lb)));
-            if (c != 0)
-                return c < 0;
-            if (la != lb)
-                return la < lb;
-            return entries[a].name < entries[b].name;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const auto [offset, length] = keys[i];
+            unsigned char head[16] = {};
+            std::memcpy(head, base + offset, size_t(std::min<qsizetype>(length, 16)));
+            order.push_back({{qFromBigEndian<quint64>(head), qFromBigEndian<quint64>(head + 8)}, offset, length,
+                             qsizetype(i)});
+        }
+        std::sort(order.begin(), order.end(), [&](const Sorted &a, const Sorted &b) {
+            if (a.head[0] != b.head[0])
+                return a.head[0] < b.head[0];
+            if (a.head[1] != b.head[1])
+                return a.head[1] < b.head[1];
+            // Equal heads: zero padding or the same sixteen bytes.
+            const qsizetype common = std::min(a.length, b.length);
+            if (common > 16) {
+                if (const int c = std::memcmp(base + a.offset + 16, base + b.offset + 16, size_t(common - 16)))
+                    return c < 0;
+            }
+            if (a.length != b.length)
+                return a.length < b.length;
+            return entries[a.index].name < entries[b.index].name;
         });
+        // Subfolders are searched from inside this loop: keep nothing of the sort there.
         arena.clear();
         arena.squeeze();
         keys = {};
 
-        for (const qsizetype index : order) {
+        for (const Sorted &sorted : order) {
+            const qsizetype index = sorted.index;
             if (cancelled()) {
                 m_stop = true;
                 return;
