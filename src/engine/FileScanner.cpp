@@ -1,6 +1,7 @@
 #include "engine/FileScanner.h"
 
 #include "platform/FolderReader.h"
+#include "platform/MemoryPages.h"
 #include "platform/NameCollator.h"
 #include "platform/NativePath.h"
 
@@ -379,9 +380,29 @@ private:
 
     void add(FileItem &&item)
     {
+        prepareRoom();
         m_items.append(std::move(item));
         if (m_progress && m_items.size() % progressInterval == 0)
             m_progress(m_items.size());
+    }
+
+    // The list's storage is fresh memory page by page as it grows; a window of pages ahead
+    // of the records is mapped at once rather than one page fault per 4 KiB.
+    void prepareRoom()
+    {
+        constexpr size_t window = size_t(1) << 20;
+        const char *data = reinterpret_cast<const char *>(m_items.constData());
+        if (data != m_roomData) { // moved or grown: what is ahead is not known to be mapped
+            m_roomData = data;
+            m_roomEnd = 0;
+        }
+        const size_t next = size_t(m_items.size() + 1) * sizeof(FileItem);
+        const size_t capacity = size_t(m_items.capacity()) * sizeof(FileItem);
+        if (next <= m_roomEnd || capacity < window || next > capacity)
+            return;
+        const size_t start = next - sizeof(FileItem);
+        m_roomEnd = std::min(capacity, start + window);
+        MemoryPages::prepareForWriting(data + start, m_roomEnd - start);
     }
 
     const ScanOptions &m_options;
@@ -394,6 +415,8 @@ private:
     // would otherwise lead round for ever.
     QSet<QPair<quint64, quint64>> m_visited;
     bool m_stop = false; // the current dropped folder's search was cancelled
+    const char *m_roomData = nullptr; // the list's storage when room was last made
+    size_t m_roomEnd = 0;             // bytes of it mapped ahead
 };
 
 } // namespace
