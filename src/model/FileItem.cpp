@@ -61,15 +61,21 @@ FileItem::LazyUrl &FileItem::LazyUrl::operator=(const LazyUrl &other)
 {
     if (this != &other) {
         const QUrl *url = other.m_url.load(std::memory_order_acquire);
-        delete m_url.exchange(url ? new QUrl(*url) : nullptr, std::memory_order_relaxed);
+        QUrl *const old = m_url.load(std::memory_order_relaxed);
+        m_url.store(url ? new QUrl(*url) : nullptr, std::memory_order_relaxed);
+        delete old;
     }
     return *this;
 }
 
 FileItem::LazyUrl &FileItem::LazyUrl::operator=(LazyUrl &&other) noexcept
 {
-    if (this != &other)
-        delete m_url.exchange(other.m_url.exchange(nullptr, std::memory_order_relaxed), std::memory_order_relaxed);
+    if (this != &other) {
+        QUrl *const old = m_url.load(std::memory_order_relaxed);
+        m_url.store(other.m_url.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        other.m_url.store(nullptr, std::memory_order_relaxed);
+        delete old;
+    }
     return *this;
 }
 

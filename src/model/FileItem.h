@@ -106,7 +106,13 @@ private:
         LazyUrl() = default;
         explicit LazyUrl(const QUrl &url) : m_url(new QUrl(url)) {}
         LazyUrl(const LazyUrl &other);
-        LazyUrl(LazyUrl &&other) noexcept : m_url(other.m_url.exchange(nullptr, std::memory_order_relaxed)) {}
+        // Nothing reads an item while it is moved from, so a move needs no atomic exchange
+        // (a locked instruction, which waits for every store before it: dear in a list
+        // filled with hundreds of thousands of items).
+        LazyUrl(LazyUrl &&other) noexcept : m_url(other.m_url.load(std::memory_order_relaxed))
+        {
+            other.m_url.store(nullptr, std::memory_order_relaxed);
+        }
         LazyUrl &operator=(const LazyUrl &other);
         LazyUrl &operator=(LazyUrl &&other) noexcept;
         ~LazyUrl() { delete m_url.load(std::memory_order_relaxed); }
