@@ -24,11 +24,52 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QTextStream>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <sys/mman.h>
 
 namespace {
+
+// The preview builds some hundred megabytes of small records at once, and a first touch of
+// each fresh 4 KiB page traps into the kernel, which on some machines (virtual ones above
+// all) costs more than the work done in it. So the heap is grown once, kept, and asked for
+// in 2 MiB pages where the system hands them out on request (transparent huge pages in
+// "madvise" mode): one trap per 2 MiB. Nothing changes where the system refuses.
+void preferLargePagesForHeap()
+{
+    constexpr size_t chunk = 30u << 20; // below the largest mmap threshold: served by the heap
+    constexpr int chunks = 8;
+    constexpr uintptr_t largePage = 2u << 20;
+    // Freed memory stays in the heap, and blocks up to 32 MiB come from it.
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    void *blocks[chunks];
+    for (void *&block : blocks)
+        block = std::malloc(chunk);
+    uintptr_t low = UINTPTR_MAX;
+    uintptr_t high = 0;
+    for (void *block : blocks) {
+        if (!block)
+            continue;
+        low = std::min(low, uintptr_t(block));
+        high = std::max(high, uintptr_t(block) + chunk);
+    }
+    for (void *block : blocks)
+        std::free(block);
+    // One run of heap only: blocks served otherwise (mapped on their own) are left alone.
+    const bool oneRun = low < high && high - low < chunks * (chunk + 4096);
+    const uintptr_t start = (low + largePage - 1) & ~(largePage - 1);
+    const uintptr_t end = high & ~(largePage - 1);
+    if (oneRun && start < end)
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+}
 
 struct Options
 {
@@ -196,6 +237,7 @@ std::optional<Run> start(const char *command, const QStringList &arguments, bool
     QString problem;
     Run run;
     run.timer.start();
+    preferLargePagesForHeap();
     const auto options = parseOptions(arguments, allowPrint, problem);
     auto preview = options ? computePreview(*options, problem) : std::nullopt;
     if (!preview) {
@@ -219,14 +261,22 @@ int runPreview(const QStringList &arguments)
     if (run->options.print) {
         const QString prefix = preview->dir == QLatin1String("/") ? preview->dir : preview->dir + u'/';
         out.reserve(preview->rows.size() * 64);
+        // Each text is encoded straight into the output, each on its own as toUtf8 would.
+        QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+        auto append = [&](QStringView text) {
+            const qsizetype at = out.size();
+            out.resize(at + utf8.requiredSpace(text.size()));
+            out.resize(utf8.appendToBuffer(out.data() + at, text) - out.constData());
+        };
         for (qsizetype i = 0; i < preview->rows.size(); ++i) {
             const RenameRow &row = preview->rows[i];
             const QString &path = preview->paths[i];
-            out += (path.startsWith(prefix) ? path.mid(prefix.size()) : path).toUtf8();
+            append(path.startsWith(prefix) ? QStringView(path).mid(prefix.size()) : QStringView(path));
             out += '\t';
-            out += row.newName.toUtf8();
+            append(row.newName);
             out += '\t';
-            out += problemColumn(row).toUtf8();
+            if (row.nameProblem || !row.missingInfo.isEmpty())
+                append(problemColumn(row));
             out += '\n';
         }
     }

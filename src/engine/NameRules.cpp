@@ -4,6 +4,8 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 
+#include <algorithm>
+
 namespace RenameEngine {
 namespace {
 
@@ -13,39 +15,44 @@ bool isBlankSpace(QChar c)
     return c == u'\t' || c.category() == QChar::Separator_Space;
 }
 
-QString trimmedOfSpaces(const QString &text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    while (start < end && isBlankSpace(text.at(start)))
-        ++start;
-    while (end > start && isBlankSpace(text.at(end - 1)))
-        --end;
-    return text.mid(start, end - start);
-}
-
 } // namespace
 
 QString sanitizedName(const QString &name)
 {
+    // Nearly every name is fine as it is: one pass, and the text is shared, not copied.
+    if (!name.contains(u'/') && !name.contains(QChar(u'\0')))
+        return name;
     QString out = name;
     out.replace(u'/', u':');
     out.remove(QChar(u'\0'));
     return out;
 }
 
-std::optional<UnusableName> nameProblem(const QString &proposedName, const QString &currentName)
+std::optional<UnusableName> nameProblem(const QString &proposedName, QStringView currentName)
 {
     const QString s = sanitizedName(proposedName);
-    const QString t = Text::trimmed(s);
-    if (t.isEmpty() || t.count(u'.') == t.size())
+    // Most names start and end with a visible ASCII character: nothing to trim, no copy.
+    auto visibleAscii = [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7f; };
+    QString trimmedCopy;
+    QStringView t = s;
+    if (s.isEmpty() || !visibleAscii(s.front()) || !visibleAscii(s.back())) {
+        trimmedCopy = Text::trimmed(s);
+        t = trimmedCopy;
+    }
+    if (t.isEmpty() || std::all_of(t.begin(), t.end(), [](QChar c) { return c == u'.'; }))
         return UnusableName::blank;
     const bool leadingDot = s.startsWith(u'.');
-    if (!leadingDot && trimmedOfSpaces(PathText::deletingPathExtension(s)).isEmpty())
-        return UnusableName::blank;
+    if (!leadingDot) {
+        // The name has no slash after sanitizing: its stem is all before its last dot.
+        const qsizetype dot = s.lastIndexOf(u'.');
+        const QStringView stem = dot > 0 ? QStringView(s).left(dot) : QStringView(s);
+        if (std::all_of(stem.begin(), stem.end(), isBlankSpace))
+            return UnusableName::blank;
+    }
     if (leadingDot && !currentName.startsWith(u'.'))
         return UnusableName::hidden;
-    if (Text::utf8Length(s) > maxNameBytes)
+    // A UTF-16 unit is at most three bytes of UTF-8.
+    if (s.size() * 3 > maxNameBytes && Text::utf8Length(s) > maxNameBytes)
         return UnusableName::tooLong;
     return std::nullopt;
 }

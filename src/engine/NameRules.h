@@ -20,7 +20,7 @@ enum class UnusableName { blank = 0, hidden = 1, tooLong = 2 };
 QString sanitizedName(const QString &name);
 
 // Whether a proposed name can be given to a file now called `currentName`.
-std::optional<UnusableName> nameProblem(const QString &proposedName, const QString &currentName);
+std::optional<UnusableName> nameProblem(const QString &proposedName, QStringView currentName);
 
 // The text under which two paths are the same destination: the standardized path, lower-cased
 // (locale-independent full mapping) when the folder is case-insensitive, else exact text.

@@ -42,24 +42,57 @@ RenameRow baseRow(const FileItem &item)
     return row;
 }
 
+// The folder of an item's path, shared with the previous item's when it is the same folder:
+// a list is mostly runs of one folder, and the planner recognises a folder it saw last by
+// its text's address.
+class FolderOfPath
+{
+public:
+    const QString &operator()(const QString &path)
+    {
+        const qsizetype n = m_folder.size();
+        // "/a/b" is in "/a" when it starts with "/a/" and has no other slash after it (nor a
+        // trailing one). The root and paths with doubled slashes take the long way.
+        if (n > 1 && path.size() > n + 1 && path.at(n) == u'/' && QStringView(path).left(n) == m_folder
+            && QStringView(path).mid(n + 1).indexOf(u'/') < 0)
+            return m_folder;
+        m_folder = PathText::deletingLastPathComponent(path);
+        return m_folder;
+    }
+
+private:
+    QString m_folder;
+};
+
+// The last component of a path in `folder` (as FolderOfPath gives it), without a copy when
+// the path is the folder, one slash and a name.
+QStringView nameInFolder(const QString &path, const QString &folder)
+{
+    if (folder.size() > 1 && path.size() > folder.size() + 1 && path.at(folder.size()) == u'/'
+        && QStringView(path).mid(folder.size() + 1).indexOf(u'/') < 0)
+        return QStringView(path).mid(folder.size() + 1);
+    return {};
+}
+
 // `passesFilter`: the filter is inactive or the item with its name passes it.
-// `path`: the item's path as text (reading it from the url is not free).
-RenameRow makeRow(const FileItem &item, const QString &path, const ProposedName &name, bool passesFilter,
-                  bool skipMissingInfo, RenameEngine::DestinationPlanner &planner)
+// `path`: the item's path as text; `folder` its folder.
+RenameRow makeRow(const FileItem &item, const QString &path, const QString &folder, const ProposedName &name,
+                  bool passesFilter, bool skipMissingInfo, RenameEngine::DestinationPlanner &planner)
 {
     RenameRow row = baseRow(item);
-    const QString currentName = PathText::lastPathComponent(path);
     row.missingInfo = name.missingInfo;
     row.proposedName = name.name;
     row.isManualName = item.manualName.has_value();
 
+    const QStringView fastName = nameInFolder(path, folder);
+    auto currentName = [&] { return fastName.isNull() ? PathText::lastPathComponent(path) : fastName.toString(); };
     auto keepCurrentName = [&] {
-        row.newName = currentName;
+        row.newName = currentName();
         row.rejectedName = RenameEngine::sanitizedName(name.name);
     };
 
     if (!passesFilter) {
-        row.newName = currentName;
+        row.newName = currentName();
         row.isOutsideFilter = true;
         return row;
     }
@@ -69,7 +102,9 @@ RenameRow makeRow(const FileItem &item, const QString &path, const ProposedName 
         row.isManualName = false;
         return row;
     }
-    if (const auto problem = RenameEngine::nameProblem(name.name, currentName)) {
+    const auto problem = fastName.isNull() ? RenameEngine::nameProblem(name.name, currentName())
+                                           : RenameEngine::nameProblem(name.name, fastName);
+    if (problem) {
         keepCurrentName();
         row.nameProblem = problem;
         return row;
@@ -80,15 +115,19 @@ RenameRow makeRow(const FileItem &item, const QString &path, const ProposedName 
         keepCurrentName();
         return row;
     }
-    const RenameEngine::PlannedDestination planned =
-        planner.plan(name.name, PathText::deletingLastPathComponent(path), path, false);
+    const QString sanitized = RenameEngine::sanitizedName(name.name);
+    const RenameEngine::PlannedDestination planned = planner.plan(sanitized, folder, path, false);
     if (planned.problem) {
         // Every numbered form of the taken name is longer than the system allows.
         keepCurrentName();
         row.nameProblem = planned.problem;
         return row;
     }
-    row.newName = PathText::lastPathComponent(planned.path);
+    // A name planned as wanted is the sanitized name joined to the folder: keep that text
+    // rather than a copy cut from the path.
+    const bool plainJoin = !planned.hadCollision && !sanitized.isEmpty() && folder.size() > 1
+        && planned.path.size() == folder.size() + 1 + sanitized.size();
+    row.newName = plainJoin ? sanitized : PathText::lastPathComponent(planned.path);
     row.isDuplicate = planned.hadCollision;
     return row;
 }
@@ -104,22 +143,39 @@ QList<RenameRow> makeRows(const QList<FileItem> &items, const QList<ProposedName
         for (qsizetype i = 0; i < n; ++i)
             passes[size_t(i)] = matcher.matches(items[i], names[i].name);
     }
-    QStringList paths;
-    paths.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        paths.append(items[i].path());
+    // Tell the planner how many names each folder is about to get, run by run.
+    {
+        FolderOfPath folderOf;
+        QString runFolder;
+        qsizetype runLength = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString &folder = folderOf(items[i].path());
+            if (folder.constData() != runFolder.constData() || folder.size() != runFolder.size()) {
+                if (runLength > 0)
+                    planner.expectPlans(runFolder, runLength);
+                runFolder = folder;
+                runLength = 0;
+            }
+            ++runLength;
+        }
+        if (runLength > 0)
+            planner.expectPlans(runFolder, runLength);
+    }
     if (announceVacating) {
         for (qsizetype i = 0; i < n; ++i) {
             const bool offered = (!skipMissingInfo || names[i].missingInfo.isEmpty()) && passes[size_t(i)]
                 && !items[i].hasUndecodablePath();
             if (offered)
-                planner.markVacating(paths[i], names[i].name);
+                planner.markVacating(items[i].path(), names[i].name);
         }
     }
     QList<RenameRow> result;
     result.reserve(n);
-    for (qsizetype i = 0; i < n; ++i)
-        result.append(makeRow(items[i], paths[i], names[i], passes[size_t(i)], skipMissingInfo, planner));
+    FolderOfPath folderOf;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QString &path = items[i].path();
+        result.append(makeRow(items[i], path, folderOf(path), names[i], passes[size_t(i)], skipMissingInfo, planner));
+    }
     return result;
 }
 
@@ -307,8 +363,9 @@ std::pair<qsizetype, qsizetype> phaseProgress(qsizetype done, qsizetype total, q
 RenameRow row(const FileItem &item, const ProposedName &name, const RowFilter &filter, bool skipMissingInfo,
               RenameEngine::DestinationPlanner &planner)
 {
-    return makeRow(item, item.path(), name, !filter.isActive() || filter.matches(item, name.name), skipMissingInfo,
-                   planner);
+    const QString folder = PathText::deletingLastPathComponent(item.path());
+    return makeRow(item, item.path(), folder, name, !filter.isActive() || filter.matches(item, name.name),
+                   skipMissingInfo, planner);
 }
 
 QList<RenameRow> rows(const QList<FileItem> &items, const QList<ProposedName> &names, bool skipMissingInfo,

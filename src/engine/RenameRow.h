@@ -51,3 +51,7 @@ struct RenameRow
     // Every field; texts by canonical equivalence, dates exactly.
     bool operator==(const RenameRow &other) const;
 };
+
+// Every member may be moved as bytes (Qt's shared types and std::optional of them): lists of a
+// hundred thousand rows grow and move without moving each row in turn.
+Q_DECLARE_TYPEINFO(RenameRow, Q_RELOCATABLE_TYPE);

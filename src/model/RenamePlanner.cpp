@@ -230,7 +230,12 @@ QString joinedName(const QString &base, const QString &extension)
 {
     if (extension.isEmpty())
         return base;
-    return base + u'.' + extension;
+    // One allocation: every proposed name passes here.
+    QString name(base.size() + 1 + extension.size(), Qt::Uninitialized);
+    QChar *out = std::copy(base.cbegin(), base.cend(), name.data());
+    *out++ = u'.';
+    std::copy(extension.cbegin(), extension.cend(), out);
+    return name;
 }
 
 QString insertOrRemoveCharacters(const RenameAction &action, const QString &name, bool isFolder, bool insert)

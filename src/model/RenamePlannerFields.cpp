@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 namespace RenamePlanner {
@@ -240,9 +241,22 @@ QString formattedDate(const QDateTime &date, const QString &format)
 QString paddedNumber(qint64 number, qint64 digits)
 {
     const qsizetype width = qsizetype(std::clamp<qint64>(digits, 0, maxSequenceDigits));
-    QString text = decimal(number);
-    if (text.size() < width)
-        text.prepend(QString(width - text.size(), u'0'));
+    // Runs once per file: the text is written straight into its one allocation. Zeros go
+    // before the whole decimal text, a minus sign included, as a prepended padding would.
+    char16_t decimalText[24];
+    qsizetype start = std::size(decimalText);
+    quint64 magnitude = number < 0 ? 0 - quint64(number) : quint64(number);
+    do {
+        decimalText[--start] = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        decimalText[--start] = u'-';
+    const qsizetype length = qsizetype(std::size(decimalText)) - start;
+    QString text(std::max(width, length), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    out = std::fill_n(out, text.size() - length, u'0');
+    std::copy(decimalText + start, std::end(decimalText), out);
     return text;
 }
 

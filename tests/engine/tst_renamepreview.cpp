@@ -457,6 +457,33 @@ private slots:
         // Rows pair items and names by index, as many as the shorter list.
         QCOMPARE(RenamePreview::rows(list, names.mid(0, 2), true, RowFilter{}).size(), 2);
     }
+
+    // A folder big enough that the planner lists it at some point: the first ranges look
+    // names up one by one and later ones read the listing, with the same answers. Every file
+    // wants its neighbour's name: taken on disk range by range, freed when planned at once.
+    void bigFolderChain()
+    {
+        QTemporaryDir dir;
+        QStringList files;
+        QStringList wanted;
+        for (int i = 0; i < 400; ++i) {
+            files << QStringLiteral("f%1.txt").arg(i, 3, 10, QChar(u'0'));
+            wanted << QStringLiteral("f%1.txt").arg((i + 1) % 400, 3, 10, QChar(u'0'));
+        }
+        const QList<FileItem> list = filesIn(dir, files);
+        const QList<ProposedName> names = named(wanted);
+
+        RenameEngine::DestinationPlanner planner;
+        QList<RenameRow> chunked;
+        for (qsizetype from = 0; from < list.size(); from += 25)
+            chunked += chunkRows(list.mid(from, 25), names.mid(from, 25), false, RowFilter{}, planner);
+        QStringList numbered;
+        for (const QString &name : wanted)
+            numbered << name.chopped(4) + QStringLiteral(" 2.txt");
+        QCOMPARE(newNames(chunked), numbered);
+
+        QCOMPARE(newNames(RenamePreview::rows(list, names, false, RowFilter{})), wanted);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestRenamePreview)

@@ -317,6 +317,13 @@ private slots:
         QCOMPARE(RenamePlanner::paddedNumber(1234, 3), QStringLiteral("1234"));
         QCOMPARE(RenamePlanner::paddedNumber(5, -4), QStringLiteral("5"));
         QCOMPARE(RenamePlanner::paddedNumber(5, 100000).size(), qsizetype(255));
+        QCOMPARE(RenamePlanner::paddedNumber(0, 0), QStringLiteral("0"));
+        // Zeros pad the whole text, a sign included, and the extremes keep every digit.
+        QCOMPARE(RenamePlanner::paddedNumber(-5, 4), QStringLiteral("00-5"));
+        QCOMPARE(RenamePlanner::paddedNumber(std::numeric_limits<qint64>::min(), 3),
+                 QStringLiteral("-9223372036854775808"));
+        QCOMPARE(RenamePlanner::paddedNumber(std::numeric_limits<qint64>::max(), 20),
+                 QStringLiteral("09223372036854775807"));
     }
 
     // A photo number that is not finite counts as absent instead of writing "inf".
