@@ -43,9 +43,9 @@ public:
     FileItem(const QUuid &id, const QUrl &url, const QString &path, const QString &canonicalKey, const QString &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
              const QDateTime &dateAdded, bool isDirectory, bool isPackage, bool undecodablePath);
-    // The same for a path that is valid UTF-8, given as text: its url is made from the path
-    // when first asked for. A scan makes hundreds of thousands of records and most of them
-    // never need one.
+    // The same for an absolute path that is valid UTF-8, given as text: its url is made from
+    // the path when first asked for, so a scan of hundreds of thousands of records neither
+    // builds nor holds urls that only some later step may read.
     FileItem(const QUuid &id, const QString &path, const QString &canonicalKey, const QString &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
              const QDateTime &dateAdded, bool isDirectory, bool isPackage);
