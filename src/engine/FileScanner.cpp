@@ -294,6 +294,7 @@ private:
         arena.squeeze();
         keys = {};
 
+        const QByteArray *previousName = nullptr;
         for (const Sorted &sorted : order) {
             const qsizetype index = sorted.index;
             if (cancelled()) {
@@ -301,6 +302,12 @@ private:
                 return;
             }
             const FolderReader::Entry &entry = entries[index];
+            // A folder changed while it was read may list a name twice; equal names sort
+            // next to each other, and the one entry is kept once (the records below count on
+            // each path being met once).
+            if (previousName && *previousName == entry.name)
+                continue;
+            previousName = &entry.name;
             const bool isLink = entry.status && entry.status->isSymlink;
             const bool isFolder = entry.status && entry.status->isDirectory;
             const bool wanted = isFolder ? m_options.wantsFolders() : m_options.wantsFiles();
