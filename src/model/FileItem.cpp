@@ -43,6 +43,59 @@ FileItem::FileItem(const QUuid &id, const QUrl &url, const QString &path, const 
 {
 }
 
+FileItem::FileItem(const QUuid &id, const QString &path, const QString &canonicalKey, const QString &name,
+                   const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
+                   const QDateTime &dateAdded, bool isDirectory, bool isPackage)
+    : id(id), originalName(name), currentName(name), dateCreated(dateCreated), dateModified(dateModified),
+      dateAdded(dateAdded), isDirectory(isDirectory), isPackage(isPackage), m_path(path), m_canonicalKey(canonicalKey)
+{
+}
+
+FileItem::LazyUrl::LazyUrl(const LazyUrl &other)
+{
+    if (const QUrl *url = other.m_url.load(std::memory_order_acquire))
+        m_url.store(new QUrl(*url), std::memory_order_relaxed);
+}
+
+FileItem::LazyUrl &FileItem::LazyUrl::operator=(const LazyUrl &other)
+{
+    if (this != &other) {
+        const QUrl *url = other.m_url.load(std::memory_order_acquire);
+        QUrl *const old = m_url.load(std::memory_order_relaxed);
+        m_url.store(url ? new QUrl(*url) : nullptr, std::memory_order_relaxed);
+        delete old;
+    }
+    return *this;
+}
+
+FileItem::LazyUrl &FileItem::LazyUrl::operator=(LazyUrl &&other) noexcept
+{
+    if (this != &other) {
+        QUrl *const old = m_url.load(std::memory_order_relaxed);
+        m_url.store(other.m_url.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        other.m_url.store(nullptr, std::memory_order_relaxed);
+        delete old;
+    }
+    return *this;
+}
+
+const QUrl &FileItem::LazyUrl::get(const QString &path) const
+{
+    if (const QUrl *url = m_url.load(std::memory_order_acquire))
+        return *url;
+    auto *made = new QUrl(NativePath::fileUrl(path));
+    QUrl *expected = nullptr;
+    if (m_url.compare_exchange_strong(expected, made, std::memory_order_acq_rel, std::memory_order_acquire))
+        return *made;
+    delete made; // another thread was first
+    return *expected;
+}
+
+const QUrl &FileItem::url() const
+{
+    return m_url.get(m_path);
+}
+
 QString FileItem::canonicalKeyOf(const QUrl &url)
 {
     return NativePath::identityKey(NativePath::fromUrl(url));
@@ -55,29 +108,32 @@ QDateTime FileItem::distantPast()
 
 void FileItem::setUrl(const QUrl &url)
 {
-    m_url = url;
     const QByteArray path = NativePath::fromUrl(url);
     m_undecodablePath = !NativePath::isValidUtf8(path);
     m_path = NativePath::displayText(path);
     m_canonicalKey = NativePath::identityKey(path);
+    // Last: `url` may be this item's own url, which the assignment replaces.
+    m_url = LazyUrl(url);
 }
 
 QByteArray FileItem::nativePath() const
 {
-    return NativePath::fromUrl(m_url);
+    // Valid UTF-8 text gives back its bytes exactly; only an undecodable path needs the
+    // bytes its url keeps.
+    return m_undecodablePath ? NativePath::fromUrl(url()) : m_path.toUtf8();
 }
 
 void FileItem::loadMetadata(const MetadataNeeds &needs, const MetadataSource &source)
 {
     if (needs.contains(MetadataNeed::audioTags) && !audioTags)
-        audioTags = source.audioTags(m_url);
+        audioTags = source.audioTags(url());
     if (needs.contains(MetadataNeed::imageProperties) && !imageProperties)
-        imageProperties = source.imageProperties(m_url);
+        imageProperties = source.imageProperties(url());
 }
 
 bool FileItem::operator==(const FileItem &other) const
 {
-    return id == other.id && m_url == other.m_url && m_canonicalKey == other.m_canonicalKey
+    return id == other.id && url() == other.url() && m_canonicalKey == other.m_canonicalKey
         && originalName == other.originalName && currentName == other.currentName
         && dateCreated == other.dateCreated && dateModified == other.dateModified
         && dateAdded == other.dateAdded && isDirectory == other.isDirectory

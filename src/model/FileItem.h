@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -42,6 +43,12 @@ public:
     FileItem(const QUuid &id, const QUrl &url, const QString &path, const QString &canonicalKey, const QString &name,
              const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
              const QDateTime &dateAdded, bool isDirectory, bool isPackage, bool undecodablePath);
+    // The same for an absolute path that is valid UTF-8, given as text: its url is made from
+    // the path when first asked for, so a scan of hundreds of thousands of records neither
+    // builds nor holds urls that only some later step may read.
+    FileItem(const QUuid &id, const QString &path, const QString &canonicalKey, const QString &name,
+             const std::optional<QDateTime> &dateCreated, const std::optional<QDateTime> &dateModified,
+             const QDateTime &dateAdded, bool isDirectory, bool isPackage);
 
     // The identity of a location in the working list: "." and ".." resolved as text,
     // then symbolic links followed, kept as its exact text (two spellings of a name in
@@ -55,7 +62,8 @@ public:
 
     QUuid id;
 
-    const QUrl &url() const { return m_url; }
+    // Safe to call from several threads at once on one item.
+    const QUrl &url() const;
     // Stores the new location and recomputes the key; nothing else changes.
     void setUrl(const QUrl &url);
     const QString &canonicalKey() const { return m_canonicalKey; }
@@ -88,12 +96,40 @@ public:
     bool operator==(const FileItem &other) const;
 
 private:
-    QUrl m_url;
+    // A url kept on the heap, made on first use when not given. Items are shared between
+    // threads (a list copied to a worker shares its items until one side writes), so the
+    // first reader installs the url with an atomic exchange; the losing thread's copy is
+    // dropped. A copy of an item takes the url if it was made.
+    class LazyUrl
+    {
+    public:
+        LazyUrl() = default;
+        explicit LazyUrl(const QUrl &url) : m_url(new QUrl(url)) {}
+        LazyUrl(const LazyUrl &other);
+        // Nothing reads an item while it is moved from, so a move needs no atomic exchange
+        // (a locked instruction, which waits for every store before it: dear in a list
+        // filled with hundreds of thousands of items).
+        LazyUrl(LazyUrl &&other) noexcept : m_url(other.m_url.load(std::memory_order_relaxed))
+        {
+            other.m_url.store(nullptr, std::memory_order_relaxed);
+        }
+        LazyUrl &operator=(const LazyUrl &other);
+        LazyUrl &operator=(LazyUrl &&other) noexcept;
+        ~LazyUrl() { delete m_url.load(std::memory_order_relaxed); }
+
+        // The url given, else the file url of `path` (valid UTF-8 text).
+        const QUrl &get(const QString &path) const;
+
+    private:
+        mutable std::atomic<QUrl *> m_url{nullptr};
+    };
+
+    LazyUrl m_url;
     QString m_path; // kept: rows and planning ask for it for every item
     QString m_canonicalKey;
     bool m_undecodablePath = false;
 };
 
-// Every member may be moved as bytes (Qt's shared types, std::optional of them, a unique
-// pointer): a list of a hundred thousand items grows without moving each one in turn.
+// Every member may be moved as bytes (Qt's shared types, std::optional of them, owning
+// pointers): a list of a hundred thousand items grows without moving each one in turn.
 Q_DECLARE_TYPEINFO(FileItem, Q_RELOCATABLE_TYPE);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <numeric>
 #include <vector>
@@ -35,6 +37,15 @@ public:
     QByteArray sortKey(const QString &name) const;
     // The same key appended to arena, for many keys in one buffer; returns its length.
     qsizetype appendSortKey(QStringView name, QByteArray &arena) const;
+    // A key for a name of plain ASCII bytes, far cheaper to make than a sort key. Keys made
+    // this way order and tie exactly as sort keys of the same names do, but compare only
+    // with each other. Returns -1 and leaves arena as it was where none can be given: a byte
+    // outside ASCII, a run of more than 254 digits, or a locale whose rules read ASCII letters
+    // other than one at a time (Czech "ch", Danish "aa").
+    qsizetype appendAsciiKey(QByteArrayView name, QByteArray &arena) const;
+    // Whether appendAsciiKey gives keys at all in this locale.
+    bool hasAsciiKeys() const { return m_asciiKeys; }
+
     // Negative, zero or positive, as a sorts before, with or after b.
     int compare(const QString &a, const QString &b) const;
 
@@ -60,5 +71,14 @@ public:
     }
 
 private:
+    void buildAsciiRanks();
+
     std::unique_ptr<icu::Collator> m_collator;
+    // For appendAsciiKey: each ASCII character's rank among the primary weights of ASCII
+    // characters (equal weights, equal ranks), 0 for a character the collator ignores,
+    // noRank where the character cannot take part; and the rank of a run of digits.
+    static constexpr unsigned char noRank = 0xFF;
+    std::array<unsigned char, 128> m_asciiRank{};
+    unsigned char m_numberRank = 0;
+    bool m_asciiKeys = false;
 };

@@ -22,6 +22,20 @@ QUrl toUrl(const QByteArray &path)
     return url;
 }
 
+QUrl fileUrl(const QString &path)
+{
+    static const QUrl prototype = [] {
+        QUrl url;
+        url.setScheme(QStringLiteral("file"));
+        return url;
+    }();
+    QUrl url = prototype;
+    // Decoded mode only escapes "%" before parsing; without one, tolerant mode parses the
+    // same text to the same URL and skips that pass.
+    url.setPath(path, path.contains(u'%') ? QUrl::DecodedMode : QUrl::TolerantMode);
+    return url;
+}
+
 QByteArray fromUrl(const QUrl &url)
 {
     return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
@@ -148,7 +162,11 @@ static QString escapedKey(const QByteArray &path)
 
 QString identityKey(const QByteArray &path)
 {
-    const QByteArray resolved = resolvingSymlinks(standardizing(path));
+    return identityKeyOfResolved(resolvingSymlinks(standardizing(path)));
+}
+
+QString identityKeyOfResolved(const QByteArray &resolved)
+{
     if (isValidUtf8(resolved))
         return QString::fromUtf8(resolved);
     return escapedKey(resolved);

@@ -15,6 +15,9 @@ namespace NativePath {
 
 // A file URL for an absolute path given as bytes.
 QUrl toUrl(const QByteArray &path);
+// The file URL of an absolute path given as text: the same URL as QUrl::fromLocalFile,
+// made with less work.
+QUrl fileUrl(const QString &path);
 // The exact bytes of a file URL's path.
 QByteArray fromUrl(const QUrl &url);
 // The bytes as text; undecodable bytes show as U+FFFD.
@@ -34,5 +37,7 @@ QByteArray resolvingSymlinks(const QByteArray &path);
 // with "%" and every byte outside valid UTF-8 percent-escaped; no decodable path's key
 // starts that way, so two different files never share a key.
 QString identityKey(const QByteArray &path);
+// The same for a path already standardized with its links resolved.
+QString identityKeyOfResolved(const QByteArray &resolved);
 
 } // namespace NativePath

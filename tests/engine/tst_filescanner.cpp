@@ -1,4 +1,5 @@
 #include "engine/FileScanner.h"
+#include "platform/NameCollator.h"
 #include "platform/NativePath.h"
 
 #include <QDir>
@@ -166,6 +167,65 @@ private slots:
             }
         }
         QCOMPARE(marked, 1);
+    }
+
+    // A folder of plain-ASCII names is ordered by the collator's cheap keys, one with any
+    // other name by full sort keys: both give the collation order, ties broken by bytes.
+    void folderOrderWithAndWithoutCheapKeys()
+    {
+        QTemporaryDir dir;
+        const QList<QByteArray> names{"a10", "A9", "a9", "a09", "a 1", "a-1", "a_1", "a1.TXT", "a1.txt", "007", "7",
+                                      "0", "(2)", "(10)", "~x", "x\x01y", "xy", "IMG_0010 photo.jpg",
+                                      "img_2 photo.jpg", QByteArray(255, '5'), QByteArray(254, '5')};
+        for (const char *folder : {"ascii", "mixed"}) {
+            QVERIFY(QDir(dir.path()).mkdir(folder));
+            for (const QByteArray &name : names) {
+                const int fd = ::open(QFile::encodeName(dir.filePath(folder)) + '/' + name, O_CREAT | O_WRONLY, 0644);
+                QVERIFY(fd >= 0);
+                ::close(fd);
+            }
+        }
+        touch(dir.filePath("mixed/caf\u00e9"));
+        auto namesIn = [&](const char *folder) {
+            QList<QByteArray> found;
+            for (const FileItem &item : FileScanner::scan({url(dir.filePath(folder))})) {
+                const QByteArray name = item.nativePath().mid(item.nativePath().lastIndexOf('/') + 1);
+                if (name.isValidUtf8() && !QString::fromUtf8(name).contains(u'\u00e9'))
+                    found << name;
+            }
+            return found;
+        };
+        QList<QByteArray> expected = names;
+        const NameCollator &collator = NameCollator::current();
+        std::sort(expected.begin(), expected.end(), [&](const QByteArray &a, const QByteArray &b) {
+            const QByteArray ka = collator.sortKey(QString::fromLatin1(a));
+            const QByteArray kb = collator.sortKey(QString::fromLatin1(b));
+            return ka != kb ? ka < kb : a < b;
+        });
+        QCOMPARE(namesIn("ascii"), expected);
+        QCOMPARE(namesIn("mixed"), expected);
+    }
+
+    // A record's name shares its path's text until either is changed.
+    void recordNamesAreTheirOwn()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath("sub/photo \u00e9t\u00e9.jpg"));
+        touch(dir.filePath("sub/plain.jpg"));
+        QList<FileItem> items = FileScanner::scan({url(dir.path())});
+        QCOMPARE(items.size(), 2);
+        for (FileItem &item : items) {
+            const QString path = item.path();
+            QVERIFY(path.endsWith(u'/' + item.originalName));
+            QCOMPARE(QString::fromUtf16(reinterpret_cast<const char16_t *>(item.originalName.utf16())), item.originalName); // ends where the path ends
+            item.currentName += QStringLiteral(".bak");
+            item.originalName.prepend(u'x');
+            QCOMPARE(item.path(), path);
+            QCOMPARE(item.nativePath(), path.toUtf8());
+            QCOMPARE(item.url(), QUrl::fromLocalFile(path));
+        }
+        QCOMPARE(items[0].currentName, QStringLiteral("photo \u00e9t\u00e9.jpg.bak"));
+        QCOMPARE(items[1].originalName, QStringLiteral("xplain.jpg"));
     }
 
     void progress_data()

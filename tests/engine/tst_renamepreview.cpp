@@ -58,14 +58,6 @@ QStringList newNames(const QList<RenameRow> &rows)
     return names;
 }
 
-QStringList currentNames(const QList<FileItem> &list)
-{
-    QStringList names;
-    for (const FileItem &i : list)
-        names << i.currentName;
-    return names;
-}
-
 using Calls = QList<std::pair<qsizetype, qsizetype>>;
 
 // A metadata source that counts the files it reads and finds a date taken in each.

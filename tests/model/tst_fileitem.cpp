@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <thread>
+#include <vector>
+
 #include <unistd.h>
 
 class TestFileItem : public QObject
@@ -52,6 +55,44 @@ private slots:
                              std::nullopt, std::nullopt, FileItem::distantPast(), false, false);
         QCOMPARE(named.originalName, QStringLiteral("given"));
         QCOMPARE(named.currentName, QStringLiteral("given"));
+    }
+
+    // A record made from its path text makes the url on first use: the same url and bytes as
+    // a record made from the url, and one url object however many threads ask at once.
+    void urlFromPathText()
+    {
+        const QStringList paths{"/a/plain.jpg", "/a/100%.txt", "/a/%41.txt", "/a/x#y?z.txt", "/a/two  spaces",
+                                "/a/caf\u00e9 \u2603.txt", "/a/[1]{2};=&+$,@'!*().txt", "/a/back\\slash"};
+        QList<FileItem> items;
+        for (const QString &path : paths) {
+            items << FileItem(QUuid::createUuid(), path, path, path.mid(path.lastIndexOf(u'/') + 1), std::nullopt,
+                              std::nullopt, FileItem::distantPast(), false, false);
+        }
+        const QList<FileItem> copies = items; // shares the items with the threads below
+        std::vector<std::vector<const QUrl *>> seen(8);
+        std::vector<std::thread> threads;
+        for (auto &urls : seen) {
+            threads.emplace_back([&copies, &urls] {
+                for (const FileItem &item : copies)
+                    urls.push_back(&item.url());
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        for (qsizetype i = 0; i < paths.size(); ++i) {
+            for (const auto &urls : seen)
+                QCOMPARE(urls[size_t(i)], seen[0][size_t(i)]);
+            const FileItem &item = copies[i];
+            QCOMPARE(item.url(), QUrl::fromLocalFile(paths[i]));
+            QCOMPARE(item.nativePath(), NativePath::fromUrl(QUrl::fromLocalFile(paths[i])));
+            QVERIFY(!item.hasUndecodablePath());
+            FileItem copy = item; // takes the url made
+            QCOMPARE(copy.url(), item.url());
+            QCOMPARE(copy, item);
+            copy.setUrl(copy.url()); // its own url given back
+            QCOMPARE(copy.url(), item.url());
+            QCOMPARE(copy.path(), paths[i]);
+        }
     }
 
     void canonicalKeys_data()

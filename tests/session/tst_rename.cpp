@@ -136,7 +136,7 @@ private slots:
         QFETCH(QString, message);
         LoadedList c;
         auto backend = std::make_unique<ScriptedBackend>();
-        for (const QString &folder : {"d5", "d3", "d1", "d4", "d2"}) {
+        for (const QString &folder : QStringList{"d5", "d3", "d1", "d4", "d2"}) {
             makeFilesWithContent(c.path(folder), {folder + ".txt"});
             backend->errors.insert(folder, EACCES);
             if (declined)
