@@ -3,6 +3,7 @@
 // FILE: UTF-8, one pair a line: an absolute source path, a tab, an absolute destination path
 // in the same folder. The pairs are planned as a preview plans them (every source that moves
 // is marked vacating first, then each pair is planned in list order) and renamed as one batch.
+#include "HeapPages.h"
 #include "Subcommand.h"
 
 #include "engine/DestinationPlanner.h"
@@ -13,8 +14,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStringDecoder>
 #include <QTextStream>
+
+#include <utility>
 
 namespace {
 
@@ -34,29 +36,35 @@ std::optional<QList<Pair>> readPairs(const QString &file, QString &problem)
         return std::nullopt;
     }
     const QByteArray bytes = in.readAll();
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(bytes);
-    if (decoder.hasError()) {
+    QByteArrayView text(bytes);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3); // a byte order mark is not part of the first path
+    if (!text.isValidUtf8()) {
         problem = QStringLiteral("%1 is not UTF-8 text").arg(file);
         return std::nullopt;
     }
+    // Each path is decoded straight from its bytes, without a copy of the whole text between.
     QList<Pair> pairs;
+    pairs.reserve(text.count('\n') + 1);
     int lineNumber = 0;
-    for (QStringView line : QStringView(text).split(u'\n')) {
+    while (!text.isEmpty()) {
         ++lineNumber;
-        if (line.endsWith(u'\r'))
+        const qsizetype end = text.indexOf('\n');
+        QByteArrayView line = end < 0 ? text : text.first(end);
+        text = end < 0 ? QByteArrayView() : text.sliced(end + 1);
+        if (line.endsWith('\r'))
             line.chop(1);
         if (line.trimmed().isEmpty())
             continue;
-        const qsizetype tab = line.indexOf(u'\t');
-        const QString from = line.left(tab).toString();
-        const QString to = tab < 0 ? QString() : line.mid(tab + 1).toString();
-        if (tab < 0 || !from.startsWith(u'/') || !to.startsWith(u'/') || to.contains(u'\t')) {
+        const qsizetype tab = line.indexOf('\t');
+        const QByteArrayView from = tab < 0 ? line : line.first(tab);
+        const QByteArrayView to = tab < 0 ? QByteArrayView() : line.sliced(tab + 1);
+        if (tab < 0 || !from.startsWith('/') || !to.startsWith('/') || to.contains('\t')) {
             problem = QStringLiteral("line %1: expected an absolute source path, a tab and an absolute destination path")
                           .arg(lineNumber);
             return std::nullopt;
         }
-        pairs.append({from, to});
+        pairs.append({QString::fromUtf8(from), QString::fromUtf8(to)});
     }
     return pairs;
 }
@@ -76,8 +84,9 @@ int runBatch(const QStringList &arguments)
         err << "usage: quorvantile-bench batch FILE [--undo]\n";
         return 2;
     }
+    preferLargePagesForHeap();
     QString problem;
-    const auto pairs = readPairs(files.first(), problem);
+    auto pairs = readPairs(files.first(), problem);
     if (!pairs) {
         err << "quorvantile-bench batch: " << problem << '\n';
         return 2;
@@ -88,39 +97,54 @@ int runBatch(const QStringList &arguments)
     QTextStream out(stdout);
     FileOperations &ops = FileOperations::system();
 
-    // Plan as a preview does.
-    DestinationPlanner planner(&ops);
-    for (const Pair &pair : *pairs) {
-        if (pair.from != pair.to)
-            planner.markVacating(pair.from, PathText::lastPathComponent(pair.to));
-    }
+    // Plan as a preview does. The pairs and the planner are let go before the batch runs, so
+    // that it reuses their memory.
     MoveList moves;
-    moves.reserve(pairs->size());
     int failedBeforeMoving = 0;
-    const auto fail = [&](const QString &source, const QString &reason) {
-        out << "FAILED\t" << source << '\t' << reason << '\n';
-        ++failedBeforeMoving;
-    };
-    for (const Pair &pair : *pairs) {
-        const QString folder = PathText::deletingLastPathComponent(pair.from);
-        const QString currentName = PathText::lastPathComponent(pair.from);
-        const QString wantedName = PathText::lastPathComponent(pair.to);
-        if (PathText::deletingLastPathComponent(pair.to) != folder) {
-            fail(pair.from, QStringLiteral("The new path is in another folder."));
-            continue;
+    {
+        const QList<Pair> given = *std::exchange(pairs, std::nullopt);
+        const qsizetype n = given.size();
+        // Each pair's folder and wanted name, worked out once; a folder shared by the pairs
+        // before it is the same string.
+        QList<QString> folders(n), wantedNames(n);
+        for (qsizetype i = 0; i < n; ++i) {
+            const QString &from = given.at(i).from;
+            folders[i] = i > 0 && isPlainlyIn(from, folders.at(i - 1)) ? folders.at(i - 1)
+                                                                        : PathText::deletingLastPathComponent(from);
+            wantedNames[i] = PathText::lastPathComponent(given.at(i).to);
         }
-        if (const auto problem = nameProblem(wantedName, currentName)) {
-            fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *problem}.text());
-            continue;
+        DestinationPlanner planner(&ops);
+        for (qsizetype i = 0; i < n; ++i) {
+            if (given.at(i).from != given.at(i).to)
+                planner.markVacating(given.at(i).from, wantedNames.at(i));
         }
-        const PlannedDestination planned = planner.plan(wantedName, folder, pair.from, false);
-        if (planned.problem) {
-            fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *planned.problem}.text());
-            continue;
+        moves.reserve(n);
+        const auto fail = [&](const QString &source, const QString &reason) {
+            out << "FAILED\t" << source << '\t' << reason << '\n';
+            ++failedBeforeMoving;
+        };
+        for (qsizetype i = 0; i < n; ++i) {
+            const Pair &pair = given.at(i);
+            const QString &folder = folders.at(i);
+            const QString &wantedName = wantedNames.at(i);
+            const QString currentName = PathText::lastPathComponent(pair.from);
+            if (!isPlainlyIn(pair.to, folder) && PathText::deletingLastPathComponent(pair.to) != folder) {
+                fail(pair.from, QStringLiteral("The new path is in another folder."));
+                continue;
+            }
+            if (const auto problem = nameProblem(wantedName, currentName)) {
+                fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *problem}.text());
+                continue;
+            }
+            const PlannedDestination planned = planner.plan(wantedName, folder, pair.from, false);
+            if (planned.problem) {
+                fail(pair.from, UnusableNameError{currentName, sanitizedName(wantedName), *planned.problem}.text());
+                continue;
+            }
+            if (planned.path != pair.to)
+                out << "NUMBERED\t" << pair.from << '\t' << planned.path << '\n';
+            moves.append(Move{pair.from, planned.path});
         }
-        if (planned.path != pair.to)
-            out << "NUMBERED\t" << pair.from << '\t' << planned.path << '\n';
-        moves.append(Move{pair.from, planned.path});
     }
 
     const BatchResult result = renameBatch(moves, ops);

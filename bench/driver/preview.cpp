@@ -11,6 +11,7 @@
 // "missing: " and the labels of the fields that had no value. The last line is
 // "rows N in T s". rename then renames the rows that change as one batch, writes a line per
 // failure as `batch` does and last "renamed N, failed M in T s".
+#include "HeapPages.h"
 #include "Subcommand.h"
 
 #include "engine/FileScanner.h"
@@ -28,48 +29,10 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <malloc.h>
-#include <sys/mman.h>
 
 namespace {
-
-// The preview builds some hundred megabytes of small records at once, and a first touch of
-// each fresh 4 KiB page traps into the kernel, which on some machines (virtual ones above
-// all) costs more than the work done in it. So the heap is grown once, kept, and asked for
-// in 2 MiB pages where the system hands them out on request (transparent huge pages in
-// "madvise" mode): one trap per 2 MiB. Nothing changes where the system refuses.
-void preferLargePagesForHeap()
-{
-    constexpr size_t chunk = 30u << 20; // below the largest mmap threshold: served by the heap
-    constexpr int chunks = 8;
-    constexpr uintptr_t largePage = 2u << 20;
-    // Freed memory stays in the heap, and blocks up to 32 MiB come from it.
-    mallopt(M_TRIM_THRESHOLD, INT_MAX);
-    mallopt(M_MMAP_THRESHOLD, 32 << 20);
-    void *blocks[chunks];
-    for (void *&block : blocks)
-        block = std::malloc(chunk);
-    uintptr_t low = UINTPTR_MAX;
-    uintptr_t high = 0;
-    for (void *block : blocks) {
-        if (!block)
-            continue;
-        low = std::min(low, uintptr_t(block));
-        high = std::max(high, uintptr_t(block) + chunk);
-    }
-    for (void *block : blocks)
-        std::free(block);
-    // One run of heap only: blocks served otherwise (mapped on their own) are left alone.
-    const bool oneRun = low < high && high - low < chunks * (chunk + 4096);
-    const uintptr_t start = (low + largePage - 1) & ~(largePage - 1);
-    const uintptr_t end = high & ~(largePage - 1);
-    if (oneRun && start < end)
-        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-}
 
 struct Options
 {

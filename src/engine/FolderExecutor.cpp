@@ -11,8 +11,8 @@
 namespace RenameEngine {
 namespace {
 
-// Pairs in one folder above which the folder is listed once instead of looked up per pair.
-constexpr qsizetype kListingThreshold = 32;
+// Pairs in one folder above which reading the folder once costs less than a lookup per pair.
+constexpr qsizetype kSnapshotThreshold = 32;
 
 } // namespace
 
@@ -23,37 +23,46 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         return;
     // 1. Keys.
     const bool sensitive = ops.folderIsCaseSensitive(folder);
-    // Read only if a question needs it, then kept current by the moves below. It answers the
-    // existence questions on a case-insensitive folder (see FolderListing::entryFor), and in a
-    // large group, where one listing costs less than a lookup per pair.
+    // Every move and lookup below names items inside this one folder, opened once.
+    FolderOperations folderOps(ops, folder);
+    // On a case-insensitive folder the listing answers the existence questions (see
+    // FolderListing::entryFor); it is read when first asked and then kept current by the
+    // moves below. Elsewhere a lookup by name in the open folder answers, which costs less
+    // than reading a large folder and keeping its listing current.
     FolderListing listing = FolderListing::onDemand(folder, ops, sensitive);
-    const bool byListing = !sensitive || n > kListingThreshold;
     const auto present = [&](const QString &path) {
-        return byListing ? listing.entryFor(PathText::lastPathComponent(path)).has_value() : ops.exists(path);
+        return sensitive ? folderOps.exists(path) : listing.entryFor(PathText::lastPathComponent(path)).has_value();
     };
-    const auto stampOf = [&](const QString &path) { return ItemStamp::of(ops.itemInfo(path)); };
     const auto performed = [&](const QString &from, const QString &to) {
-        listing.moved(PathText::lastPathComponent(from), PathText::lastPathComponent(to));
-        result.addPerformed(Move{from, to}, stampOf(to));
+        if (listing.isRead())
+            listing.moved(PathText::lastPathComponent(from), PathText::lastPathComponent(to));
+        result.addPerformed(Move{from, to}, ItemStamp::of(folderOps.itemInfo(to)));
     };
 
     QList<QString> sourceKey(n), destinationKey(n);
     QHash<QString, qsizetype> sourceIndex;
     sourceIndex.reserve(n);
-    for (qsizetype i = 0; i < n; ++i) {
+    // Backwards, so that the first pair with a key is the one its entry keeps.
+    for (qsizetype i = n - 1; i >= 0; --i) {
         sourceKey[i] = comparisonKey(pairs.at(i).from, sensitive);
         destinationKey[i] = comparisonKey(pairs.at(i).to, sensitive);
-        if (!sourceIndex.contains(sourceKey.at(i)))
-            sourceIndex.insert(sourceKey.at(i), i);
+        sourceIndex.insert(sourceKey.at(i), i);
     }
 
-    // 2. Destinations held now, and by whom.
+    // 2. Destinations held now, and by whom. In a large case-sensitive group one reading of the
+    // folder answers instead of a lookup per pair.
+    const std::optional<FolderSnapshot> before =
+        sensitive && n > kSnapshotThreshold ? folderOps.snapshot() : std::nullopt;
+    const auto heldNow = [&](const QString &path) {
+        const std::optional<bool> listed = before ? before->holds(path) : std::nullopt;
+        return listed ? *listed : present(path);
+    };
     QList<bool> occupied(n, false), blocked(n, false);
-    QHash<qsizetype, QList<qsizetype>> waiting;
+    QList<qsizetype> waitsFor(n, -1); // the pair whose source holds the destination
     QList<qsizetype> work;
     for (qsizetype i = 0; i < n; ++i) {
         const Move &pair = pairs.at(i);
-        if (destinationKey.at(i) == sourceKey.at(i) || !present(pair.to))
+        if (destinationKey.at(i) == sourceKey.at(i) || !heldNow(pair.to))
             continue;
         const qsizetype q = sourceIndex.value(destinationKey.at(i), -1);
         // A name held by another pair's source waits for it whatever the item is, so the
@@ -62,7 +71,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             continue;
         occupied[i] = true;
         if (q >= 0 && q != i) {
-            waiting[q].append(i);
+            waitsFor[i] = q;
         } else {
             blocked[i] = true;
             work.append(i);
@@ -70,9 +79,28 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     }
 
     // 3. An item that stays keeps holding the name of every pair waiting for it, down the chain.
+    // The waiters of pair m are waiters[start[m]] up to waiters[start[m + 1]], worked out only
+    // when something stays.
+    QList<qsizetype> start, waiters;
+    if (!work.isEmpty()) {
+        start.fill(0, n + 1);
+        for (const qsizetype q : std::as_const(waitsFor)) {
+            if (q >= 0)
+                ++start[q + 1];
+        }
+        for (qsizetype m = 0; m < n; ++m)
+            start[m + 1] += start.at(m);
+        QList<qsizetype> filled = start;
+        waiters.resize(start.at(n));
+        for (qsizetype i = 0; i < n; ++i) {
+            if (waitsFor.at(i) >= 0)
+                waiters[filled[waitsFor.at(i)]++] = i;
+        }
+    }
     while (!work.isEmpty()) {
         const qsizetype m = work.takeLast();
-        for (const qsizetype w : waiting.value(m)) {
+        for (qsizetype k = start.at(m); k < start.at(m + 1); ++k) {
+            const qsizetype w = waiters.at(k);
             if (occupied.at(w) && !blocked.at(w)) {
                 blocked[w] = true;
                 work.append(w);
@@ -97,9 +125,9 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             continue;
         remaining.append(i);
         current[i] = pairs.at(i).from;
-        if (!destinationIndex.contains(destinationKey.at(i)))
-            destinationIndex.insert(destinationKey.at(i), i);
     }
+    for (auto i = remaining.crbegin(); i != remaining.crend(); ++i) // the first pair wins, as above
+        destinationIndex.insert(destinationKey.at(*i), *i);
 
     // 7. Items whose name another item is to take move out of the way first.
     QList<qsizetype> stagingFailed;
@@ -113,11 +141,11 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         int rc = EEXIST;
         for (int attempt = 0; rc == EEXIST && attempt < 8; ++attempt) {
             temp = temporaryCandidate(from);
-            rc = ops.move(from, temp);
+            rc = folderOps.move(from, temp);
         }
         if (rc) {
             stagingFailed.append(s);
-            result.noteFirstError(RenameError::system(rc, from, temp, ops.exists(from)));
+            result.noteFirstError(RenameError::system(rc, from, temp, folderOps.exists(from)));
         } else {
             performed(from, temp);
             current[s] = temp;
@@ -142,7 +170,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         const QString temp = current.at(p);
         if (present(from)) {
             result.recordFailure(from, RenameError::stranded(from, temp, reason));
-        } else if (ops.move(temp, from) == 0) {
+        } else if (folderOps.move(temp, from) == 0) {
             performed(temp, from);
             current[p] = from;
             result.recordFailure(from, reason);
@@ -169,12 +197,12 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             continue;
         const Move &pair = pairs.at(r);
         const QString c = current.at(r);
-        RenameError reason = RenameError::destinationTaken(pair.to);
+        std::optional<RenameError> reason;
         // On a case-sensitive folder the move itself finds out whether the name is taken
         // (it never replaces), which saves a lookup per file.
         if (sensitive || !present(pair.to) || ops.isSameItem(pair.to, c, &listing)) {
             MoveReport report;
-            const auto error = moveItem(c, pair.to, ops, &listing, &report);
+            const auto error = moveItem(c, pair.to, folderOps, &listing, &report);
             if (!error) {
                 result.addPerformed(Move{c, pair.to}, report.stamp);
                 ++result.renamed;
@@ -185,10 +213,12 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             if (!(error->kind == RenameError::Kind::system && error->code == EEXIST))
                 reason = *error;
         }
+        if (!reason)
+            reason = RenameError::destinationTaken(pair.to);
         if (c == pair.from)
-            result.recordFailure(pair.from, reason);
+            result.recordFailure(pair.from, *reason);
         else
-            failStaged(r, reason);
+            failStaged(r, *reason);
     }
 
     // The spelling the volume stored for case-only changes, from one fresh listing.

@@ -3,9 +3,12 @@
 #include "platform/FileOperations.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
-#include "platform/Uuid.h"
+
+#include <QRandomGenerator>
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
 
 namespace RenameEngine {
 namespace {
@@ -15,9 +18,11 @@ QString nameOf(const QString &path)
     return PathText::lastPathComponent(path);
 }
 
+// Keeps the caller's listing current. A listing not read yet needs nothing: it will read
+// the folder as the moves left it.
 void noteMove(FolderListing *listing, const QString &from, const QString &to)
 {
-    if (listing)
+    if (listing && listing->isRead())
         listing->moved(nameOf(from), nameOf(to));
 }
 
@@ -25,7 +30,6 @@ void noteMove(FolderListing *listing, const QString &from, const QString &to)
 
 QString temporaryCandidate(const QString &sourcePath)
 {
-    const QString folder = PathText::deletingLastPathComponent(sourcePath);
     const QString name = nameOf(sourcePath);
     const QString ext = PathText::pathExtension(name);
     QString stem = PathText::deletingPathExtension(name);
@@ -36,17 +40,40 @@ QString temporaryCandidate(const QString &sourcePath)
         while (keep > 0 && Text::utf8Length(stem) > budget)
             stem = Text::graphemePrefix(stem, --keep);
     }
-    QString candidate = stem + QStringLiteral(" (renaming ") + Uuid::newString().left(4) + u')';
-    if (!ext.isEmpty())
-        candidate += u'.' + ext;
-    return PathText::appendingPathComponent(folder, candidate);
+    // A plain path keeps its folder's text as it is; any other has its folder worked out.
+    const qsizetype slash = sourcePath.lastIndexOf(u'/');
+    bool plain = slash >= 0 && QStringView(sourcePath).mid(slash + 1) == name;
+    for (qsizetype i = 1; plain && i <= slash; ++i)
+        plain = sourcePath.at(i) != u'/' || sourcePath.at(i - 1) != u'/';
+    QString candidate;
+    candidate.reserve((plain ? slash + 1 : 0) + stem.size() + 17 + ext.size());
+    if (plain)
+        candidate += QStringView(sourcePath).first(slash + 1);
+    candidate += stem;
+    // Four random hexadecimal digits; a taken name is refused by the move and another tried.
+    const quint32 tag = QRandomGenerator::global()->bounded(0x10000u);
+    candidate += QLatin1String(" (renaming ");
+    for (int shift = 12; shift >= 0; shift -= 4)
+        candidate += QLatin1Char("0123456789ABCDEF"[(tag >> shift) & 15]);
+    candidate += u')';
+    if (!ext.isEmpty()) {
+        candidate += u'.';
+        candidate += ext;
+    }
+    return plain ? candidate : PathText::appendingPathComponent(PathText::deletingLastPathComponent(sourcePath), candidate);
 }
 
 QString temporaryPath(const QString &sourcePath, FileOperations &ops)
 {
+    FolderOperations folder(ops, PathText::deletingLastPathComponent(sourcePath));
+    return temporaryPath(sourcePath, folder);
+}
+
+QString temporaryPath(const QString &sourcePath, FolderOperations &folder)
+{
     for (;;) {
         const QString candidate = temporaryCandidate(sourcePath);
-        if (!ops.exists(candidate))
+        if (!folder.exists(candidate))
             return candidate;
     }
 }
@@ -54,7 +81,15 @@ QString temporaryPath(const QString &sourcePath, FileOperations &ops)
 std::optional<RenameError> moveItem(const QString &from, const QString &to, FileOperations &ops,
                                     FolderListing *listing, MoveReport *report)
 {
-    const QString folder = PathText::deletingLastPathComponent(to);
+    FolderOperations folder(ops, PathText::deletingLastPathComponent(to));
+    return moveItem(from, to, folder, listing, report);
+}
+
+std::optional<RenameError> moveItem(const QString &from, const QString &to, FolderOperations &folderOps,
+                                    FolderListing *listing, MoveReport *report)
+{
+    FileOperations &ops = folderOps.operations();
+    const QString &folder = folderOps.folder();
     FolderListing own;
     if (!listing && !ops.folderIsCaseSensitive(folder)) {
         own = FolderListing::onDemand(folder, ops, false);
@@ -65,7 +100,7 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
     const bool byListing = listing && !listing->caseSensitive() && listing->isValid()
                            && PathText::standardizing(listing->folder()) == PathText::standardizing(folder);
     const auto present = [&](const QString &path) {
-        return byListing ? listing->entryFor(nameOf(path)).has_value() : ops.exists(path);
+        return byListing ? listing->entryFor(nameOf(path)).has_value() : folderOps.exists(path);
     };
 
     // Where names are found by the listing, a same-item move is known before moving. Elsewhere
@@ -74,34 +109,34 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
     // case-insensitivity the probe could not see).
     bool sameItem = byListing && present(to) && ops.isSameItem(to, from, listing);
     if (!sameItem) {
-        const int rc = ops.move(from, to);
+        const int rc = folderOps.move(from, to);
         if (rc == EEXIST && !byListing && ops.isSameItem(to, from, listing))
             sameItem = true;
         else if (rc)
-            return RenameError::system(rc, from, to, ops.exists(from));
+            return RenameError::system(rc, from, to, folderOps.exists(from));
         else
             noteMove(listing, from, to);
     }
     if (sameItem) {
-        const QString temp = temporaryPath(from, ops);
-        if (const int rc = ops.move(from, temp))
-            return RenameError::system(rc, from, temp, ops.exists(from));
+        const QString temp = temporaryPath(from, folderOps);
+        if (const int rc = folderOps.move(from, temp))
+            return RenameError::system(rc, from, temp, folderOps.exists(from));
         noteMove(listing, from, temp);
         std::optional<RenameError> error;
         if (present(to))
             error = RenameError::destinationTaken(to);
-        else if (const int rc = ops.move(temp, to))
+        else if (const int rc = folderOps.move(temp, to))
             error = RenameError::system(rc, from, to, true);
         if (error) {
-            if (const int rc = ops.move(temp, from))
-                return RenameError::stranded(from, temp, RenameError::system(rc, temp, from, ops.exists(temp)));
+            if (const int rc = folderOps.move(temp, from))
+                return RenameError::stranded(from, temp, RenameError::system(rc, temp, from, folderOps.exists(temp)));
             noteMove(listing, temp, from);
             return error;
         }
         noteMove(listing, temp, to);
     }
 
-    const auto info = ops.itemInfo(to);
+    const auto info = folderOps.itemInfo(to);
     if (!info)
         return RenameError::missingAfterMove(to);
     if (report) {
@@ -119,11 +154,37 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, File
     return std::nullopt;
 }
 
+bool isPlainlyIn(const QString &path, const QString &folder)
+{
+    // A folder as PathText gives it has no doubled or trailing slash, "/" aside.
+    const qsizetype slash = path.lastIndexOf(u'/');
+    return slash >= 0 && slash + 1 < path.size() && slash == folder.size() && !folder.isEmpty()
+           && QStringView(path).first(slash) == folder;
+}
+
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs)
 {
+    // Pairs mostly come folder by folder: runs of pairs whose source is plainly the run's
+    // folder, a slash and a name, without the folder being worked out again for each.
+    QList<std::pair<QString, qsizetype>> runs;
+    for (const Move &pair : pairs) {
+        if (runs.isEmpty() || !isPlainlyIn(pair.from, runs.last().first))
+            runs.append({PathText::deletingLastPathComponent(pair.from), 0});
+        ++runs.last().second;
+    }
+    QHash<QString, qsizetype> sizes;
+    for (const auto &run : std::as_const(runs))
+        sizes[run.first] += run.second;
     QHash<QString, MoveList> groups;
-    for (const Move &pair : pairs)
-        groups[PathText::deletingLastPathComponent(pair.from)].append(pair);
+    groups.reserve(sizes.size());
+    for (auto it = sizes.cbegin(); it != sizes.cend(); ++it)
+        groups[it.key()].reserve(it.value());
+    qsizetype next = 0;
+    for (const auto &run : std::as_const(runs)) {
+        MoveList &group = groups[run.first];
+        for (qsizetype k = 0; k < run.second; ++k)
+            group.append(pairs.at(next++));
+    }
     return groups;
 }
 
@@ -153,12 +214,21 @@ void sortFoldersDeepestFirst(QStringList &folders)
 BatchResult renameBatch(const MoveList &pairs, FileOperations &ops)
 {
     BatchResult result;
-    MoveList kept;
-    kept.reserve(pairs.size());
-    for (const Move &pair : pairs) {
-        // Exact text: NFC and NFD spellings are two different names on Linux volumes.
-        if (pair.from != pair.to)
-            kept.append(pair);
+    // Exact text: NFC and NFD spellings are two different names on Linux volumes.
+    const auto unchanged = [](const Move &pair) { return pair.from == pair.to; };
+    MoveList kept = pairs;
+    if (std::any_of(pairs.cbegin(), pairs.cend(), unchanged))
+        kept.removeIf(unchanged);
+    // Room for a temporary move per pair as well: a plain rename leaves the rest untouched.
+    result.performed.reserve(2 * kept.size());
+    result.stamps.reserve(2 * kept.size());
+    // One folder, the usual case, needs no grouping and no copy of the pairs.
+    if (!kept.isEmpty()) {
+        const QString folder = PathText::deletingLastPathComponent(kept.first().from);
+        if (std::all_of(kept.cbegin(), kept.cend(), [&](const Move &pair) { return isPlainlyIn(pair.from, folder); })) {
+            renameFolderGroup(kept, folder, ops, result);
+            return result;
+        }
     }
     const QHash<QString, MoveList> groups = groupByFolder(kept);
     QStringList folders = groups.keys();
@@ -176,27 +246,39 @@ BatchResult renameBatch(const MoveList &pairs)
 UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, FileOperations &ops)
 {
     UndoResult result;
-    QHash<QString, FolderListing> listings; // one per folder, kept current by the moves back
+    // One listing per folder, kept current by the moves back, and the folder opened once.
+    struct Folder
+    {
+        Folder(FileOperations &ops, const QString &path)
+            : listing(FolderListing::onDemand(path, ops, ops.folderIsCaseSensitive(path)))
+            , operations(ops, path)
+        {
+        }
+        FolderListing listing;
+        FolderOperations operations;
+    };
+    std::unordered_map<QString, std::unique_ptr<Folder>> folders;
     for (qsizetype i = performed.size() - 1; i >= 0; --i) {
         const Move &move = performed.at(i);
         const QString folder = PathText::deletingLastPathComponent(move.from);
-        auto it = listings.find(folder);
-        if (it == listings.end())
-            it = listings.insert(folder, FolderListing::onDemand(folder, ops, ops.folderIsCaseSensitive(folder)));
-        FolderListing &listing = it.value();
+        auto it = folders.find(folder);
+        if (it == folders.end())
+            it = folders.emplace(folder, std::make_unique<Folder>(ops, folder)).first;
+        FolderListing &listing = it->second->listing;
+        FolderOperations &folderOps = it->second->operations;
         // The item is looked up under the name the listing holds for it, not another spelling.
         const QString at = listing.caseSensitive()
                                ? move.to
                                : PathText::appendingPathComponent(PathText::deletingLastPathComponent(move.to),
                                                                   listing.entryFor(nameOf(move.to)).value_or(nameOf(move.to)));
-        const auto info = ops.itemInfo(at);
+        const auto info = folderOps.itemInfo(at);
         std::optional<RenameError> error;
         if (!info)
             error = RenameError::system(ENOENT, move.to, move.from, false);
         else if (i < stamps.size() && !stamps.at(i).matches(info))
             error = RenameError::itemChanged(move.to);
         else
-            error = moveItem(move.to, move.from, ops, &listing);
+            error = moveItem(move.to, move.from, folderOps, &listing);
         if (error) {
             ++result.failed;
             result.failures.append(Failure{move.to, *error});

@@ -7,6 +7,7 @@
 
 class FileOperations;
 class FolderListing;
+class FolderOperations;
 
 // Changing names on disk. Every physical move goes through FileOperations::move, which
 // never replaces an existing item: no rename, temporary move, move back or undo overwrites.
@@ -36,14 +37,21 @@ struct MoveReport
 // stored spelling of same-item moves itself (once per folder); without one it is checked here.
 std::optional<RenameError> moveItem(const QString &from, const QString &to, FileOperations &ops,
                                     FolderListing *listing = nullptr, MoveReport *report = nullptr);
+// The same, with the destination folder already open: for many moves in one folder.
+std::optional<RenameError> moveItem(const QString &from, const QString &to, FolderOperations &folder,
+                                    FolderListing *listing = nullptr, MoveReport *report = nullptr);
 
 // A free name beside the source: "stem (renaming 3F2A).ext", at most 255 bytes whenever the
 // extension leaves room.
 QString temporaryPath(const QString &sourcePath, FileOperations &ops);
+QString temporaryPath(const QString &sourcePath, FolderOperations &folder);
 // One such name, not checked: for a move that finds out itself whether the name is free.
 QString temporaryCandidate(const QString &sourcePath);
 
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs);
+// True when `path` is exactly `folder`'s text, a slash and a name, so that `folder` (as
+// PathText gives it) is the path's folder without working it out again.
+bool isPlainlyIn(const QString &path, const QString &folder);
 // More path components first; equal depths in ascending order of their scalars.
 void sortFoldersDeepestFirst(QStringList &folders);
 

@@ -5,6 +5,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -206,6 +210,112 @@ int copyTree(const QByteArray &from, const QByteArray &to, bool &created, QList<
     return error;
 }
 
+// See FileOperations::moveAfterCheck; names relative to `folder` (or AT_FDCWD).
+int moveAfterCheckAt(int folder, const char *from, const char *to)
+{
+    // Narrow race: an item created at `to` between this lstat and the rename below would be
+    // replaced. It is the best these file systems allow: link()+unlink() is refused by exFAT
+    // through FUSE, and the kernel has already answered EEXIST for a name taken before the
+    // call when it was asked with RENAME_NOREPLACE.
+    struct stat st;
+    if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    if (::renameat(folder, from, folder, to) != 0)
+        return errno;
+    return 0;
+}
+
+// The no-replace move, names relative to `folder` (or AT_FDCWD).
+int moveAt(int folder, const char *from, const char *to)
+{
+    if (::renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    const int error = errno;
+    // EINVAL: the file system does not take the flag (FUSE, some network file systems), or
+    // the move itself is impossible (a folder into itself), which rename(2) reports again.
+    if (error != EINVAL)
+        return error;
+    return moveAfterCheckAt(folder, from, to);
+}
+
+FileOperations::ItemInfo infoOf(const struct stat &st)
+{
+    FileOperations::ItemInfo info;
+    if (S_ISREG(st.st_mode))
+        info.type = FileOperations::ItemType::file;
+    else if (S_ISDIR(st.st_mode))
+        info.type = FileOperations::ItemType::directory;
+    else if (S_ISLNK(st.st_mode))
+        info.type = FileOperations::ItemType::symlink;
+    info.size = st.st_size;
+    info.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    return info;
+}
+
+// The bytes of one file name for a system call, encoded as every path here is. ASCII names
+// (the common case, many thousands per batch) are copied without an allocation.
+class NameBytes
+{
+public:
+    explicit NameBytes(QStringView name)
+    {
+        const qsizetype n = name.size();
+        if (n < qsizetype(sizeof m_ascii)) {
+            qsizetype i = 0;
+            for (; i < n && name[i].unicode() < 0x80; ++i)
+                m_ascii[i] = char(name[i].unicode());
+            if (i == n) {
+                m_ascii[n] = 0;
+                m_data = m_ascii;
+                return;
+            }
+        }
+        m_encoded = QFile::encodeName(name.toString());
+        m_data = m_encoded.constData();
+    }
+    NameBytes(const NameBytes &) = delete;
+    NameBytes &operator=(const NameBytes &) = delete;
+
+    const char *data() const { return m_data; }
+
+private:
+    char m_ascii[256];
+    QByteArray m_encoded;
+    const char *m_data = nullptr;
+};
+
+// The name of a path directly inside `folder`, when the path is plainly the folder's text, a
+// slash and the name.
+std::optional<QStringView> plainNameIn(const QString &folder, const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0)
+        return std::nullopt;
+    const QStringView name = QStringView(path).mid(slash + 1);
+    const QStringView parent = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
+    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(u'\0')) || parent != folder)
+        return std::nullopt;
+    return name;
+}
+
+// A name from the system as text. ASCII, the common case, needs no decoding.
+QString decodedName(const char *name)
+{
+    const char *c = name;
+    while (*c && static_cast<unsigned char>(*c) < 0x80)
+        ++c;
+    return *c ? QFile::decodeName(name) : QString::fromLatin1(name, c - name);
+}
+
+size_t nameHash(const char *name)
+{
+    return qHashBits(name, std::strlen(name));
+}
+
 // Removes what a failed copy made; carries on past an entry it cannot remove so that as
 // little as possible is left.
 int removeEntry(const char *path, const struct stat *, int flag, struct FTW *)
@@ -252,34 +362,14 @@ FileOperations &FileOperations::system()
 
 int FileOperations::moveAfterCheck(const QByteArray &from, const QByteArray &to)
 {
-    // Narrow race: an item created at `to` between this lstat and the rename below would be
-    // replaced. It is the best these file systems allow: link()+unlink() is refused by exFAT
-    // through FUSE, and the kernel has already answered EEXIST for a name taken before the
-    // call when it was asked with RENAME_NOREPLACE.
-    struct stat st;
-    if (::lstat(to.constData(), &st) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
-        return errno;
-    if (::rename(from.constData(), to.constData()) != 0)
-        return errno;
-    return 0;
+    return moveAfterCheckAt(AT_FDCWD, from.constData(), to.constData());
 }
 
 int FileOperations::move(const QString &from, const QString &to)
 {
     if (holdsNul(from) || holdsNul(to) || from.isEmpty() || to.isEmpty())
         return EINVAL;
-    const QByteArray f = encoded(from);
-    const QByteArray t = encoded(to);
-    if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    const int error = errno;
-    // EINVAL: the file system does not take the flag (FUSE, some network file systems), or
-    // the move itself is impossible (a folder into itself), which rename(2) reports again.
-    if (error != EINVAL)
-        return error;
-    return moveAfterCheck(f, t);
+    return moveAt(AT_FDCWD, encoded(from).constData(), encoded(to).constData());
 }
 
 std::optional<FileOperations::ItemInfo> FileOperations::itemInfo(const QString &path)
@@ -289,18 +379,7 @@ std::optional<FileOperations::ItemInfo> FileOperations::itemInfo(const QString &
     struct stat st;
     if (::lstat(encoded(path).constData(), &st) != 0)
         return std::nullopt;
-    ItemInfo info;
-    if (S_ISREG(st.st_mode))
-        info.type = ItemType::file;
-    else if (S_ISDIR(st.st_mode))
-        info.type = ItemType::directory;
-    else if (S_ISLNK(st.st_mode))
-        info.type = ItemType::symlink;
-    info.size = st.st_size;
-    info.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    info.device = st.st_dev;
-    info.inode = st.st_ino;
-    return info;
+    return infoOf(st);
 }
 
 bool FileOperations::exists(const QString &path)
@@ -320,7 +399,7 @@ std::optional<QStringList> FileOperations::folderEntries(const QString &folder)
         const char *n = entry->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0)))
             continue;
-        names.append(QFile::decodeName(n));
+        names.append(decodedName(n));
     }
     ::closedir(dir);
     return names;
@@ -503,4 +582,92 @@ void FolderListing::moved(const QString &fromName, const QString &toName)
 {
     removed(fromName);
     added(toName);
+}
+
+FolderOperations::FolderOperations(FileOperations &ops, const QString &folder)
+    : m_ops(ops)
+    , m_folder(folder)
+{
+    // Only the plain operations are known to wrap nothing.
+    if (typeid(ops) == typeid(FileOperations) && !folder.isEmpty() && !holdsNul(folder))
+        m_fd = ::open(encoded(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+FolderOperations::~FolderOperations()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+std::optional<QStringView> FolderOperations::nameIn(const QString &path) const
+{
+    if (m_fd < 0)
+        return std::nullopt;
+    return plainNameIn(m_folder, path);
+}
+
+std::optional<FolderSnapshot> FolderOperations::snapshot()
+{
+    if (m_fd < 0)
+        return std::nullopt;
+    // An O_PATH handle cannot be read: open the folder it names for reading.
+    const int fd = ::openat(m_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    FolderSnapshot snapshot;
+    snapshot.m_folder = m_folder;
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(dir);
+        if (!entry)
+            break;
+        snapshot.m_entries.emplace_back(nameHash(entry->d_name), snapshot.m_names.size());
+        snapshot.m_names.append(entry->d_name, qsizetype(std::strlen(entry->d_name)) + 1);
+    }
+    const int error = errno;
+    ::closedir(dir);
+    if (error)
+        return std::nullopt; // a partial listing would rule out names that are there
+    std::sort(snapshot.m_entries.begin(), snapshot.m_entries.end());
+    return snapshot;
+}
+
+std::optional<bool> FolderSnapshot::holds(const QString &path) const
+{
+    const auto name = plainNameIn(m_folder, path);
+    if (!name)
+        return std::nullopt;
+    const NameBytes bytes(*name);
+    const size_t hash = nameHash(bytes.data());
+    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), std::pair<size_t, qsizetype>(hash, 0));
+    for (; it != m_entries.end() && it->first == hash; ++it) {
+        if (std::strcmp(m_names.constData() + it->second, bytes.data()) == 0)
+            return true;
+    }
+    return false;
+}
+
+int FolderOperations::move(const QString &from, const QString &to)
+{
+    const auto f = nameIn(from);
+    const auto t = f ? nameIn(to) : std::nullopt;
+    if (!t)
+        return m_ops.move(from, to);
+    return moveAt(m_fd, NameBytes(*f).data(), NameBytes(*t).data());
+}
+
+std::optional<FileOperations::ItemInfo> FolderOperations::itemInfo(const QString &path)
+{
+    const auto name = nameIn(path);
+    if (!name)
+        return m_ops.itemInfo(path);
+    struct stat st;
+    if (::fstatat(m_fd, NameBytes(*name).data(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return std::nullopt;
+    return infoOf(st);
 }

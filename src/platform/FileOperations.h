@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 #include <sys/types.h>
 
 class FolderListing;
@@ -76,6 +77,60 @@ public:
     static int moveAfterCheck(const QByteArray &from, const QByteArray &to);
 };
 
+class FolderSnapshot;
+
+// Moves and lookups of items directly inside one folder, for work on many items of it. The
+// folder is opened once and items are named relative to it: no walk of the whole path per
+// item, and every item is found in the folder that was opened even if that folder is moved or
+// replaced meanwhile. Moves never replace, exactly as FileOperations::move.
+//
+// A path not plainly inside the folder (another folder, doubled slashes, a trailing slash),
+// a folder that cannot be opened, and any subclass of FileOperations (which may wrap move or
+// itemInfo) take the path-based methods instead.
+class FolderOperations
+{
+public:
+    FolderOperations(FileOperations &ops, const QString &folder);
+    ~FolderOperations();
+    FolderOperations(const FolderOperations &) = delete;
+    FolderOperations &operator=(const FolderOperations &) = delete;
+
+    FileOperations &operations() const { return m_ops; }
+    const QString &folder() const { return m_folder; }
+
+    int move(const QString &from, const QString &to);
+    std::optional<FileOperations::ItemInfo> itemInfo(const QString &path);
+    bool exists(const QString &path) { return itemInfo(path).has_value(); }
+    // The folder's names now, read through the open folder; nothing on the path route or
+    // when the folder cannot be read.
+    std::optional<FolderSnapshot> snapshot();
+
+private:
+    // The name of a path directly inside the folder, when it can be reached by name.
+    std::optional<QStringView> nameIn(const QString &path) const;
+
+    FileOperations &m_ops;
+    QString m_folder;
+    int m_fd = -1; // -1: the path-based methods answer
+};
+
+// The names of one folder at one moment, as the bytes the system gave, in one buffer: for
+// the existence questions about many names of a large folder, which cost far less asked here
+// than of the system one by one. It goes stale as soon as anything in the folder moves.
+class FolderSnapshot
+{
+public:
+    // Whether the name was an entry of the folder when it was read; nothing for a path not
+    // plainly inside the folder.
+    std::optional<bool> holds(const QString &path) const;
+
+private:
+    friend class FolderOperations;
+    QString m_folder;
+    QByteArray m_names;                                    // each name followed by a NUL
+    std::vector<std::pair<size_t, qsizetype>> m_entries; // (hash of the name, where it starts), sorted
+};
+
 // The names of one folder as stored on disk, read once (on first use) and then kept up to
 // date by the caller's own moves, so that many questions about one folder need one listing.
 class FolderListing
@@ -106,6 +161,9 @@ public:
     // and then reports the name taken even after the item has moved away.
     std::optional<QString> entryFor(const QString &name) const;
     bool caseSensitive() const { return m_caseSensitive; }
+    // True once the folder has been read (or found unreadable); until then nothing needs
+    // recording.
+    bool isRead() const { return !m_ops; }
     // Records a move made inside this folder.
     void moved(const QString &fromName, const QString &toName);
     void added(const QString &name);

@@ -116,15 +116,32 @@ private slots:
         QCOMPARE(result.renamed, int(std::count_if(moves.cbegin(), moves.cend(), [](auto &m) { return m.first != m.second; })));
     }
 
+    // A large group finds taken names from one reading of the folder instead of a lookup each.
+    void blockedPairsFailBeforeAnythingMoves_data()
+    {
+        QTest::addColumn<int>("others");
+        QTest::newRow("small group") << 0;
+        QTest::newRow("large group") << 40;
+    }
     void blockedPairsFailBeforeAnythingMoves()
     {
+        QFETCH(int, others);
         Fixture f;
         QVERIFY(f.make({"A", "B", "X"}));
-        const BatchResult result = renameBatch(f.pairs({{"X", "A"}, {"A", "B"}}));
-        QVERIFY(result.performed.isEmpty());
+        NamePairs moves{{"X", "A"}, {"A", "B"}};
+        QStringList expected{"A", "B", "X"};
+        for (int i = 0; i < others; ++i) {
+            QVERIFY(f.make({QStringLiteral("p%1").arg(i)}));
+            moves.append({QStringLiteral("p%1").arg(i), QStringLiteral("q%1").arg(i)});
+            expected.append(QStringLiteral("q%1").arg(i));
+        }
+        const BatchResult result = renameBatch(f.pairs(moves));
+        QCOMPARE(result.performed.size(), others);
+        QCOMPARE(result.renamed, others);
         QCOMPARE(failureKinds(result), (QStringList{failure("X", Kind::destinationTaken), failure("A", Kind::destinationTaken)}));
         QCOMPARE(result.failures.at(0).error.text(), QStringLiteral("Couldn't rename to “A”: another file already has that name."));
-        QCOMPARE(f.entries(), (QStringList{"A", "B", "X"}));
+        expected.sort();
+        QCOMPARE(f.entries(), expected);
     }
 
     void injectedFailures_data()
@@ -312,6 +329,29 @@ private slots:
         QVERIFY2(Text::utf8Length(tempName) <= 255, qPrintable(tempName));
         QVERIFY(tempName.contains(QStringLiteral(" (renaming ")));
         QCOMPARE(QFileInfo(temp).suffix(), QFileInfo(name).suffix());
+    }
+
+    // The temporary name sits in the source's folder, written the way PathText writes folders.
+    void temporaryNamesBesideTheSource_data()
+    {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("plain") << "/a/b/photo.jpg" << "/a/b/photo (renaming " << ").jpg";
+        QTest::newRow("doubled slash") << "/a//b/photo.jpg" << "/a/b/photo (renaming " << ").jpg";
+        QTest::newRow("slash before the name") << "/a/b//photo" << "/a/b/photo (renaming " << ")";
+        QTest::newRow("trailing slash") << "/a/b/photo.jpg/" << "/a/b/photo (renaming " << ").jpg";
+        QTest::newRow("in the root") << "/photo.jpg" << "/photo (renaming " << ").jpg";
+        QTest::newRow("no folder") << "photo.jpg" << "photo (renaming " << ").jpg";
+    }
+    void temporaryNamesBesideTheSource()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        const QString temp = temporaryCandidate(source);
+        QVERIFY2(temp.startsWith(start) && temp.endsWith(end) && temp.size() == start.size() + 4 + end.size(),
+                 qPrintable(temp));
     }
 
     void foldersDeepestFirst()

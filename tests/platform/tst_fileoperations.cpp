@@ -14,6 +14,7 @@
 namespace {
 
 enum class Obstacle { file, emptyFolder, danglingLink };
+enum class Route { renameat2, checked, openFolder };
 
 bool makeObstacle(const QString &path, Obstacle kind)
 {
@@ -39,17 +40,18 @@ private slots:
     void moveNeverReplaces_data()
     {
         QTest::addColumn<QString>("volume");
-        QTest::addColumn<bool>("checkedRoute");
+        QTest::addColumn<int>("route");
         QTest::addColumn<int>("obstacle");
         for (const char *volume : {"local", "exfat"}) {
-            for (bool checked : {false, true}) {
-                const QByteArray route = checked ? "lstat then rename" : "renameat2";
-                QTest::addRow("%s, %s, file", volume, route.constData()) << volume << checked << int(Obstacle::file);
-                QTest::addRow("%s, %s, empty folder", volume, route.constData())
-                    << volume << checked << int(Obstacle::emptyFolder);
+            for (Route r : {Route::renameat2, Route::checked, Route::openFolder}) {
+                const char *route = r == Route::checked      ? "lstat then rename"
+                                    : r == Route::openFolder ? "by name in the open folder"
+                                                             : "renameat2";
+                QTest::addRow("%s, %s, file", volume, route) << volume << int(r) << int(Obstacle::file);
+                QTest::addRow("%s, %s, empty folder", volume, route) << volume << int(r) << int(Obstacle::emptyFolder);
                 if (QByteArray(volume) == "local") // exFAT holds no symbolic links
-                    QTest::addRow("%s, %s, dangling link", volume, route.constData())
-                        << volume << checked << int(Obstacle::danglingLink);
+                    QTest::addRow("%s, %s, dangling link", volume, route)
+                        << volume << int(r) << int(Obstacle::danglingLink);
             }
         }
     }
@@ -58,7 +60,7 @@ private slots:
     void moveNeverReplaces()
     {
         QFETCH(QString, volume);
-        QFETCH(bool, checkedRoute);
+        QFETCH(int, route);
         QFETCH(int, obstacle);
         QV_VOLUME_BASE(volume, base);
         QTemporaryDir holder(base + QStringLiteral("/fileops-XXXXXX"));
@@ -68,10 +70,20 @@ private slots:
         const QString to = dir + QStringLiteral("/taken");
         QVERIFY(writeFile(from, "moving"));
         QVERIFY(makeObstacle(to, Obstacle(obstacle)));
+        FolderOperations folder(FileOperations::system(), dir);
+        const auto move = [&](const QString &a, const QString &b) {
+            switch (Route(route)) {
+            case Route::checked:
+                return FileOperations::moveAfterCheck(QFile::encodeName(a), QFile::encodeName(b));
+            case Route::openFolder:
+                return folder.move(a, b);
+            case Route::renameat2:
+                break;
+            }
+            return FileOperations::system().move(a, b);
+        };
 
-        const int rc = checkedRoute ? FileOperations::moveAfterCheck(QFile::encodeName(from), QFile::encodeName(to))
-                                    : FileOperations::system().move(from, to);
-        QCOMPARE(rc, EEXIST);
+        QCOMPARE(move(from, to), EEXIST);
         QCOMPARE(readFile(from), QByteArray("moving"));
         const auto info = FileOperations::system().itemInfo(to);
         QVERIFY(info);
@@ -89,9 +101,7 @@ private slots:
 
         // And to a free name it moves, contents and all.
         const QString free = dir + QStringLiteral("/free.txt");
-        QCOMPARE(checkedRoute ? FileOperations::moveAfterCheck(QFile::encodeName(from), QFile::encodeName(free))
-                              : FileOperations::system().move(from, free),
-                 0);
+        QCOMPARE(move(from, free), 0);
         QVERIFY(!FileOperations::system().exists(from));
         QCOMPARE(readFile(free), QByteArray("moving"));
     }
@@ -108,6 +118,32 @@ private slots:
         QCOMPARE(ops.move(from, exfat + QStringLiteral("/crossed.txt")), EXDEV);
         QVERIFY(!ops.exists(exfat + QStringLiteral("/crossed.txt")));
         QCOMPARE(readFile(from), QByteArray("a"));
+    }
+
+    // Items are found in the folder that was opened, even once another folder has taken its
+    // path; a path elsewhere is moved by its path.
+    void openFolderActsOnTheFolderOpened()
+    {
+        QTemporaryDir base;
+        const QString dir = base.path() + QStringLiteral("/dir");
+        const QString other = base.path() + QStringLiteral("/other");
+        QVERIFY(QDir().mkdir(dir) && QDir().mkdir(other));
+        QVERIFY(writeFile(dir + QStringLiteral("/a"), "a") && writeFile(other + QStringLiteral("/x"), "x"));
+        FolderOperations folder(FileOperations::system(), dir);
+        QVERIFY(QDir().rename(dir, base.path() + QStringLiteral("/moved")));
+        QVERIFY(QDir().mkdir(dir));
+        QVERIFY(writeFile(dir + QStringLiteral("/a"), "newcomer"));
+
+        const QString renamed = dir + QStringLiteral("/é.txt");
+        QCOMPARE(folder.move(dir + QStringLiteral("/a"), renamed), 0);
+        QCOMPARE(readFile(base.path() + QStringLiteral("/moved/é.txt")), QByteArray("a"));
+        QCOMPARE(readFile(dir + QStringLiteral("/a")), QByteArray("newcomer"));
+        QVERIFY(folder.itemInfo(renamed));
+        QVERIFY(!FileOperations::system().exists(renamed));
+
+        QCOMPARE(folder.move(other + QStringLiteral("/x"), other + QStringLiteral("/y")), 0);
+        QCOMPARE(readFile(other + QStringLiteral("/y")), QByteArray("x"));
+        QCOMPARE(folder.move(other + QStringLiteral("/y"), dir + QStringLiteral("/a")), EEXIST);
     }
 
     void existsSeesDanglingLinks()
