@@ -3,7 +3,6 @@
 // FILE: UTF-8, one pair a line: an absolute source path, a tab, an absolute destination path
 // in the same folder. The pairs are planned as a preview plans them (every source that moves
 // is marked vacating first, then each pair is planned in list order) and renamed as one batch.
-#include "HeapPages.h"
 #include "Subcommand.h"
 
 #include "engine/DestinationPlanner.h"
@@ -84,7 +83,6 @@ int runBatch(const QStringList &arguments)
         err << "usage: quorvantile-bench batch FILE [--undo]\n";
         return 2;
     }
-    preferLargePagesForHeap();
     QString problem;
     auto pairs = readPairs(files.first(), problem);
     if (!pairs) {

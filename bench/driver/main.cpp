@@ -1,6 +1,8 @@
 // quorvantile-bench: runs the real engine on real folders, for benchmarks and scripts.
 #include "Subcommand.h"
 
+#include "platform/MemoryPages.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -40,6 +42,8 @@ const QList<const Subcommand *> &Subcommand::all()
 
 int main(int argc, char **argv)
 {
+    // As the application does: the heap in large pages, so figures are what it pays.
+    MemoryPages::preferLargePagesForHeap();
     QCoreApplication app(argc, argv);
     QStringList arguments = app.arguments().mid(1);
     if (arguments.isEmpty())

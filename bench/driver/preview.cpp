@@ -11,7 +11,6 @@
 // "missing: " and the labels of the fields that had no value. The last line is
 // "rows N in T s". rename then renames the rows that change as one batch, writes a line per
 // failure as `batch` does and last "renamed N, failed M in T s".
-#include "HeapPages.h"
 #include "Subcommand.h"
 
 #include "engine/FileScanner.h"
@@ -200,7 +199,6 @@ std::optional<Run> start(const char *command, const QStringList &arguments, bool
     QString problem;
     Run run;
     run.timer.start();
-    preferLargePagesForHeap();
     const auto options = parseOptions(arguments, allowPrint, problem);
     auto preview = options ? computePreview(*options, problem) : std::nullopt;
     if (!preview) {

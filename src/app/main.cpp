@@ -1,4 +1,5 @@
 #include "ApplicationLifecycle.h"
+#include "platform/MemoryPages.h"
 #include "session/RenamePreviewViewModel.h"
 
 #include <QApplication>
@@ -7,6 +8,9 @@
 // Until the main window exists the application opens a small window that says so.
 int main(int argc, char *argv[])
 {
+    // Lists of a hundred thousand files are built in a few hundred megabytes of small
+    // records: a heap in large pages takes far fewer page faults to fill.
+    MemoryPages::preferLargePagesForHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvantile"));
     QApplication::setOrganizationName(QStringLiteral("Quorvantile"));

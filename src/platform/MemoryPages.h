@@ -13,4 +13,11 @@ namespace MemoryPages {
 // Does nothing where the kernel cannot (before Linux 5.14).
 void prepareForWriting(const void *begin, std::size_t bytes);
 
+// A preview or a batch of a hundred thousand files builds some hundred megabytes of small
+// records at once. This grows the heap once, keeps what is freed in it, and asks for it in
+// 2 MiB pages where the system hands them out on request (transparent huge pages in
+// "madvise" mode): one trap per 2 MiB instead of one per 4 KiB. Nothing changes where the
+// system refuses. Called once at the start of a program, before the work starts.
+void preferLargePagesForHeap();
+
 } // namespace MemoryPages
