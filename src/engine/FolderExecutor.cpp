@@ -38,6 +38,14 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             listing.moved(PathText::lastPathComponent(from), PathText::lastPathComponent(to));
         result.addPerformed(Move{from, to}, ItemStamp::of(folderOps.itemInfo(to)));
     };
+    // A staged item's stamp is read where it next lands (its final name, or its own name
+    // again), since a move keeps what a stamp holds: one lookup per item rather than two.
+    QList<qsizetype> stagedAt(n, -1); // the staging move's place in `performed`, until stamped
+    const auto stampStaged = [&](qsizetype s, const ItemStamp &stamp) {
+        if (stagedAt.at(s) >= 0)
+            result.stamps[stagedAt.at(s)] = stamp;
+        stagedAt[s] = -1;
+    };
 
     QList<QString> sourceKey(n), destinationKey(n);
     QHash<QString, qsizetype> sourceIndex;
@@ -147,7 +155,10 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             stagingFailed.append(s);
             result.noteFirstError(RenameError::system(rc, from, temp, folderOps.exists(from)));
         } else {
-            performed(from, temp);
+            if (listing.isRead())
+                listing.moved(PathText::lastPathComponent(from), PathText::lastPathComponent(temp));
+            stagedAt[s] = result.performed.size();
+            result.addPerformed(Move{from, temp}, ItemStamp{});
             current[s] = temp;
         }
     }
@@ -172,6 +183,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             result.recordFailure(from, RenameError::stranded(from, temp, reason));
         } else if (folderOps.move(temp, from) == 0) {
             performed(temp, from);
+            stampStaged(p, result.stamps.constLast());
             current[p] = from;
             result.recordFailure(from, reason);
         } else {
@@ -205,6 +217,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             const auto error = moveItem(c, pair.to, folderOps, &listing, &report);
             if (!error) {
                 result.addPerformed(Move{c, pair.to}, report.stamp);
+                stampStaged(r, report.stamp);
                 ++result.renamed;
                 if (report.throughTemporaryName)
                     sameItemMoves.append(r);
@@ -219,6 +232,12 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
             result.recordFailure(pair.from, *reason);
         else
             failStaged(r, *reason);
+    }
+
+    // Items left at their temporary names (stranded) are stamped where they are.
+    for (qsizetype s = 0; s < n; ++s) {
+        if (stagedAt.at(s) >= 0)
+            stampStaged(s, ItemStamp::of(folderOps.itemInfo(current.at(s))));
     }
 
     // The spelling the volume stored for case-only changes, from one fresh listing.

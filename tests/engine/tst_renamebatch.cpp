@@ -5,6 +5,7 @@
 #include "support/FaultyFileOperations.h"
 #include "support/TestVolume.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +74,41 @@ QStringList failureKinds(const BatchResult &result)
     return out;
 }
 
+// Gives each file its own modification time and returns every file's stamp by path, so a
+// stamp tells the items apart.
+QHash<QString, ItemStamp> distinctStamps(const Fixture &f, const QStringList &names)
+{
+    QHash<QString, ItemStamp> stamps;
+    const QDateTime base(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QFile file(f.path(names.at(i)));
+        if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(base.addSecs(i), QFileDevice::FileModificationTime))
+            qFatal("cannot set a modification time");
+        file.close();
+        stamps.insert(file.fileName(), ItemStamp::of(FileOperations::system().itemInfo(file.fileName())));
+    }
+    return stamps;
+}
+
+// Every performed move carries the stamp of the very item it moved, temporary moves included.
+bool stampsFollowTheItems(const BatchResult &result, QHash<QString, ItemStamp> byPath)
+{
+    if (result.stamps.size() != result.performed.size())
+        return false;
+    for (qsizetype i = 0; i < result.performed.size(); ++i) {
+        const Move &move = result.performed.at(i);
+        const ItemStamp item = byPath.take(move.from);
+        const ItemStamp &stamp = result.stamps.at(i);
+        if (!stamp.known || !item.known || stamp.type != item.type || stamp.size != item.size
+            || stamp.modifiedNs != item.modifiedNs) {
+            qWarning() << "move" << i << "from" << move.from << "carries another item's stamp";
+            return false;
+        }
+        byPath.insert(move.to, item);
+    }
+    return true;
+}
+
 using Kind = RenameError::Kind;
 QString failure(const char *name, Kind kind)
 {
@@ -108,8 +144,10 @@ private slots:
         QFETCH(QStringList, performed);
         Fixture f;
         QVERIFY(f.make(files));
+        const QHash<QString, ItemStamp> stamps = distinctStamps(f, files);
         const BatchResult result = renameBatch(f.pairs(moves));
         QCOMPARE(describe(result.performed, f), performed);
+        QVERIFY(stampsFollowTheItems(result, stamps));
         QCOMPARE(result.failed, 0);
         for (const auto &[from, to] : moves)
             QCOMPARE(readFile(f.path(to)), from.toUtf8());
@@ -174,11 +212,13 @@ private slots:
         QFETCH(int, firstErrorKind);
         Fixture f;
         QVERIFY(f.make({"A", "B", "X", "Y"}));
+        const QHash<QString, ItemStamp> stamps = distinctStamps(f, {"A", "B", "X", "Y"});
         FaultyFileOperations ops;
         for (int n : failingMoves)
             ops.failMove(n);
         const BatchResult result = renameBatch(f.pairs(moves), ops);
         QCOMPARE(describe(result.performed, f), performed);
+        QVERIFY(stampsFollowTheItems(result, stamps));
         QCOMPARE(failureKinds(result), failures);
         QCOMPARE(result.failed, failures.size());
         QVERIFY(result.firstError);
