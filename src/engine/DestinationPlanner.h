@@ -2,6 +2,7 @@
 
 #include "engine/NameRules.h"
 #include "platform/FileOperations.h"
+#include "platform/FolderListing.h"
 
 #include <QHash>
 #include <QSet>

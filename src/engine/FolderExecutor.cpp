@@ -4,6 +4,7 @@
 #include "engine/RenameEngine.h"
 
 #include "platform/FileOperations.h"
+#include "platform/FolderListing.h"
 #include "platform/PathText.h"
 
 #include <QHash>

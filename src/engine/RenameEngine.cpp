@@ -1,6 +1,7 @@
 #include "engine/RenameEngine.h"
 
 #include "platform/FileOperations.h"
+#include "platform/FolderListing.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 

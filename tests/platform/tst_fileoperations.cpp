@@ -1,4 +1,5 @@
 #include "platform/FileOperations.h"
+#include "platform/FolderListing.h"
 
 #include "support/TestVolume.h"
 
