@@ -4,7 +4,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// A folder of many entries is looked up by several threads at once: each lookup waits on the
+// kernel (or a network or FUSE server), and lookups of different names do not wait on each
+// other. Small folders are not worth starting a thread for.
+constexpr qsizetype kEntriesPerThread = 1024;
+constexpr unsigned kMaxThreads = 4;
+
+} // namespace
 
 FolderReader::~FolderReader()
 {
@@ -58,8 +71,29 @@ QList<FolderReader::Entry> FolderReader::entries(bool skipHidden) const
         const char *name = entry->d_name;
         if (name[0] == '.' && (skipHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        result.append({QByteArray(name), FileStatus::readAt(m_fd, name, false)});
+        result.append({QByteArray(name), std::nullopt});
     }
     ::closedir(dir);
+
+    // Every thread writes the statuses of its own range of one unshared buffer.
+    Entry *const data = result.data();
+    const auto statRange = [this, data](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i)
+            data[i].status = FileStatus::readAt(m_fd, data[i].name.constData(), false);
+    };
+    const qsizetype n = result.size();
+    const unsigned threads = unsigned(std::min<qsizetype>(
+        std::min<qsizetype>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency())), n / kEntriesPerThread));
+    if (threads < 2) {
+        statRange(0, n);
+        return result;
+    }
+    std::vector<std::thread> helpers;
+    const qsizetype share = (n + threads - 1) / threads;
+    for (unsigned t = 1; t < threads; ++t)
+        helpers.emplace_back(statRange, qsizetype(t) * share, std::min(n, qsizetype(t + 1) * share));
+    statRange(0, std::min(n, share));
+    for (std::thread &helper : helpers)
+        helper.join();
     return result;
 }

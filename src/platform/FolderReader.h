@@ -35,7 +35,8 @@ public:
     bool isValid() const { return m_fd >= 0; }
 
     // Every entry but "." and "..", in the order the file system gives them; names
-    // starting with "." are left out when `skipHidden`.
+    // starting with "." are left out when `skipHidden`. A large folder's entries are looked up
+    // by a few threads at once.
     QList<Entry> entries(bool skipHidden) const;
 
 private:

@@ -148,6 +148,30 @@ private slots:
             QVERIFY(*item.dateCreated > *item.dateModified);
     }
 
+    // The entries of a folder of thousands are looked up by several threads at once; each
+    // record still carries its own entry's facts.
+    void largeFolderEachRecordItsOwnFacts()
+    {
+        QTemporaryDir dir;
+        constexpr int count = 5000;
+        constexpr qint64 base = 1000000000;
+        for (int i = 0; i < count; ++i) {
+            const QString path = dir.filePath(QStringLiteral("f%1").arg(i));
+            touch(path);
+            const struct timespec times[2] = {{base + i, 0}, {base + i, 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        }
+        for (int i = 0; i < count; i += 500)
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("d%1").arg(i)));
+        const QList<FileItem> items = FileScanner::scan({url(dir.path())});
+        QCOMPARE(items.size(), count);
+        for (const FileItem &item : items) {
+            QVERIFY(!item.isDirectory);
+            const qint64 i = QStringView(item.currentName).mid(1).toLongLong();
+            QCOMPARE(item.dateModified, QDateTime::fromSecsSinceEpoch(base + i, QTimeZone::utc()));
+        }
+    }
+
     void undecodableName()
     {
         QTemporaryDir dir;
