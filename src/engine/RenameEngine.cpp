@@ -157,10 +157,7 @@ std::optional<RenameError> moveItem(const QString &from, const QString &to, Fold
 
 bool isPlainlyIn(const QString &path, const QString &folder)
 {
-    // A folder as PathText gives it has no doubled or trailing slash, "/" aside.
-    const qsizetype slash = path.lastIndexOf(u'/');
-    return slash >= 0 && slash + 1 < path.size() && slash == folder.size() && !folder.isEmpty()
-           && QStringView(path).first(slash) == folder;
+    return PathText::nameDirectlyIn(path, folder).has_value();
 }
 
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs)

@@ -50,13 +50,8 @@ class FolderOfPath
 public:
     const QString &operator()(const QString &path)
     {
-        const qsizetype n = m_folder.size();
-        // "/a/b" is in "/a" when it starts with "/a/" and has no other slash after it (nor a
-        // trailing one). The root and paths with doubled slashes take the long way.
-        if (n > 1 && path.size() > n + 1 && path.at(n) == u'/' && QStringView(path).left(n) == m_folder
-            && QStringView(path).mid(n + 1).indexOf(u'/') < 0)
-            return m_folder;
-        m_folder = PathText::deletingLastPathComponent(path);
+        if (!PathText::nameDirectlyIn(path, m_folder))
+            m_folder = PathText::deletingLastPathComponent(path);
         return m_folder;
     }
 
@@ -68,10 +63,7 @@ private:
 // the path is the folder, one slash and a name.
 QStringView nameInFolder(const QString &path, const QString &folder)
 {
-    if (folder.size() > 1 && path.size() > folder.size() + 1 && path.at(folder.size()) == u'/'
-        && QStringView(path).mid(folder.size() + 1).indexOf(u'/') < 0)
-        return QStringView(path).mid(folder.size() + 1);
-    return {};
+    return PathText::nameDirectlyIn(path, folder).value_or(QStringView());
 }
 
 // `passesFilter`: the filter is inactive or the item with its name passes it.

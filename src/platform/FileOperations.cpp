@@ -294,12 +294,8 @@ private:
 // slash and the name.
 std::optional<QStringView> plainNameIn(const QString &folder, const QString &path)
 {
-    const qsizetype slash = path.lastIndexOf(u'/');
-    if (slash < 0)
-        return std::nullopt;
-    const QStringView name = QStringView(path).mid(slash + 1);
-    const QStringView parent = slash == 0 ? QStringView(u"/") : QStringView(path).left(slash);
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(QChar(u'\0')) || parent != folder)
+    const auto name = PathText::nameDirectlyIn(path, folder);
+    if (!name || *name == u"." || *name == u".." || name->contains(QChar(u'\0')))
         return std::nullopt;
     return name;
 }

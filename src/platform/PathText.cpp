@@ -163,4 +163,15 @@ QStringList pathComponents(const QString &path)
     return out;
 }
 
+std::optional<QStringView> nameDirectlyIn(QStringView path, QStringView folder)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash < 0 || slash + 1 == path.size())
+        return std::nullopt;
+    const QStringView parent = slash == 0 ? QStringView(u"/") : path.first(slash);
+    if (parent != folder)
+        return std::nullopt;
+    return path.mid(slash + 1);
+}
+
 } // namespace PathText

@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 // Path-string rules on plain text, in the manner of the classic path-string API:
 // nothing here touches the file system or resolves links.
@@ -27,5 +30,9 @@ QString appendingPathExtension(const QString &path, const QString &extension);
 QString standardizing(const QString &path);
 // The components of a path; an absolute path starts with "/".
 QStringList pathComponents(const QString &path);
+// The name of `path` when the path is plainly `folder`'s text, one slash and a name:
+// ("/a/b.txt", "/a") -> "b.txt"; ("/b", "/") -> "b"; nothing for "/a//b.txt", "/a/b/" or a path
+// in another folder. A view into `path`: no copy, for checks made once per file.
+std::optional<QStringView> nameDirectlyIn(QStringView path, QStringView folder);
 
 } // namespace PathText

@@ -55,6 +55,30 @@ private slots:
         QCOMPARE(PathText::standardizing(path), expected);
     }
 
+    void nameDirectlyIn_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("name"); // null: not plainly in the folder
+        QTest::newRow("plain") << "/a/b.txt" << "/a" << "b.txt";
+        QTest::newRow("in the root") << "/b" << "/" << "b";
+        QTest::newRow("deeper") << "/a/c/b" << "/a" << QString();
+        QTest::newRow("other folder, same start") << "/ab/c" << "/a" << QString();
+        QTest::newRow("doubled slash") << "/a//b" << "/a" << QString();
+        QTest::newRow("trailing slash") << "/a/b/" << "/a" << QString();
+        QTest::newRow("no folder") << "b" << "" << QString();
+    }
+    void nameDirectlyIn()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QFETCH(QString, name);
+        const auto found = PathText::nameDirectlyIn(path, folder);
+        QCOMPARE(found.has_value(), !name.isNull());
+        if (found)
+            QCOMPARE(found->toString(), name);
+    }
+
     void appending()
     {
         QCOMPARE(PathText::appendingPathComponent("/", "b"), QStringLiteral("/b"));
