@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SessionTestEnvironment.h"
+#include "support/SessionTestEnvironment.h"
 #include "model/FormatToken.h"
 #include "model/RenameAction.h"
 #include "session/RenamePreviewViewModel.h"

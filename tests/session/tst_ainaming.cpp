@@ -1,4 +1,4 @@
-#include "FakeAIServices.h"
+#include "support/FakeAIServices.h"
 #include "LoadedListFixture.h"
 
 #include "model/AINaming.h"

@@ -1,5 +1,5 @@
 #include "ControllerFixtures.h"
-#include "SessionTestEnvironment.h"
+#include "support/SessionTestEnvironment.h"
 
 #include <QTest>
 

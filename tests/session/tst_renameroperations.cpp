@@ -1,6 +1,6 @@
 #include "ControllerFixtures.h"
-#include "FakeAIServices.h"
-#include "SessionTestEnvironment.h"
+#include "support/FakeAIServices.h"
+#include "support/SessionTestEnvironment.h"
 
 #include "model/RenameAction.h"
 
