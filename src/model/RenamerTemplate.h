@@ -5,6 +5,7 @@
 #include "model/RenameActionType.h"
 #include "model/RenameSequence.h"
 
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 
@@ -52,3 +53,8 @@ struct RenamerTemplate
     // and freshly built actions.
     static RenameSequence makeRenamer(const RenamerTemplate &renamerTemplate);
 };
+
+inline size_t qHash(RenamerTemplate::Group group, size_t seed = 0)
+{
+    return ::qHash(int(group), seed);
+}
