@@ -12,6 +12,8 @@ FeedbackWebView::FeedbackWebView(const QString &pagePath, QWidget *parent) : QTe
     setOpenLinks(false);
     setOpenExternalLinks(false);
     connect(this, &QTextBrowser::anchorClicked, this, &FeedbackWebView::followLink);
+    // Room around the text, as a page has.
+    document()->setDocumentMargin(18);
     setSource(QUrl::fromLocalFile(page.absoluteFilePath()));
 }
 

@@ -22,7 +22,7 @@ public:
     // Whether the file exists and its canonical path lies inside the folder.
     bool isInsideRoot(const QString &localPath) const;
 
-protected:
+    // Only files inside the folder; nothing for anything else.
     QVariant loadResource(int type, const QUrl &name) override;
 
 private:
