@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "UrlSink.h"
 
 #include "app/FeedbackLauncher.h"
 #include "app/FeedbackWebView.h"
@@ -15,16 +16,6 @@
 #include <QTest>
 
 namespace {
-
-// Receives the links handed to the desktop, by scheme.
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 void write(const QString &path, const QByteArray &bytes)
 {

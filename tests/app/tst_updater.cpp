@@ -1,5 +1,6 @@
 #include "FeedServer.h"
 #include "ShellTestSupport.h"
+#include "UrlSink.h"
 
 #include "app/Appcast.h"
 #include "app/UpdateChecker.h"
@@ -46,16 +47,6 @@ QByteArray nonLoopbackAddress()
             return address.toString().toLatin1();
     return "192.0.2.1";
 }
-
-// Receives the links handed to the desktop.
-class UrlSink : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls.append(url); }
-};
 
 } // namespace
 
