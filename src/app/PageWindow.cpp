@@ -17,6 +17,7 @@ PageWindow::PageWindow(const QString &pagePath, const QString &title, QSize size
     layout->setContentsMargins(0, 0, 0, 0);
     m_view = new FeedbackWebView(pagePath, this);
     m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setAccessibleName(title);
     layout->addWidget(m_view);
     setMinimumSize(minimumSize);
     resize(size);
