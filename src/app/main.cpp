@@ -1,4 +1,7 @@
 #include "ApplicationLifecycle.h"
+#include "ApplicationVersion.h"
+#include "ShellServices.h"
+#include "platform/PreferencesStore.h"
 #include "platform/MemoryPages.h"
 #include "session/RenamePreviewViewModel.h"
 
@@ -14,6 +17,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvantile"));
     QApplication::setOrganizationName(QStringLiteral("Quorvantile"));
+    QApplication::setApplicationVersion(buildVersion());
     // The one session controller of the process.
     RenamePreviewViewModel session;
     connectSessionToApplication(app, session);
@@ -25,5 +29,6 @@ int main(int argc, char *argv[])
     label.setWindowTitle(QStringLiteral("Quorvantile"));
     label.resize(520, 200);
     label.show();
+    startShellServices(PreferencesStore::standard());
     return app.exec();
 }
