@@ -30,17 +30,21 @@ VisibleRowsChange VisibleRowsChange::between(const QList<RenameRow> &before, con
         return {Kind::listChanged, 0, n};
     if (before.isSharedWith(after))
         return {};
+    // One pass: a long list is walked once, not once for the ids and again for the rows.
+    qsizetype first = -1;
+    qsizetype end = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (before[i].id != after[i].id)
+        const RenameRow &a = before[i];
+        const RenameRow &b = after[i];
+        if (a.id != b.id)
             return {Kind::listChanged, 0, n};
+        if (!identical(a, b)) {
+            if (first < 0)
+                first = i;
+            end = i + 1;
+        }
     }
-    qsizetype first = 0;
-    while (first < n && identical(before[first], after[first]))
-        ++first;
-    if (first == n)
+    if (first < 0)
         return {};
-    qsizetype end = n;
-    while (end - 1 > first && identical(before[end - 1], after[end - 1]))
-        --end;
     return {Kind::sameIDs, first, end};
 }
