@@ -2,9 +2,9 @@
 
 #include "model/RenameSequence.h"
 
-#include <QString>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 #include <QUrl>
 
