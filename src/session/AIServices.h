@@ -2,6 +2,8 @@
 
 #include "model/RenameSequence.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -89,4 +91,17 @@ public:
     }
     // The cache of generated names, in its usual place.
     virtual std::shared_ptr<AINameCache> makeNameCache() const;
+
+    // Availability may turn while the program runs (a local model server starts or stops
+    // answering). An implementation calls notifyAvailabilityChanged() on the main thread
+    // whenever isAvailable() turns; each listener then reads it again. The controller
+    // listens for its whole life. These services never turn, so they never notify.
+    using ListenerID = int;
+    ListenerID addAvailabilityListener(std::function<void()> listener);
+    void removeAvailabilityListener(ListenerID id);
+    void notifyAvailabilityChanged();
+
+private:
+    QList<QPair<ListenerID, std::function<void()>>> m_availabilityListeners;
+    ListenerID m_lastListenerID = 0;
 };

@@ -7,6 +7,8 @@
 #include "session/ThreadPoolTaskRunner.h"
 #include "session/TimerScheduler.h"
 
+#include <QPointer>
+
 namespace {
 
 // Stored flags are read leniently: a number counts as non-zero, text as "true"/"yes"/a
@@ -58,58 +60,6 @@ SessionEnvironment completed(SessionEnvironment env)
 
 } // namespace
 
-RenamePreviewViewModel::Step::Step(RenamePreviewViewModel *model) : m_model(model)
-{
-    ++m_model->m_stepDepth;
-}
-
-RenamePreviewViewModel::Step::~Step()
-{
-    if (--m_model->m_stepDepth == 0)
-        m_model->emitPendingChanges();
-}
-
-void RenamePreviewViewModel::emitPendingChanges()
-{
-    // A slot may call back into the controller; its own step then emits what it changes.
-    const quint32 changes = std::exchange(m_pendingChanges, 0);
-    if (!changes)
-        return;
-    if (changes & RenamersChange)
-        emit renamersChanged();
-    if (changes & LayoutChange)
-        emit layoutChanged();
-    if (changes & SelectionChange)
-        emit selectedRenamerChanged();
-    if (changes & JustUsedChange)
-        emit renamerJustUsedChanged();
-    if (changes & BusyChange)
-        emit isBusyChanged();
-    if (changes & StatusChange)
-        emit statusMessageChanged();
-    if (changes & ResultChange)
-        emit lastResultChanged();
-    if (changes & FiltersChange)
-        emit filtersChanged();
-    if (changes & RenameFromListChange)
-        emit isRenameFromListPresentedChanged();
-    if (changes & ScanOptionsChange)
-        emit scanOptionsChanged();
-    if (changes & UndoChange)
-        emit undoStackChanged();
-    if (changes & RenamingChange)
-        emit isRenamingChanged();
-    if (changes & RowsChange)
-        emit rowsChanged();
-    if (changes & SortChange)
-        emit sortChanged();
-    if (changes & LoadStatusChange)
-        emit loadStatusChanged();
-    if (changes & AINamingChange)
-        emit aiNamingChanged();
-    emit stateChanged();
-}
-
 RenamePreviewViewModel::RenamePreviewViewModel(SessionEnvironment env, QObject *parent)
     : RenamePreviewViewModel(std::nullopt, std::move(env), parent)
 {
@@ -127,6 +77,8 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
     : QObject(parent), m_env(completed(std::move(env))), m_store(std::move(store))
 {
     Step step(this);
+    // The first announcement takes every value as the baseline later ones compare with.
+    markChanged(~0u);
     if (m_env.taskRunner) {
         m_tasks = m_env.taskRunner.get();
     } else {
@@ -165,19 +117,40 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
     recomputePreview(false);
     // Quit and deactivation notices are forwarded to flushPendingPersist by the
     // application layer; without a store nothing is ever pending, so they do nothing here.
+
+    QPointer<RenamePreviewViewModel> self(this);
+    m_aiListener = m_env.ai->addAvailabilityListener([self] {
+        if (self)
+            self->aiAvailabilityChanged();
+    });
 }
 
 RenamePreviewViewModel::~RenamePreviewViewModel()
 {
+    // A pending edit is saved, as when the application quits, and the guard it holds is
+    // released with it.
+    if (m_persistDebounce.cancel()) {
+        m_env.terminationGuard->enable();
+        writeRenamers();
+    }
     // Pending timers hold no strong reference; cancel them before the scheduler may go.
-    m_persistDebounce.cancel();
     m_previewDebounce.cancel();
     m_replanDebounce.cancel();
     m_loadRevealTask.cancel();
     m_aiPanelRevealTask.cancel();
     m_aiRowsRefreshTask.cancel();
-    // Jobs of our own runner must not post to a half-destroyed controller.
-    m_ownTaskRunner.reset();
+    m_env.ai->removeAvailabilityListener(m_aiListener);
+    // Jobs of our own runner must not post to a half-destroyed controller. Its destructor
+    // waits for them, so a batch or an undo has ended by then, and its completion, which
+    // would have released the guard, is dropped: release it here. Another runner's job
+    // may still be moving files; its completion releases the guard when it ends.
+    if (m_ownTaskRunner) {
+        m_ownTaskRunner.reset();
+        if (m_renameWorker)
+            m_env.terminationGuard->enable();
+        if (m_undoWorker)
+            m_env.terminationGuard->enable();
+    }
 }
 
 std::optional<RenameSequence> RenamePreviewViewModel::selectedRenamer() const
@@ -206,18 +179,6 @@ void RenamePreviewViewModel::setSelectedRenamerID(const std::optional<QString> &
     markChanged(SelectionChange);
 }
 
-void RenamePreviewViewModel::setRenamers(const QList<RenameSequence> &renamers)
-{
-    m_renamers = renamers;
-    markChanged(RenamersChange | SelectionChange | LayoutChange);
-}
-
-void RenamePreviewViewModel::setLayout(const RenamerLayout &layout)
-{
-    m_layout = layout;
-    markChanged(LayoutChange);
-}
-
 void RenamePreviewViewModel::setStatusMessage(const std::optional<QString> &message)
 {
     Step step(this);
@@ -239,11 +200,15 @@ void RenamePreviewViewModel::setRenameFromListPresented(bool presented)
 void RenamePreviewViewModel::setSkipMissingInfo(bool skip)
 {
     Step step(this);
-    // Also a refused change signals, so that a check box shows the kept value again.
-    markChanged(ScanOptionsChange);
-    if (skip == m_skipMissingInfo || m_lastResult || m_isRenaming)
+    if (skip == m_skipMissingInfo)
         return;
+    if (m_lastResult || m_isRenaming) {
+        // Refused: the check box the user just turned shows the kept value again.
+        reannounce(ScanOptionsChange);
+        return;
+    }
     m_skipMissingInfo = skip;
+    markChanged(ScanOptionsChange);
     if (m_store)
         m_store->setValue(ScanSettingKeys::skipMissingInfo, skip);
     recomputePreview(false);

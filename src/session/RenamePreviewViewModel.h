@@ -20,6 +20,7 @@
 #include "session/TaskRunner.h"
 #include "model/RenamerTemplate.h"
 #include "session/AINameCache.h"
+#include "session/VisibleRowsChange.h"
 
 #include <QHash>
 #include <QObject>
@@ -41,7 +42,16 @@ class PreferencesStore;
 //
 // Change signals are emitted once a step is complete (a public call, a timer tick or a
 // background completion, including every operation such a step calls), each at most once
-// per step and followed by stateChanged, so a view never sees half of a change.
+// per step and followed by stateChanged, so a view never sees half of a change. A signal
+// goes out only when the values it stands for differ from those of its previous emission
+// (a refused toggle is the one exception: it announces its kept value again, so that the
+// control shows it). Changes made by a slot while the signals of a step go out are
+// announced after them, in a round of their own, so every listener sees the notices in
+// the order the changes happened.
+//
+// The operations that are steps of the controller's own pipeline (assigning rows,
+// re-planning, the debounces, the end of a batch) are private: called from outside they
+// could leave its state unbalanced. Tests reach them through ControllerTestAccess.
 //
 // The member functions are split over several source files by concern: state and
 // start-up, the sidebar library, persistence with import and export, renamer operations
@@ -71,6 +81,7 @@ class RenamePreviewViewModel final : public QObject
     Q_PROPERTY(bool isPreviewIncomplete READ isPreviewIncomplete NOTIFY rowsChanged)
     Q_PROPERTY(bool hasActiveFilter READ hasActiveFilter NOTIFY filtersChanged)
     Q_PROPERTY(bool textFilterAffectsSequence READ textFilterAffectsSequence NOTIFY stateChanged)
+    Q_PROPERTY(bool isAIAvailable READ isAIAvailable NOTIFY isAIAvailableChanged)
 
 public:
     // One entry of the sidebar: a folder with its renamers resolved, or a top-level renamer.
@@ -201,9 +212,11 @@ public:
 
     // --- rows and counts ------------------------------------------------------------------
     const QList<RenameRow> &rows() const { return m_rows; }
-    // Assigns the rows: facets, pruned filters, visible rows and counts follow.
-    void setRows(const QList<RenameRow> &rows);
     const QList<RenameRow> &visibleRows() const { return m_visibleRows; }
+    // What the latest rowsChanged did to visibleRows, against the visible rows of the
+    // rowsChanged before it: the same files in the same order with a range of changed
+    // rows, or a new list (see VisibleRowsChange). Read it in a slot of rowsChanged.
+    const VisibleRowsChange &visibleRowsChange() const { return m_visibleRowsChange; }
     int changedCount() const { return m_changedCount; }
     int duplicateCount() const { return m_duplicateCount; }
     int blockedNameCount() const { return m_blockedNameCount; }
@@ -249,6 +262,9 @@ public:
 
     std::shared_ptr<PreferencesStore> store() const { return m_store; }
     const SessionEnvironment &environment() const { return m_env; }
+    // Who is told which files every batch and every undo moved. The application hands in
+    // its preview window's sink once that exists; none: nobody follows the moves.
+    void setMovedFilesSink(std::shared_ptr<MovedFilesSink> sink);
 
     // --- sidebar library ------------------------------------------------------------------
     QList<SidebarItem> sidebarItems() const;
@@ -263,8 +279,6 @@ public:
     void moveRenamer(const QString &renamerID, const std::optional<QString> &folderID,
                      std::optional<qsizetype> index = std::nullopt);
     void moveFolder(const QString &folderID, qsizetype index);
-    // Takes one occurrence of the renamer out of the tree; does not save.
-    void removeRenamerFromLayout(const QString &renamerID);
 
     // --- renamer operations ---------------------------------------------------------------
     void selectRenamer(const std::optional<QString> &renamerID);
@@ -281,6 +295,7 @@ public:
     void deleteRenamer(const QString &renamerID);
     void deleteSelectedRenamer();
     void addRenamerFromTemplate(const RenamerTemplate &renamerTemplate);
+    // Whether a language model answers; isAIAvailableChanged when that turns.
     bool isAIAvailable() const;
     // Asks the language model for a renamer; `done` gets true on the main thread once one
     // was added. The controller stays usable meanwhile.
@@ -300,7 +315,6 @@ public:
     void moveAction(const QUuid &actionID, qsizetype offset);
 
     void startAINaming();
-    void endAINamingUI();
     void stopAINaming();
     void resumeAINaming();
     int aiNamingCancelledCount() const;
@@ -309,36 +323,21 @@ public:
     const std::optional<QPair<int, int>> &aiNamingProgress() const { return m_aiNamingProgress; }
     const std::optional<QPair<int, int>> &aiProgressLatest() const { return m_aiProgressLatest; }
     bool isAINamingSuppressed() const { return m_aiNamingSuppressed; }
-    // Recomputes the rows with the generated names known so far; `done` runs once the
-    // result was applied or dropped.
-    void refreshAIRows(std::function<void()> done = {});
     // --- end of own block -----------------------------------------------------------------
 
     // --- persistence, import and export ---------------------------------------------------
-    void persistNow();
-    // Saves 1.0 s after the last call.
-    void schedulePersist();
     // Saves now when a save is pending (application quit or deactivation).
     void flushPendingPersist();
     bool isPersistPending() const { return m_persistDebounce.isPending(); }
     QList<LegacyStore::PortableRenamer> exportRenamers(const std::optional<QSet<QString>> &renamerIDs,
                                                        bool includeFolderNames) const;
     RenamerImportResult importRenamers(const QList<LegacyStore::PortableRenamer> &imported);
-    void addToImportFolder(const QString &folderName, const QString &renamerID);
 
     // --- preview --------------------------------------------------------------------------
     const std::optional<FileSortField> &sortField() const { return m_sortField; }
     void setSort(const std::optional<FileSortField> &field, bool ascending);
     // Manual reordering: the sort is turned off first.
     void moveFiles(const QSet<qsizetype> &offsets, qsizetype destination);
-    // Every name again: all at once, or placeholder rows first and names range by range.
-    void recomputePreview(bool showOverlay = false);
-    // recomputePreview 0.25 s after the last call.
-    void schedulePreview();
-    // The destinations planned again from the names already known.
-    void replan();
-    // Runs a pending preview or replan debounce now.
-    void flushPendingPreview();
     // Asks the ranges to go on until the first `count` names are known.
     void requestLazyNames(qsizetype count, bool showOverlay);
     void requestAllNames(bool showOverlay = false) { requestLazyNames(m_rows.size(), showOverlay); }
@@ -351,10 +350,6 @@ public:
     void rename();
 
     // ===== Batches on disk, undo, the result screen and list edits =======================
-    // A batch or an undo has ended: the termination guard is released, and once neither
-    // runs the actions waiting for files to stop moving run.
-    void filesStoppedMoving();
-
     // Takes the newest batch back (also Retry Undo after a partial undo). Refused while a
     // batch, an undo or a scan runs.
     void undoLastRename();
@@ -400,6 +395,9 @@ public:
     }
 
 private:
+    // A batch or an undo has ended: the termination guard is released, and once neither
+    // runs the actions waiting for files to stop moving run.
+    void filesStoppedMoving();
     struct BatchExecution;
     struct UndoExecution;
     static BatchExecution performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles);
@@ -439,10 +437,15 @@ signals:
     void loadStatusChanged();
     // Whether naming by content runs, its progress, and whether the user stopped it.
     void aiNamingChanged();
+    // Whether a language model answers turned (a local model server started or stopped
+    // answering).
+    void isAIAvailableChanged();
     // After every step that changed anything, after the specific signals.
     void stateChanged();
 
 private:
+    friend struct ControllerTestAccess;
+
     enum Change : quint32 {
         RenamersChange = 1u << 0,
         LayoutChange = 1u << 1,
@@ -460,6 +463,7 @@ private:
         SortChange = 1u << 13,
         LoadStatusChange = 1u << 14,
         AINamingChange = 1u << 15,
+        AIAvailableChange = 1u << 16,
     };
 
     // Opened by every public operation, timer tick and completion; the outermost one
@@ -477,17 +481,44 @@ private:
     };
     friend class Step;
 
+    // Marks what a step may have changed; the signal goes out when the values differ from
+    // those last announced.
     void markChanged(quint32 changes) { m_pendingChanges |= changes; }
+    // Announces again even an unchanged value: a refused toggle.
+    void reannounce(quint32 changes) { m_forcedChanges |= changes; }
     void emitPendingChanges();
+    // Keeps of each marked group what it is now; the bits whose values changed, and the
+    // forced ones, are returned.
+    quint32 takeAnnouncements(quint32 marked, quint32 forced);
+    struct Announced;
+    std::shared_ptr<Announced> m_announced; // shared_ptr: the type is complete in one file only
+    quint32 m_forcedChanges = 0;
+    bool m_emitting = false;
+    // setRows changed the rows since the last rowsChanged.
+    bool m_rowsDiffer = false;
+    VisibleRowsChange m_visibleRowsChange;
+    // The language model's availability turned.
+    void aiAvailabilityChanged();
+    AIServices::ListenerID m_aiListener = 0;
+
     void setSelectedRenamerID(const std::optional<QString> &id);
-    void setRenamers(const QList<RenameSequence> &renamers);
-    void setLayout(const RenamerLayout &layout);
     const RenameSequence *findRenamer(const QString &renamerID) const;
+    // Takes one occurrence of the renamer out of the tree; does not save.
+    void removeRenamerFromLayout(const QString &renamerID);
+    // Puts an imported renamer into the folder of that name, made when missing.
+    void addToImportFolder(const QString &folderName, const QString &renamerID);
+    // Saving: now, or 1.0 s after the last call.
+    void persistNow();
+    void schedulePersist();
+    // Writes renamers and layout to the store, if any.
+    void writeRenamers();
     qsizetype folderIndex(const QString &folderID) const;
     QStringList folderNames(const std::optional<QString> &exceptFolderID = std::nullopt) const;
     // Runs the actions waiting for files to stop moving, in order, each once.
     void runFilesStoppedMovingActions();
 
+    // Assigns the rows: facets, pruned filters, visible rows and counts follow.
+    void setRows(const QList<RenameRow> &rows);
     // Change handling of the filters.
     void filterTextChanged(const QString &oldText);
     void adjustedOnlyChanged(bool oldValue);
@@ -497,6 +528,14 @@ private:
     void previewAfterFilterChange(bool changed);
 
     // The preview pipeline.
+    // Every name again: all at once, or placeholder rows first and names range by range.
+    void recomputePreview(bool showOverlay = false);
+    // recomputePreview 0.25 s after the last call.
+    void schedulePreview();
+    // The destinations planned again from the names already known.
+    void replan();
+    // Runs a pending preview or replan debounce now.
+    void flushPendingPreview();
     struct PreviewComputation
     {
         QList<FileItem> items;
@@ -623,6 +662,10 @@ private:
     void startNamingRequest(const std::shared_ptr<AINamingRun> &run);
     void finishAINamingRun(const std::shared_ptr<AINamingRun> &run);
     void scheduleAIRowsRefresh();
+    // Recomputes the rows with the generated names known so far; `done` runs once the
+    // result was applied or dropped.
+    void refreshAIRows(std::function<void()> done = {});
+    void endAINamingUI();
     std::shared_ptr<AINameCache> m_aiNameCache;
     std::shared_ptr<AINamingRun> m_aiNamingTask;
     // --- end of own block -----------------------------------------------------------------

@@ -20,6 +20,11 @@ void RenamePreviewViewModel::persistNow()
     // Ends a pending period: one enable matches the disable that started it.
     if (m_persistDebounce.cancel())
         m_env.terminationGuard->enable();
+    writeRenamers();
+}
+
+void RenamePreviewViewModel::writeRenamers()
+{
     if (!m_store)
         return;
     LegacyStore::saveRenamers(m_renamers, *m_store);

@@ -122,9 +122,11 @@ void RenamePreviewViewModel::rename()
     QPointer<RenamePreviewViewModel> self(this);
     m_renameWorker = runTask<BatchExecution>(
         *m_tasks, [pairs, obstacleFailures](const CancelToken &) { return performBatch(pairs, obstacleFailures); },
-        [self](BatchExecution &&batch, const CancelToken &) {
+        [self, guard = m_env.terminationGuard](BatchExecution &&batch, const CancelToken &) {
             if (self)
                 self->finishRename(std::move(batch));
+            else
+                guard->enable(); // the files have stopped moving, with nobody left to say so
         });
     m_env.terminationGuard->disable();
     refreshBusy();

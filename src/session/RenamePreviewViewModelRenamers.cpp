@@ -45,7 +45,13 @@ std::optional<QString> RenamePreviewViewModel::renamerName(const QString &rename
 
 RenameSequence *RenamePreviewViewModel::findRenamerMutable(const QString &renamerID)
 {
-    return const_cast<RenameSequence *>(findRenamer(renamerID));
+    // Through the non-const subscript, so that the list detaches first: a copy handed out
+    // earlier by renamers() keeps the values it had.
+    for (qsizetype i = 0; i < m_renamers.size(); ++i) {
+        if (Text::canonicallyEqual(std::as_const(m_renamers)[i].uuid, renamerID))
+            return &m_renamers[i];
+    }
+    return nullptr;
 }
 
 void RenamePreviewViewModel::appendAndSelect(const RenameSequence &renamer)

@@ -37,6 +37,7 @@ void RenamePreviewViewModel::setRows(const QList<RenameRow> &rows)
     const QList<RenameRow> old = std::exchange(m_rows, rows);
     markChanged(RowsChange);
     if (m_rows != old) {
+        m_rowsDiffer = true;
         QHash<FileKind, int> kindCounts;
         QHash<QString, int> extensionCounts;
         for (const RenameRow &row : std::as_const(m_rows)) {
@@ -93,7 +94,7 @@ void RenamePreviewViewModel::recomputeVisibleRows()
             }
         }
     }
-    markChanged(RowsChange | FiltersChange);
+    markChanged(RowsChange);
 }
 
 RowFilter RenamePreviewViewModel::currentRowFilter() const

@@ -46,9 +46,11 @@ void RenamePreviewViewModel::undoLastRename()
     QPointer<RenamePreviewViewModel> self(this);
     m_undoWorker = runTask<UndoExecution>(
         *m_tasks, [moves, stamps](const CancelToken &) { return performUndo(moves, stamps); },
-        [self, atNewPaths](UndoExecution &&undo, const CancelToken &) {
+        [self, atNewPaths, guard = m_env.terminationGuard](UndoExecution &&undo, const CancelToken &) {
             if (self)
                 self->finishUndo(std::move(undo), atNewPaths);
+            else
+                guard->enable(); // the files have stopped moving, with nobody left to say so
         });
     // isMovingFiles turns with it.
     markChanged(RenamingChange);

@@ -18,7 +18,8 @@ public:
     virtual void filesMoved(const FileMoves &moves) = 0;
 };
 
-// Until the window has a file preview nobody follows the moves.
+// Nobody follows the moves: the sink until the application hands in its own
+// (RenamePreviewViewModel::setMovedFilesSink).
 class NullMovedFilesSink final : public MovedFilesSink
 {
 public:

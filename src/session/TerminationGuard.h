@@ -4,8 +4,9 @@
 
 // Whether the process may be ended at once. A pending save and a running batch each hold
 // the guard for a while and may overlap, so it counts: the process may end at once only
-// while every disable has been matched by an enable. The application's signal handlers
-// consult the shared guard before quitting.
+// while every disable has been matched by an enable. It records; it does not stop a quit:
+// the application's quit paths write a pending save and wait for a running batch through
+// the controller itself (flushPendingPersist, whenFilesStopMoving).
 class TerminationGuard
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "model/RenameAction.h"
 #include "session/RenamePreviewViewModel.h"
+#include "support/ControllerTestAccess.h"
 
 #include <QStringList>
 

@@ -4,6 +4,7 @@
 #include "model/FormatToken.h"
 #include "model/RenameAction.h"
 #include "session/RenamePreviewViewModel.h"
+#include "support/ControllerTestAccess.h"
 
 #include <QDir>
 #include <QFile>

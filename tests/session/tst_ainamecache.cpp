@@ -119,13 +119,16 @@ private slots:
     {
         QTemporaryDir dir;
         AINameCache cache(dir.filePath("ai-names.json"));
+        // Each thread keeps what it read back; the comparisons run here, where a failure
+        // is reported.
+        QList<QStringList> readBack(4);
         QList<QThread *> threads;
         for (int t = 0; t < 4; ++t) {
-            threads.append(QThread::create([&cache, t] {
+            threads.append(QThread::create([&cache, &readBack, t] {
                 for (int i = 0; i < 200; ++i) {
                     const QString key = QString::number(t) + u'|' + QString::number(i);
                     cache.store(key, key);
-                    QCOMPARE(cache.lookup(key), std::optional<QString>(key));
+                    readBack[t].append(cache.lookup(key).value_or(QStringLiteral("<none>")));
                     if (i % 50 == 0)
                         cache.save();
                 }
@@ -135,6 +138,12 @@ private slots:
         for (QThread *thread : threads) {
             thread->wait();
             delete thread;
+        }
+        for (int t = 0; t < 4; ++t) {
+            QStringList keys;
+            for (int i = 0; i < 200; ++i)
+                keys.append(QString::number(t) + u'|' + QString::number(i));
+            QCOMPARE(readBack[t], keys);
         }
         cache.save();
         QCOMPARE(AINameCache(dir.filePath("ai-names.json")).entries().size(), 800);

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(n.ai->asked().size(), 10);
 
         // Everything named: a new preview starts no run.
-        n.model->recomputePreview();
+        ControllerTestAccess::recomputePreview(*n.model);
         n.runAll();
         QCOMPARE(n.ai->asked().size(), 10);
     }
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(n.aiNames().values().count(QStringLiteral("<none>")), 3);
         QCOMPARE(n.ai->asked().size(), 1);
 
-        n.model->recomputePreview();
+        ControllerTestAccess::recomputePreview(*n.model);
         n.runAll();
         QVERIFY(!n.model->isAINamingActive());
         QCOMPARE(n.ai->asked().size(), 1);

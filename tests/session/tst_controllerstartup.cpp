@@ -73,7 +73,7 @@ private slots:
                               model.skipMissingInfo()}),
                  (QList<bool>{false, false, true, false}));
 
-        model.schedulePersist();
+        ControllerTestAccess::schedulePersist(model);
         QVERIFY(!model.isPersistPending());
         model.newFolder("F");
         model.moveRenamer("y", std::nullopt, 0);

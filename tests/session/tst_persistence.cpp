@@ -52,7 +52,7 @@ private slots:
     {
         StoredController c(renamersNamed({"a"}));
         for (int i = 0; i < 5; ++i) {
-            c.model->schedulePersist();
+            ControllerTestAccess::schedulePersist(*c.model);
             c.t.clock->advance(500ms);
         }
         QVERIFY(!c.written());
@@ -73,7 +73,7 @@ private slots:
     {
         StoredController c(renamersNamed({"a", "b"}));
         QSignalSpy selection(c.model.get(), &RenamePreviewViewModel::selectedRenamerChanged);
-        c.model->schedulePersist();
+        ControllerTestAccess::schedulePersist(*c.model);
         c.model->selectRenamer("a"); // already selected: nothing is written
         QVERIFY(!c.written());
         c.model->selectRenamer("b");
@@ -92,17 +92,33 @@ private slots:
         StoredController c(renamersNamed({"a"}));
         c.model->flushPendingPersist();
         QVERIFY(!c.written());
-        c.model->schedulePersist();
+        ControllerTestAccess::schedulePersist(*c.model);
         c.model->flushPendingPersist();
         QVERIFY(c.written());
         QVERIFY(!c.t.guard->isHeld());
+    }
+
+    // The last edit is not lost when the controller goes before its save is due, and the
+    // guard the pending save held is released.
+    void pendingEditIsSavedWhenTheControllerGoes()
+    {
+        StoredController c({RenameSequence{"a", "a", {replaceAction("x")}}});
+        const QUuid id = c.model->renamers()[0].actions[0].id;
+        c.model->actionBinding("a", id).set(replaceAction("edited"));
+        QVERIFY(!c.written());
+        c.model.reset();
+        QVERIFY(c.written());
+        QCOMPARE(LegacyStore::loadRenamers(*c.t.store)[0].actions[0].find, QStringLiteral("edited"));
+        QCOMPARE(c.t.guard->disableCount(), 1);
+        QCOMPARE(c.t.guard->enableCount(), 1);
+        c.t.clock->advance(5s); // no timer of the gone controller fires
     }
 
     // An immediate save (here a new folder) also ends a pending one.
     void immediateSaveTakesThePendingOne()
     {
         StoredController c(renamersNamed({"a"}));
-        c.model->schedulePersist();
+        ControllerTestAccess::schedulePersist(*c.model);
         c.model->newFolder("F");
         QVERIFY(c.written());
         QVERIFY(!c.model->isPersistPending());

@@ -130,7 +130,7 @@ private slots:
         c.load(c.path());
         QVERIFY(!c.model->isPreviewIncomplete());
 
-        c.model->schedulePreview(); // an edit of an action
+        ControllerTestAccess::schedulePreview(*c.model); // an edit of an action
         c.model->rename();
         QVERIFY(!c.model->isRenaming());
         QVERIFY(c.model->isPreviewIncomplete());
@@ -162,7 +162,7 @@ private slots:
         c.add(c.path());
         c.t.runner->deliver(0);
         c.model->rename();
-        c.model->recomputePreview(); // what every renamer edit ends in
+        ControllerTestAccess::recomputePreview(*c.model); // what every renamer edit ends in
         c.t.runner->runAll();
         QVERIFY(!c.model->isPreviewIncomplete());
         QVERIFY(!c.model->isRenaming());

@@ -56,10 +56,20 @@ private slots:
     }
 
     // Work in flight when the list is cleared or the controller goes adds nothing and
-    // touches nothing.
+    // touches nothing; a batch that runs when it goes ends first, so no file is left
+    // under a temporary name, none is lost, and the guard is released.
     void clearAndDestroyWhileWorking()
     {
-        auto model = makeModel();
+        const QStringList names = numberedNames(fileCount);
+        const auto folderNames = [this] {
+            QStringList list = QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            list.sort();
+            return list;
+        };
+        SessionEnvironment env = threadedEnvironment();
+        const std::shared_ptr<TerminationGuard> guard = env.terminationGuard;
+        auto model = std::make_unique<RenamePreviewViewModel>(
+            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, env);
         model->addFiles({QUrl::fromLocalFile(m_dir.path())});
         model->clearFiles();
         QTest::qWait(500);
@@ -71,6 +81,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(model->rows().size() == fileCount, timeout);
         model.reset(); // chunks may still be running
         QTest::qWait(200);
+        QCOMPARE(folderNames(), names);
+
+        model = std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}},
+                                                         env);
+        model->addFiles({QUrl::fromLocalFile(m_dir.path())});
+        QTRY_VERIFY_WITH_TIMEOUT(idle(*model), timeout);
+        model->rename();
+        QVERIFY(model->isMovingFiles());
+        model.reset();
+        QStringList renamed;
+        for (const QString &name : names)
+            renamed.append(QStringLiteral("x_") + name);
+        QCOMPARE(folderNames(), renamed);
+        QVERIFY(!guard->isHeld());
     }
 };
 

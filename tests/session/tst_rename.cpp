@@ -222,6 +222,54 @@ private slots:
         QVERIFY(c.model->lastResult());
     }
 
+    // The application hands in its preview window's sink after start-up: the moves of
+    // later batches and undos go there.
+    void movesReachASinkHandedInLater()
+    {
+        LoadedList c;
+        makeFiles(c.path(), {"a.txt"});
+        c.load(c.path());
+        const auto preview = std::make_shared<RecordingMovedFiles>();
+        c.model->setMovedFilesSink(preview);
+        c.model->rename();
+        c.t.runner->runAll();
+        c.model->undoLastRename();
+        c.t.runner->runAll();
+        const FileMove move{c.path("a.txt"), c.path("x_a.txt")};
+        QCOMPARE(preview->calls, (QList<FileMoves>{{move}, {{move.to, move.from}}}));
+        QVERIFY(c.t.moved->calls.isEmpty());
+    }
+
+    // A controller that goes while a batch or an undo moves files: the files finish
+    // moving, and the guard is released when they have.
+    void controllerGoesWhileFilesMove_data()
+    {
+        QTest::addColumn<bool>("undo");
+        QTest::newRow("batch") << false;
+        QTest::newRow("undo") << true;
+    }
+
+    void controllerGoesWhileFilesMove()
+    {
+        QFETCH(bool, undo);
+        LoadedList c;
+        makeFilesWithContent(c.path(), {"a.txt", "b.txt"});
+        c.load(c.path());
+        c.model->rename();
+        if (undo) {
+            c.t.runner->runAll();
+            c.model->undoLastRename();
+        }
+        QVERIFY(c.model->isMovingFiles());
+        QVERIFY(c.t.guard->isHeld());
+        c.model.reset();
+        QVERIFY(c.t.guard->isHeld());
+        c.t.runner->runAll();
+        QVERIFY(!c.t.guard->isHeld());
+        QCOMPARE(tree(c.path()), undo ? (QStringList{"a.txt=a.txt", "b.txt=b.txt"})
+                                      : (QStringList{"x_a.txt=a.txt", "x_b.txt=b.txt"}));
+    }
+
     void revealShowsFirstFiftyFinalNames()
     {
         LoadedList c;

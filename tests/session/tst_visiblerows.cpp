@@ -64,7 +64,7 @@ private slots:
         QFETCH(QList<ExtensionFacet>, extensions);
         SessionTestEnvironment t;
         RenamePreviewViewModel model(QList<RenameSequence>{}, t.env());
-        model.setRows(rows);
+        ControllerTestAccess::setRows(model, rows);
         QCOMPARE(model.kindFacets(), kinds);
         QCOMPARE(model.extensionFacets(), extensions);
     }
@@ -74,11 +74,11 @@ private slots:
     {
         SessionTestEnvironment t;
         RenamePreviewViewModel model(QList<RenameSequence>{}, t.env());
-        model.setRows({row("a.jpg"), row("b.mp3")});
+        ControllerTestAccess::setRows(model, {row("a.jpg"), row("b.mp3")});
         model.setFilterKinds({FileKind::image, FileKind::audio});
         model.setFilterExtensions({"jpg", "mp3"});
         QSignalSpy filters(&model, &RenamePreviewViewModel::filtersChanged);
-        model.setRows({row("c.jpg"), row("d.txt")});
+        ControllerTestAccess::setRows(model, {row("c.jpg"), row("d.txt")});
         QCOMPARE(model.filterKinds(), QSet<FileKind>{FileKind::image});
         QCOMPARE(model.filterExtensions(), QSet<QString>{"jpg"});
         QCOMPARE(model.visibleRows().size(), 1);
@@ -91,8 +91,8 @@ private slots:
         RenamePreviewViewModel model(QList<RenameSequence>{}, t.env());
         RenameRow blocked = row("e.txt", "");
         blocked.nameProblem = RenameEngine::UnusableName::blank;
-        model.setRows({missing("a.jpg", {"Year", "Camera Model"}), missing("b.jpg", {"Year"}), numbered("c.txt"),
-                       row("d.txt"), blocked});
+        ControllerTestAccess::setRows(model, {missing("a.jpg", {"Year", "Camera Model"}), missing("b.jpg", {"Year"}),
+                                              numbered("c.txt"), row("d.txt"), blocked});
         QCOMPARE(model.missingInfoLabels(), (QStringList{"Year", "Camera Model"}));
         QCOMPARE((QList<int>{model.changedCount(), model.duplicateCount(), model.blockedNameCount(),
                              model.missingInfoCount()}),
@@ -110,14 +110,14 @@ private slots:
         SessionTestEnvironment t;
         RenamePreviewViewModel model(QList<RenameSequence>{}, t.env());
         const QList<RenameRow> rows{numbered("a"), numbered("b"), numbered("c"), row("d")};
-        model.setRows(rows);
+        ControllerTestAccess::setRows(model, rows);
         model.setFilterAdjustedOnly(true);
         QCOMPARE(model.visibleRows(), rows.mid(0, 3));
 
         QList<RenameRow> replanned = rows;
         for (RenameRow &r : replanned)
             r.isDuplicate = false;
-        model.setRows(replanned);
+        ControllerTestAccess::setRows(model, replanned);
         QCOMPARE(model.visibleRows(), replanned.mid(0, 3));
 
         model.setFilterListIDs(QSet<QUuid>{rows[1].id, rows[3].id});
@@ -143,18 +143,6 @@ private slots:
         QVERIFY(model.textFilterAffectsSequence());
         model.selectRenamer("p");
         QVERIFY(!model.textFilterAffectsSequence());
-    }
-
-    // A refused or unchanged toggle still signals, so a check box shows the kept value.
-    void unchangedSkipOptionSignals()
-    {
-        SessionTestEnvironment t;
-        RenamePreviewViewModel model(QList<RenameSequence>{}, t.env());
-        QSignalSpy options(&model, &RenamePreviewViewModel::scanOptionsChanged);
-        const int generation = model.previewGeneration();
-        model.setSkipMissingInfo(false);
-        QCOMPARE(options.count(), 1);
-        QCOMPARE(model.previewGeneration(), generation);
     }
 
     void loadStatusFraction_data()

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "session/RenamePreviewViewModel.h"
+
+// The steps of the controller's own pipeline, which tests drive directly: assigning rows
+// without a preview, the debounces, a preview at a chosen moment.
+struct ControllerTestAccess
+{
+    static void setRows(RenamePreviewViewModel &model, const QList<RenameRow> &rows) { model.setRows(rows); }
+    static void schedulePersist(RenamePreviewViewModel &model) { model.schedulePersist(); }
+    static void schedulePreview(RenamePreviewViewModel &model) { model.schedulePreview(); }
+    static void recomputePreview(RenamePreviewViewModel &model, bool showOverlay = false)
+    {
+        model.recomputePreview(showOverlay);
+    }
+};
