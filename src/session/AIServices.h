@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/RenameSequence.h"
+#include "session/AINameGenerator.h"
+#include "session/ContentSignals.h"
+#include "session/TaskRunner.h"
 
 #include <QString>
 #include <QStringList>
@@ -10,26 +13,15 @@
 #include <memory>
 #include <optional>
 
-// The on-device language model and what it is given. This build has no such model: the
-// services are never available, every request answers nothing, and naming by content
-// never starts. The records below are what a model-backed build passes around; the
-// session makes them with their defaults and reads none of their fields.
+// The language model and what it is given. The services below are the stand-in of a build
+// without a model: never available, and every request answers nothing, so naming by
+// content never starts. The model-backed services override them.
 
 // Builds a renamer from a plain-English request.
 struct RenamerAIGenerator
 {
     QString instructions = defaultInstructions();
     static QString defaultInstructions();
-};
-
-// What could be read of one file's or folder's content.
-struct ContentSignals
-{
-    QString fileName;
-    QString ext;
-    QString textSnippet;
-    QStringList imageTags;
-    bool isDirectory = false;
 };
 
 // How much of a file's content is read.
@@ -41,15 +33,6 @@ struct ContentExtractor
     int imageMaxPixel = 1024;
     int folderEntryLimit = 60;
     int folderNameSampleLimit = 30;
-};
-
-// Proposes one short name from a file's content.
-struct AINameGenerator
-{
-    QString instructions = defaultInstructions();
-    QString folderInstructions = defaultFolderInstructions();
-    static QString defaultInstructions();
-    static QString defaultFolderInstructions();
 };
 
 class AINameCache;
@@ -71,22 +54,28 @@ public:
         Q_UNUSED(request);
         done(std::nullopt);
     }
-    // Reads what it can of the content; never fails, may take time.
-    virtual ContentSignals extract(const ContentExtractor &extractor, const QUrl &url)
+    // Reads what it can of the content; never fails, may take time. Gives up early, with
+    // less content, once `cancel` is set.
+    virtual ContentSignals extract(const ContentExtractor &extractor, const QUrl &url, const CancelToken &cancel)
     {
         Q_UNUSED(extractor);
+        Q_UNUSED(cancel);
         ContentSignals content;
         content.fileName = url.fileName();
         return content;
     }
     // A cleaned short name, or nothing when the model is unavailable, fails or answers
-    // blank. Blocks its (background) thread while the model works.
-    virtual std::optional<QString> generateName(const AINameGenerator &generator, const ContentSignals &content)
+    // blank. Blocks its (background) thread while the model works; answers nothing soon
+    // after `cancel` is set.
+    virtual std::optional<QString> generateName(const AINameGenerator &generator, const ContentSignals &content,
+                                                const CancelToken &cancel)
     {
         Q_UNUSED(generator);
         Q_UNUSED(content);
+        Q_UNUSED(cancel);
         return std::nullopt;
     }
-    // The cache of generated names, in its usual place.
+    // The cache of generated names, in its usual place. Called from a background job: it
+    // reads the cache's file.
     virtual std::shared_ptr<AINameCache> makeNameCache() const;
 };

@@ -176,7 +176,10 @@ RenamePreviewViewModel::~RenamePreviewViewModel()
     m_loadRevealTask.cancel();
     m_aiPanelRevealTask.cancel();
     m_aiRowsRefreshTask.cancel();
-    // Jobs of our own runner must not post to a half-destroyed controller.
+    // Jobs of our own runners must not post to a half-destroyed controller. Naming
+    // requests are cancelled first, so that none keeps waiting for the model.
+    cancelAINamingRun();
+    m_ownNamingTasks.reset();
     m_ownTaskRunner.reset();
 }
 

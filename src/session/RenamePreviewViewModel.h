@@ -623,7 +623,12 @@ private:
     void startNamingRequest(const std::shared_ptr<AINamingRun> &run);
     void finishAINamingRun(const std::shared_ptr<AINamingRun> &run);
     void scheduleAIRowsRefresh();
-    std::shared_ptr<AINameCache> m_aiNameCache;
+    // The runner of naming requests: the injected one, else a pool of aiNamingConcurrency
+    // threads of their own, made on first use.
+    TaskRunner &namingTasks();
+    class AINameCacheSlot;
+    std::shared_ptr<AINameCacheSlot> m_aiNameCache;
     std::shared_ptr<AINamingRun> m_aiNamingTask;
+    std::unique_ptr<TaskRunner> m_ownNamingTasks;
     // --- end of own block -----------------------------------------------------------------
 };
