@@ -24,8 +24,9 @@ struct RenamerAIGenerator
     static QString defaultInstructions();
 };
 
-// How much of a file's content is read.
-struct ContentExtractor
+// How much of a file's content is read, and how much of it is handed on. Characters are
+// the ones a reader sees (grapheme clusters).
+struct ContentLimits
 {
     int maxTextCharacters = 3000;
     int pdfPageLimit = 3;
@@ -56,9 +57,9 @@ public:
     }
     // Reads what it can of the content; never fails, may take time. Gives up early, with
     // less content, once `cancel` is set.
-    virtual ContentSignals extract(const ContentExtractor &extractor, const QUrl &url, const CancelToken &cancel)
+    virtual ContentSignals extract(const ContentLimits &limits, const QUrl &url, const CancelToken &cancel)
     {
-        Q_UNUSED(extractor);
+        Q_UNUSED(limits);
         Q_UNUSED(cancel);
         ContentSignals content;
         content.fileName = url.fileName();

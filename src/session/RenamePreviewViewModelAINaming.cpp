@@ -118,7 +118,7 @@ struct RenamePreviewViewModel::AINamingRun
     std::shared_ptr<AINameCacheSlot> cache;
     std::shared_ptr<AIServices> ai;
     // Made once per run and shared by its requests.
-    ContentExtractor extractor;
+    ContentLimits limits;
     AINameGenerator generator;
     QList<NamingRequest> work;
     qsizetype next = 0;
@@ -189,7 +189,7 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
     const CancelToken runToken = run->token;
     const std::shared_ptr<AINameCacheSlot> cacheSlot = run->cache;
     const std::shared_ptr<AIServices> ai = run->ai;
-    const ContentExtractor extractor = run->extractor;
+    const ContentLimits limits = run->limits;
     const AINameGenerator generator = run->generator;
 
     QPointer<RenamePreviewViewModel> self(this);
@@ -207,7 +207,7 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
                 if (const std::optional<QString> name = AINameGenerator::cleanedGeneratedName(*cached, request.ext))
                     return qMakePair(request.id, *name);
             }
-            const ContentSignals content = ai->extract(extractor, request.url, runToken);
+            const ContentSignals content = ai->extract(limits, request.url, runToken);
             if (cancelled())
                 return std::nullopt;
             if (const std::optional<QString> generated = ai->generateName(generator, content, runToken)) {

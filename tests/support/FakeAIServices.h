@@ -42,7 +42,7 @@ public:
         renamerRequests.append(request);
         pendingRenamerRequests.append(std::move(done));
     }
-    ContentSignals extract(const ContentExtractor &, const QUrl &url, const CancelToken &) override
+    ContentSignals extract(const ContentLimits &, const QUrl &url, const CancelToken &) override
     {
         QMutexLocker lock(&m_mutex);
         m_extracted.append(url.fileName());
