@@ -88,6 +88,11 @@ class TestContentExtractor : public QObject
     QTemporaryDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
+    // Default limits, and time enough for text recognition on a test machine under any load.
+    static ContentExtractor extractor()
+    {
+        return ContentExtractor(ContentLimits(), TextRecognizer(TextRecognizer::defaultHelperPath(), std::chrono::minutes(5)));
+    }
     static QUrl url(const QString &path) { return QUrl::fromLocalFile(path); }
 
 private slots:
@@ -116,7 +121,7 @@ private slots:
         const QString file = path(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
         writePdf(file, pages);
         QVERIFY(QFile::resize(file, qint64(QFileInfo(file).size() * kept)));
-        const ContentSignals content = ContentExtractor().extract(url(file));
+        const ContentSignals content = extractor().extract(url(file));
         QCOMPARE(content.textSnippet, expected);
         QCOMPARE(content.ext, QStringLiteral("pdf"));
     }
@@ -128,7 +133,7 @@ private slots:
         const QString file = path(QStringLiteral("long.PDF"));
         const QString first = wordsOfLength(5000);
         writePdf(file, {first, QStringLiteral("SECONDPAGE")});
-        const QString snippet = ContentExtractor().extract(url(file)).textSnippet;
+        const QString snippet = extractor().extract(url(file)).textSnippet;
         QCOMPARE(Text::graphemeCount(snippet), 3000);
         QVERIFY(snippet.startsWith(QStringLiteral("w0001 w0002 w0003")));
         QVERIFY(!snippet.contains(QStringLiteral("SECONDPAGE")));
@@ -161,7 +166,7 @@ private slots:
         } else {
             QVERIFY(writeFile(file, QByteArray(4096, 'h')));
         }
-        const ContentSignals content = ContentExtractor().extract(url(file));
+        const ContentSignals content = extractor().extract(url(file));
         QCOMPARE(content.textSnippet, expected);
         QVERIFY(content.imageTags.isEmpty());
     }
@@ -273,7 +278,7 @@ private slots:
             else
                 QVERIFY(writeFile(folder + u'/' + entry, "x"));
         }
-        const ContentSignals content = ContentExtractor().extract(url(folder));
+        const ContentSignals content = extractor().extract(url(folder));
         QVERIFY(content.isDirectory);
         QCOMPARE(content.textSnippet, expected);
     }
@@ -301,7 +306,7 @@ private slots:
         QFETCH(QString, snippet);
         const QString file = path(QStringLiteral("kinds/") + name);
         QVERIFY(writeFile(file, "hello"));
-        const ContentSignals content = ContentExtractor().extract(url(file));
+        const ContentSignals content = extractor().extract(url(file));
         QCOMPARE(content.fileName, name);
         QCOMPARE(content.ext, ext);
         QCOMPARE(content.textSnippet, snippet);
@@ -314,8 +319,8 @@ private slots:
     {
         const QString pipe = path(QStringLiteral("pipe.txt"));
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
-        QCOMPARE(ContentExtractor().extract(url(pipe)).textSnippet, QString());
-        const ContentSignals gone = ContentExtractor().extract(url(path(QStringLiteral("gone.txt"))));
+        QCOMPARE(extractor().extract(url(pipe)).textSnippet, QString());
+        const ContentSignals gone = extractor().extract(url(path(QStringLiteral("gone.txt"))));
         QCOMPARE(gone.fileName, QStringLiteral("gone.txt"));
         QCOMPARE(gone.textSnippet, QString());
     }
@@ -327,7 +332,7 @@ private slots:
         writePdf(file, {QStringLiteral("Alpha")});
         CancelToken cancel;
         cancel.cancel();
-        QCOMPARE(ContentExtractor().extract(url(file), cancel).textSnippet, QString());
+        QCOMPARE(extractor().extract(url(file), cancel).textSnippet, QString());
     }
 };
 

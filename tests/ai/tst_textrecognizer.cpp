@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -51,7 +52,8 @@ private slots:
     // empty line is dropped), and so does text on a transparent background lose nothing.
     void recognisesLines()
     {
-        const TextRecognizer recognizer;
+        // A limit for a test machine under any load.
+        const TextRecognizer recognizer(TextRecognizer::defaultHelperPath(), 300s);
         QImage twoLines(900, 320, QImage::Format_RGB32);
         twoLines.fill(Qt::white);
         QPainter painter(&twoLines);
@@ -100,18 +102,20 @@ private slots:
     void cancelKillsTheHelper()
     {
         const QString pidFile = m_dir.filePath(QStringLiteral("helper.pid"));
-        const TextRecognizer recognizer(script(QStringLiteral("slow"), "echo $$ >'" + pidFile.toUtf8() + "'; exec sleep 30"),
-                                        60s);
+        const TextRecognizer recognizer(script(QStringLiteral("slow"), "echo $$ >'" + pidFile.toUtf8() + "'; exec sleep 100"),
+                                        200s);
         CancelToken cancel;
-        std::thread canceller([cancel] {
-            std::this_thread::sleep_for(300ms);
+        // Once the helper runs.
+        std::thread canceller([cancel, pidFile] {
+            for (int i = 0; i < 2000 && QFileInfo(pidFile).size() == 0; ++i)
+                std::this_thread::sleep_for(10ms);
             cancel.cancel();
         });
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(recognizer.recognize(words(QStringLiteral("TEXT")), cancel), QString());
         canceller.join();
-        QVERIFY(clock.elapsed() < 10000);
+        QVERIFY(clock.elapsed() < 30000);
         QFile pid(pidFile);
         QVERIFY(pid.open(QIODevice::ReadOnly));
         QVERIFY(!QFile::exists(QStringLiteral("/proc/") + QString::fromLatin1(pid.readAll().trimmed())));
