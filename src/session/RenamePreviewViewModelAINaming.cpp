@@ -260,22 +260,22 @@ void RenamePreviewViewModel::finishAINamingRun(const std::shared_ptr<AINamingRun
             if (const std::shared_ptr<AINameCache> cache = cacheSlot->loaded())
                 cache->save();
         },
-                   [self, run](const CancelToken &) {
-                       // A cancelled run leaves the display to whoever cancelled it.
-                       if (!self || run->token.isCancelled())
-                           return;
-                       Step step(self.data());
-                       self->m_aiRowsRefreshTask.cancel();
-                       self->m_aiRowsRefreshScheduled = false;
-                       self->refreshAIRows([self, run] {
-                           if (!self || run->token.isCancelled())
-                               return;
-                           Step step(self.data());
-                           if (self->m_aiNamingTask == run)
-                               self->m_aiNamingTask.reset();
-                           self->endAINamingUI();
-                       });
-                   });
+        [self, run](const CancelToken &) {
+            // A cancelled run leaves the display to whoever cancelled it.
+            if (!self || run->token.isCancelled())
+                return;
+            Step step(self.data());
+            self->m_aiRowsRefreshTask.cancel();
+            self->m_aiRowsRefreshScheduled = false;
+            self->refreshAIRows([self, run] {
+                if (!self || run->token.isCancelled())
+                    return;
+                Step step(self.data());
+                if (self->m_aiNamingTask == run)
+                    self->m_aiNamingTask.reset();
+                self->endAINamingUI();
+            });
+        });
 }
 
 TaskRunner &RenamePreviewViewModel::namingTasks()
