@@ -76,6 +76,8 @@ Conformance forExtension(const QString &lowerExtension)
         result.video = result.video || isOrInherits(type, QStringLiteral("video/"));
         result.audio = result.audio || isOrInherits(type, QStringLiteral("audio/"));
         result.document = result.document || isDocument(type);
+        result.pdf = result.pdf || type.inherits(QStringLiteral("application/pdf"));
+        result.textOrSource = result.textOrSource || type.inherits(QStringLiteral("text/plain"));
     }
     return result;
 }

@@ -14,6 +14,8 @@ struct Conformance
     bool audio = false;
     bool archive = false;  // our own list of archive and disk-image extensions
     bool document = false; // PDF, text, spreadsheet, presentation, office and rich text
+    bool pdf = false;          // application/pdf
+    bool textOrSource = false; // plain text, markup and source code: whatever inherits text/plain
 };
 
 // On a lower-case extension without the dot.

@@ -9,18 +9,6 @@ QString RenamerAIGenerator::defaultInstructions()
         "ordered list of rename actions.");
 }
 
-QString AINameGenerator::defaultInstructions()
-{
-    return QStringLiteral(
-        "You name files by their content. Answer with one short, descriptive file name without an extension.");
-}
-
-QString AINameGenerator::defaultFolderInstructions()
-{
-    return QStringLiteral(
-        "You name folders by what they hold. Answer with one short, descriptive folder name.");
-}
-
 std::shared_ptr<AINameCache> AIServices::makeNameCache() const
 {
     return std::make_shared<AINameCache>(AINameCache::defaultStorePath());

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "model/RenameSequence.h"
+#include "session/AINameGenerator.h"
+#include "session/ContentSignals.h"
+#include "session/TaskRunner.h"
 
 #include <QList>
 #include <QPair>
@@ -12,10 +15,9 @@
 #include <memory>
 #include <optional>
 
-// The on-device language model and what it is given. This build has no such model: the
-// services are never available, every request answers nothing, and naming by content
-// never starts. The records below are what a model-backed build passes around; the
-// session makes them with their defaults and reads none of their fields.
+// The language model and what it is given. The services below are the stand-in of a build
+// without a model: never available, and every request answers nothing, so naming by
+// content never starts. The model-backed services override them.
 
 // Builds a renamer from a plain-English request.
 struct RenamerAIGenerator
@@ -24,18 +26,9 @@ struct RenamerAIGenerator
     static QString defaultInstructions();
 };
 
-// What could be read of one file's or folder's content.
-struct ContentSignals
-{
-    QString fileName;
-    QString ext;
-    QString textSnippet;
-    QStringList imageTags;
-    bool isDirectory = false;
-};
-
-// How much of a file's content is read.
-struct ContentExtractor
+// How much of a file's content is read, and how much of it is handed on. Characters are
+// the ones a reader sees (grapheme clusters).
+struct ContentLimits
 {
     int maxTextCharacters = 3000;
     int pdfPageLimit = 3;
@@ -43,15 +36,6 @@ struct ContentExtractor
     int imageMaxPixel = 1024;
     int folderEntryLimit = 60;
     int folderNameSampleLimit = 30;
-};
-
-// Proposes one short name from a file's content.
-struct AINameGenerator
-{
-    QString instructions = defaultInstructions();
-    QString folderInstructions = defaultFolderInstructions();
-    static QString defaultInstructions();
-    static QString defaultFolderInstructions();
 };
 
 class AINameCache;
@@ -73,23 +57,29 @@ public:
         Q_UNUSED(request);
         done(std::nullopt);
     }
-    // Reads what it can of the content; never fails, may take time.
-    virtual ContentSignals extract(const ContentExtractor &extractor, const QUrl &url)
+    // Reads what it can of the content; never fails, may take time. Gives up early, with
+    // less content, once `cancel` is set.
+    virtual ContentSignals extract(const ContentLimits &limits, const QUrl &url, const CancelToken &cancel)
     {
-        Q_UNUSED(extractor);
+        Q_UNUSED(limits);
+        Q_UNUSED(cancel);
         ContentSignals content;
         content.fileName = url.fileName();
         return content;
     }
     // A cleaned short name, or nothing when the model is unavailable, fails or answers
-    // blank. Blocks its (background) thread while the model works.
-    virtual std::optional<QString> generateName(const AINameGenerator &generator, const ContentSignals &content)
+    // blank. Blocks its (background) thread while the model works; answers nothing soon
+    // after `cancel` is set.
+    virtual std::optional<QString> generateName(const AINameGenerator &generator, const ContentSignals &content,
+                                                const CancelToken &cancel)
     {
         Q_UNUSED(generator);
         Q_UNUSED(content);
+        Q_UNUSED(cancel);
         return std::nullopt;
     }
-    // The cache of generated names, in its usual place.
+    // The cache of generated names, in its usual place. Called from a background job: it
+    // reads the cache's file.
     virtual std::shared_ptr<AINameCache> makeNameCache() const;
 
     // Availability may turn while the program runs (a local model server starts or stops

@@ -140,6 +140,9 @@ RenamePreviewViewModel::~RenamePreviewViewModel()
     m_aiPanelRevealTask.cancel();
     m_aiRowsRefreshTask.cancel();
     m_env.ai->removeAvailabilityListener(m_aiListener);
+    // Naming requests are cancelled first, so that none keeps waiting for the model.
+    cancelAINamingRun();
+    m_ownNamingTasks.reset();
     // Jobs of our own runner must not post to a half-destroyed controller. Its destructor
     // waits for them, so a batch or an undo has ended by then, and its completion, which
     // would have released the guard, is dropped: release it here. Another runner's job

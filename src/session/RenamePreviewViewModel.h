@@ -666,7 +666,12 @@ private:
     // result was applied or dropped.
     void refreshAIRows(std::function<void()> done = {});
     void endAINamingUI();
-    std::shared_ptr<AINameCache> m_aiNameCache;
+    // The runner of naming requests: the injected one, else a pool of aiNamingConcurrency
+    // threads of their own, made on first use.
+    TaskRunner &namingTasks();
+    class AINameCacheSlot;
+    std::shared_ptr<AINameCacheSlot> m_aiNameCache;
     std::shared_ptr<AINamingRun> m_aiNamingTask;
+    std::unique_ptr<TaskRunner> m_ownNamingTasks;
     // --- end of own block -----------------------------------------------------------------
 };

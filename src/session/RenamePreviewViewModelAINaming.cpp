@@ -8,7 +8,10 @@
 #include "engine/RenamePreview.h"
 #include "model/MetadataNeed.h"
 #include "platform/PathText.h"
+#include "platform/Text.h"
+#include "session/ThreadPoolTaskRunner.h"
 
+#include <QMutex>
 #include <QPointer>
 
 namespace {
@@ -30,6 +33,8 @@ struct NamingRequest
     QUrl url;
     // The name a file keeps when the model gives none.
     QString fallback;
+    // As the content extractor gives it: what a cached name is cleaned with.
+    QString ext;
 };
 
 using NamingAnswer = std::optional<QPair<QUuid, QString>>;
@@ -76,14 +81,44 @@ RowsRefreshResult refreshRows(RowsRefreshInput in)
 
 } // namespace
 
+// The cache of generated names, read from its file by the first naming job that needs it
+// rather than on the main thread (100,000 names take a third of a second to read), then kept
+// for the controller's life.
+class RenamePreviewViewModel::AINameCacheSlot
+{
+public:
+    explicit AINameCacheSlot(std::shared_ptr<AIServices> ai) : m_ai(std::move(ai)) {}
+
+    // Any thread; the first call reads the file, the others wait for it.
+    std::shared_ptr<AINameCache> load()
+    {
+        QMutexLocker lock(&m_mutex);
+        if (!m_cache)
+            m_cache = m_ai->makeNameCache();
+        return m_cache;
+    }
+    // None until a job has read it: then there is nothing to save either.
+    std::shared_ptr<AINameCache> loaded() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_cache;
+    }
+
+private:
+    const std::shared_ptr<AIServices> m_ai;
+    mutable QMutex m_mutex;
+    std::shared_ptr<AINameCache> m_cache;
+};
+
 struct RenamePreviewViewModel::AINamingRun
 {
-    // Cancels the run and, through it, every request still in flight.
+    // Cancels the run and, through it, every request still in flight: the content
+    // extraction and the model call see it too.
     CancelToken token;
-    std::shared_ptr<AINameCache> cache;
+    std::shared_ptr<AINameCacheSlot> cache;
     std::shared_ptr<AIServices> ai;
     // Made once per run and shared by its requests.
-    ContentExtractor extractor;
+    ContentLimits limits;
     AINameGenerator generator;
     QList<NamingRequest> work;
     qsizetype next = 0;
@@ -130,7 +165,7 @@ void RenamePreviewViewModel::startAINaming()
     });
 
     if (!m_aiNameCache)
-        m_aiNameCache = m_env.ai->makeNameCache();
+        m_aiNameCache = std::make_shared<AINameCacheSlot>(m_env.ai);
 
     auto run = std::make_shared<AINamingRun>();
     run->cache = m_aiNameCache;
@@ -138,7 +173,8 @@ void RenamePreviewViewModel::startAINaming()
     for (const FileItem &item : unnamed) {
         // Mend: a folder's name has no extension to strip ("Trip.2024" stays whole).
         const QString fallback = item.isFolder() ? item.currentName : PathText::deletingPathExtension(item.currentName);
-        run->work.append({item.id, item.url(), fallback});
+        const QUrl url = item.url();
+        run->work.append({item.id, url, fallback, Text::lower(PathText::pathExtension(url.fileName()))});
     }
     m_aiNamingTask = run;
     const qsizetype first = std::min<qsizetype>(m_aiNamingConcurrency, total);
@@ -151,25 +187,30 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
     const NamingRequest request = run->work[run->next++];
     ++run->inFlight;
     const CancelToken runToken = run->token;
-    const std::shared_ptr<AINameCache> cache = run->cache;
+    const std::shared_ptr<AINameCacheSlot> cacheSlot = run->cache;
     const std::shared_ptr<AIServices> ai = run->ai;
-    const ContentExtractor extractor = run->extractor;
+    const ContentLimits limits = run->limits;
     const AINameGenerator generator = run->generator;
 
     QPointer<RenamePreviewViewModel> self(this);
     runTask<NamingAnswer>(
-        *m_tasks,
+        namingTasks(),
         [=](const CancelToken &token) -> NamingAnswer {
             const auto cancelled = [&] { return token.isCancelled() || runToken.isCancelled(); };
             if (cancelled())
                 return std::nullopt;
+            const std::shared_ptr<AINameCache> cache = cacheSlot->load();
             const QString key = AINameCache::cacheKey(request.url);
-            if (const std::optional<QString> cached = cache->lookup(key))
-                return qMakePair(request.id, *cached);
-            const ContentSignals content = ai->extract(extractor, request.url);
+            // The file can be edited by hand: a cached name is cleaned like a new one, and
+            // one that is blank then counts as missing.
+            if (const std::optional<QString> cached = cache->lookup(key)) {
+                if (const std::optional<QString> name = AINameGenerator::cleanedGeneratedName(*cached, request.ext))
+                    return qMakePair(request.id, *name);
+            }
+            const ContentSignals content = ai->extract(limits, request.url, runToken);
             if (cancelled())
                 return std::nullopt;
-            if (const std::optional<QString> generated = ai->generateName(generator, content)) {
+            if (const std::optional<QString> generated = ai->generateName(generator, content, runToken)) {
                 cache->store(key, *generated);
                 return qMakePair(request.id, *generated);
             }
@@ -182,8 +223,10 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
                 return;
             }
             // The controller is gone; the names generated so far are still kept.
-            if (--run->inFlight == 0)
-                run->cache->save();
+            if (--run->inFlight == 0) {
+                if (const std::shared_ptr<AINameCache> cache = run->cache->loaded())
+                    cache->save();
+            }
         });
 }
 
@@ -209,26 +252,44 @@ void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRu
 
 void RenamePreviewViewModel::finishAINamingRun(const std::shared_ptr<AINamingRun> &run)
 {
-    const std::shared_ptr<AINameCache> cache = run->cache;
+    const std::shared_ptr<AINameCacheSlot> cacheSlot = run->cache;
     QPointer<RenamePreviewViewModel> self(this);
     // Saved once per run, also after a cancel, off the main thread.
-    m_tasks->start([cache](const CancelToken &) { cache->save(); },
-                   [self, run](const CancelToken &) {
-                       // A cancelled run leaves the display to whoever cancelled it.
-                       if (!self || run->token.isCancelled())
-                           return;
-                       Step step(self.data());
-                       self->m_aiRowsRefreshTask.cancel();
-                       self->m_aiRowsRefreshScheduled = false;
-                       self->refreshAIRows([self, run] {
-                           if (!self || run->token.isCancelled())
-                               return;
-                           Step step(self.data());
-                           if (self->m_aiNamingTask == run)
-                               self->m_aiNamingTask.reset();
-                           self->endAINamingUI();
-                       });
-                   });
+    m_tasks->start(
+        [cacheSlot](const CancelToken &) {
+            if (const std::shared_ptr<AINameCache> cache = cacheSlot->loaded())
+                cache->save();
+        },
+        [self, run](const CancelToken &) {
+            // A cancelled run leaves the display to whoever cancelled it.
+            if (!self || run->token.isCancelled())
+                return;
+            Step step(self.data());
+            self->m_aiRowsRefreshTask.cancel();
+            self->m_aiRowsRefreshScheduled = false;
+            self->refreshAIRows([self, run] {
+                if (!self || run->token.isCancelled())
+                    return;
+                Step step(self.data());
+                if (self->m_aiNamingTask == run)
+                    self->m_aiNamingTask.reset();
+                self->endAINamingUI();
+            });
+        });
+}
+
+TaskRunner &RenamePreviewViewModel::namingTasks()
+{
+    // Requests wait on the model; on a pool of their own they never hold the threads that
+    // compute previews and refresh rows. Tests run everything on their own runner.
+    if (m_env.taskRunner)
+        return *m_env.taskRunner;
+    if (!m_ownNamingTasks) {
+        auto runner = std::make_unique<ThreadPoolTaskRunner>();
+        runner->setMaxThreadCount(m_aiNamingConcurrency);
+        m_ownNamingTasks = std::move(runner);
+    }
+    return *m_ownNamingTasks;
 }
 
 void RenamePreviewViewModel::scheduleAIRowsRefresh()

@@ -19,6 +19,8 @@ public:
 
     CancelToken start(Job job, Completion completion) override;
     void post(std::function<void()> work) override;
+    // Jobs that run at once; by default one per processor.
+    void setMaxThreadCount(int count) { m_pool.setMaxThreadCount(count); }
     // Waits until no job runs (tests and shutdown).
     void waitForDone();
 

@@ -2,10 +2,14 @@
 #include "LoadedListFixture.h"
 
 #include "model/AINaming.h"
+#include "session/TimerScheduler.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QThread>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -82,6 +86,57 @@ struct Naming
         names.sort();
         return names.join(u',');
     }
+};
+
+// A model that holds every naming request until it is cancelled (or, so that a failing
+// test ends, 30 s have passed), counting the requests waiting at once.
+class WaitingModel final : public AIServices
+{
+public:
+    std::atomic_int waiting = 0;
+    std::atomic_int mostWaiting = 0;
+    std::atomic_int cancelledSeen = 0;
+
+    bool isAvailable() const override { return true; }
+    std::optional<QString> generateName(const AINameGenerator &, const ContentSignals &,
+                                        const CancelToken &cancel) override
+    {
+        const int now = ++waiting;
+        int most = mostWaiting;
+        while (now > most && !mostWaiting.compare_exchange_weak(most, now)) {
+        }
+        QElapsedTimer clock;
+        clock.start();
+        while (!cancel.isCancelled() && clock.elapsed() < 30000)
+            QThread::msleep(5);
+        cancelledSeen += cancel.isCancelled() ? 1 : 0;
+        --waiting;
+        return std::nullopt;
+    }
+    std::shared_ptr<AINameCache> makeNameCache() const override { return std::make_shared<AINameCache>(std::nullopt); }
+};
+
+// Lets this thread and the threads it starts use the first processor only.
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        sched_getaffinity(0, sizeof(m_saved), &m_saved);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_saved)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        sched_setaffinity(0, sizeof(one), &one);
+    }
+    ~OneProcessor() { sched_setaffinity(0, sizeof(m_saved), &m_saved); }
+
+private:
+    cpu_set_t m_saved;
 };
 
 } // namespace
@@ -235,6 +290,88 @@ private slots:
         n.deliver(stale);
         n.runAll();
         QCOMPARE(n.newNames(), QStringLiteral("x_a.txt,x_b.txt,x_c.txt,x_d.txt"));
+    }
+
+    // Cached names are cleaned like new ones, since the cache file can be edited by hand;
+    // one that is blank once cleaned is a miss, and the model is asked.
+    void cachedNamesAreCleaned()
+    {
+        Naming n;
+        n.ai->names = {{"b.txt", "Beta"}};
+        makeFiles(n.root(), {"a.txt", "b.txt"});
+        n.ai->cache->store(AINameCache::cacheKey(QUrl::fromLocalFile(n.filePath("a.txt"))),
+                           QStringLiteral(" Alpha\u202E.TXT\n"));
+        n.ai->cache->store(AINameCache::cacheKey(QUrl::fromLocalFile(n.filePath("b.txt"))),
+                           QStringLiteral(" \u0000 "));
+        n.add({});
+        n.runAll();
+        QCOMPARE(n.aiNames().value("a.txt"), QStringLiteral("Alpha"));
+        QCOMPARE(n.aiNames().value("b.txt"), QStringLiteral("Beta"));
+        QCOMPARE(n.ai->asked(), QStringList{"b.txt"});
+    }
+
+    // The cache file is read by the run's first job, not on the main thread, and once.
+    void cacheLoadsInTheFirstJob()
+    {
+        Naming n;
+        n.add({"a.txt", "b.txt"});
+        QVERIFY(n.model->isAINamingActive());
+        QCOMPARE(n.ai->cachesMade, 0);
+        n.deliverOldest();
+        QCOMPARE(n.ai->cachesMade, 1);
+        n.runAll();
+        makeFiles(n.root(), {"c.txt"});
+        n.add({});
+        n.runAll();
+        QCOMPARE(n.ai->cachesMade, 1);
+        QCOMPARE(n.ai->asked().size(), 3);
+    }
+
+    // On real threads with a single processor: naming has three threads of its own, so
+    // three requests wait on the model at once while the rows are still refreshed; Stop,
+    // Clear List and the controller's end cancel the requests in flight.
+    void requestsOnThreadsOfTheirOwn()
+    {
+        OneProcessor pinned;
+        if (QThread::idealThreadCount() != 1)
+            QSKIP("the processor affinity cannot be narrowed here");
+        QTemporaryDir dir;
+        makeFiles(dir.path(), {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"});
+        SessionEnvironment env;
+        env.standardStore = std::make_shared<PreferencesStore>();
+        env.scheduler = std::make_shared<TimerScheduler>();
+        env.terminationGuard = std::make_shared<TerminationGuard>();
+        auto ai = std::make_shared<WaitingModel>();
+        env.ai = ai;
+        auto model = std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"ai", "ai", {aiNameAction()}}}, env);
+        const auto addFiles = [&] { model->addFiles({QUrl::fromLocalFile(dir.path())}); };
+
+        addFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(int(ai->waiting), 3, 20000);
+        bool refreshed = false;
+        ControllerTestAccess::refreshAIRows(*model, [&] { refreshed = true; });
+        QTRY_VERIFY_WITH_TIMEOUT(refreshed, 20000);
+        QCOMPARE(model->rows().size(), 5);
+        QCOMPARE(int(ai->mostWaiting), 3);
+
+        model->stopAINaming();
+        QTRY_COMPARE_WITH_TIMEOUT(int(ai->waiting), 0, 5000);
+        QCOMPARE(int(ai->cancelledSeen), 3);
+
+        model->resumeAINaming();
+        QTRY_COMPARE_WITH_TIMEOUT(int(ai->waiting), 3, 20000);
+        model->clearFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(int(ai->waiting), 0, 5000);
+        QCOMPARE(int(ai->cancelledSeen), 6);
+
+        addFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(int(ai->waiting), 3, 20000);
+        QElapsedTimer clock;
+        clock.start();
+        model.reset();
+        QVERIFY2(clock.elapsed() < 10000, "the controller waited for the model");
+        QCOMPARE(int(ai->waiting), 0);
+        QCOMPARE(int(ai->mostWaiting), 3);
     }
 
     void noRunWithoutModelOrField()

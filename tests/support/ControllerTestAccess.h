@@ -13,4 +13,8 @@ struct ControllerTestAccess
     {
         model.recomputePreview(showOverlay);
     }
+    static void refreshAIRows(RenamePreviewViewModel &model, std::function<void()> done = {})
+    {
+        model.refreshAIRows(std::move(done));
+    }
 };

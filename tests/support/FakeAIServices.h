@@ -42,7 +42,7 @@ public:
         renamerRequests.append(request);
         pendingRenamerRequests.append(std::move(done));
     }
-    ContentSignals extract(const ContentExtractor &, const QUrl &url) override
+    ContentSignals extract(const ContentLimits &, const QUrl &url, const CancelToken &) override
     {
         QMutexLocker lock(&m_mutex);
         m_extracted.append(url.fileName());
@@ -50,14 +50,21 @@ public:
         content.fileName = url.fileName();
         return content;
     }
-    std::optional<QString> generateName(const AINameGenerator &, const ContentSignals &content) override
+    std::optional<QString> generateName(const AINameGenerator &, const ContentSignals &content,
+                                        const CancelToken &) override
     {
         QMutexLocker lock(&m_mutex);
         m_asked.append(content.fileName);
         const auto it = names.constFind(content.fileName);
         return it == names.constEnd() ? std::nullopt : std::optional<QString>(*it);
     }
-    std::shared_ptr<AINameCache> makeNameCache() const override { return cache; }
+    // How often the controller asked for its cache (it reads a file in the real services).
+    mutable std::atomic_int cachesMade = 0;
+    std::shared_ptr<AINameCache> makeNameCache() const override
+    {
+        ++cachesMade;
+        return cache;
+    }
 
     QStringList extracted() const
     {
