@@ -2,6 +2,7 @@
 
 #include "model/RenameSequence.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -63,6 +64,14 @@ public:
     virtual ~AIServices() = default;
     // Whether this system has a usable model at all.
     virtual bool isAvailable() const { return false; }
+    // Calls `changed` in the thread of `context`, through its event loop, each time
+    // isAvailable() changes, until `context` is destroyed. Services whose answer never
+    // changes never call it.
+    virtual void observeAvailability(QObject *context, std::function<void()> changed)
+    {
+        Q_UNUSED(context);
+        Q_UNUSED(changed);
+    }
     // `done` runs on the main thread with the renamer, or nothing when none came out.
     virtual void generateRenamer(const RenamerAIGenerator &generator, const QString &request,
                                  std::function<void(std::optional<RenameSequence>)> done)
