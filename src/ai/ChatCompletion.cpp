@@ -29,13 +29,15 @@ ModelOutcome decodingError(const QString &detail)
 
 } // namespace
 
-QString systemMessage(const ModelRequest &request)
+QString systemMessage(const ChatRequest &request)
 {
+    if (!request.includeSchemaInPrompt)
+        return request.instructions;
     return request.instructions + QStringLiteral("\n\nAnswer with one JSON value that follows this JSON schema:\n") +
            QString::fromUtf8(GenerationSchema::compactText(request.schema));
 }
 
-QByteArray requestBody(const ModelRequest &request, const QString &model)
+QByteArray requestBody(const ChatRequest &request, const QString &model)
 {
     Json body = Json::object();
     body["model"] = utf8(model);
@@ -48,10 +50,10 @@ QByteArray requestBody(const ModelRequest &request, const QString &model)
         {"type", "json_schema"},
         {"json_schema", Json{{"name", utf8(request.schemaName)}, {"strict", true}, {"schema", request.schema}}},
     };
-    const GenerationOptions &options = request.options;
+    const ChatOptions &options = request.options;
     if (options.maximumResponseTokens > 0)
         body["max_tokens"] = options.maximumResponseTokens;
-    if (options.sampling == GenerationOptions::Sampling::greedy) {
+    if (options.sampling == ChatOptions::Sampling::greedy) {
         body["temperature"] = 0;
         body["top_k"] = 1;
     } else {

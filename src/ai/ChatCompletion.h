@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ai/ModelError.h"
-#include "ai/ModelRequest.h"
+#include "ai/ChatRequest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,12 +12,13 @@
 // request sends and how its answer is read. Not streamed.
 namespace ChatCompletion {
 
-// The system message: the instructions, then the schema the answer must follow.
-QString systemMessage(const ModelRequest &request);
+// The system message: the instructions, then (unless the request says not to) the schema
+// the answer must follow.
+QString systemMessage(const ChatRequest &request);
 // The body of POST /v1/chat/completions for `model`. Greedy requests send temperature 0
 // and top_k 1; random ones top_k, their seed and temperature, with top_p 1 and min_p 0
 // so that only top_k limits the choice.
-QByteArray requestBody(const ModelRequest &request, const QString &model);
+QByteArray requestBody(const ChatRequest &request, const QString &model);
 // The content of the first choice's message; a decoding error when the body is not such
 // an answer, truncated when the model stopped at the token limit.
 ModelOutcome readAnswer(const QByteArray &body);

@@ -19,7 +19,7 @@ namespace {
 struct Call
 {
     ModelPromise promise;
-    ModelRequest request;
+    ChatRequest request;
     QDeadlineTimer deadline;
     QPointer<QNetworkReply> reply;
     QPointer<QTimer> timer;
@@ -338,7 +338,7 @@ LocalModelClient::~LocalModelClient()
     m_connection.reset();
 }
 
-ModelFuture LocalModelClient::send(ModelRequest request)
+ModelFuture LocalModelClient::send(ChatRequest request)
 {
     auto call = std::make_shared<Call>();
     call->deadline = QDeadlineTimer(m_settings.timeout(request.timeout));
@@ -383,4 +383,5 @@ void LocalModelClient::publish(ModelAvailability availability)
     m_probing = false;
     if (ModelAvailability(m_availability.exchange(int(availability))) != availability)
         emit availabilityChanged(availability);
+    emit probed(availability);
 }

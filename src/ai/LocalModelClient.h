@@ -2,7 +2,7 @@
 
 #include "ai/ModelAvailability.h"
 #include "ai/ModelFuture.h"
-#include "ai/ModelRequest.h"
+#include "ai/ChatRequest.h"
 #include "ai/ModelSettings.h"
 
 #include <QElapsedTimer>
@@ -40,7 +40,7 @@ public:
 
     // Sends one request; safe on any thread. With no usable endpoint the future is ready
     // at once with `unavailable` and nothing is sent.
-    ModelFuture send(ModelRequest request);
+    ModelFuture send(ChatRequest request);
 
     // The last probe's finding (unreachable until one has answered). Never blocks; may
     // start a new probe. Safe on any thread.
@@ -51,6 +51,8 @@ public:
 
 signals:
     void availabilityChanged(ModelAvailability availability);
+    // After every probe, changed or not.
+    void probed(ModelAvailability availability);
 
 private:
     class Connection;

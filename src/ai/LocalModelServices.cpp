@@ -21,18 +21,35 @@ std::shared_ptr<LocalModelClient> makeClient(ModelSettings settings)
 
 } // namespace
 
-LocalModelServices::LocalModelServices(std::shared_ptr<LocalModelClient> client) : m_client(std::move(client)) {}
+LocalModelServices::LocalModelServices(std::shared_ptr<LocalModelClient> client)
+    : m_client(std::move(client)), m_wasAvailable(m_client->isAvailable())
+{
+    // The client changes its state in its own (the main) thread.
+    m_availabilityWatch =
+        QObject::connect(m_client.get(), &LocalModelClient::availabilityChanged, [this](ModelAvailability state) {
+            const bool available = state == ModelAvailability::available;
+            if (available == m_wasAvailable)
+                return;
+            m_wasAvailable = available;
+            notifyAvailabilityChanged();
+        });
+}
 
 LocalModelServices::~LocalModelServices()
 {
+    QObject::disconnect(m_availabilityWatch);
     if (m_registered)
         AINaming::setAvailabilitySource({});
 }
 
 std::shared_ptr<LocalModelServices> LocalModelServices::makeShared()
 {
-    auto services = std::make_shared<LocalModelServices>(
-        makeClient(ModelSettings::fromPreferences(*PreferencesStore::standard())));
+    return makeShared(ModelSettings::fromPreferences(*PreferencesStore::standard()));
+}
+
+std::shared_ptr<LocalModelServices> LocalModelServices::makeShared(ModelSettings settings)
+{
+    auto services = std::make_shared<LocalModelServices>(makeClient(std::move(settings)));
     const std::weak_ptr<LocalModelClient> client = services->m_client;
     AINaming::setAvailabilitySource([client] {
         const std::shared_ptr<LocalModelClient> alive = client.lock();
@@ -45,10 +62,4 @@ std::shared_ptr<LocalModelServices> LocalModelServices::makeShared()
 bool LocalModelServices::isAvailable() const
 {
     return m_client->isAvailable();
-}
-
-void LocalModelServices::observeAvailability(QObject *context, std::function<void()> changed)
-{
-    QObject::connect(m_client.get(), &LocalModelClient::availabilityChanged, context,
-                     [changed = std::move(changed)](ModelAvailability) { changed(); });
 }

@@ -48,6 +48,8 @@ struct ModelOutcome
     std::optional<ModelError> error;
 
     bool succeeded() const { return !error.has_value(); }
+    // The error's description; empty after a success.
+    QString errorDescription() const { return error ? error->description() : QString(); }
     static ModelOutcome success(QString content) { return ModelOutcome{std::move(content), std::nullopt}; }
     static ModelOutcome failure(ModelError error) { return ModelOutcome{{}, std::move(error)}; }
 };

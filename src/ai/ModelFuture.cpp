@@ -80,6 +80,17 @@ bool ModelFuture::waitFor(std::chrono::milliseconds timeout) const
     return true;
 }
 
+ModelOutcome ModelFuture::resultUnless(const std::function<bool()> &cancelled, std::chrono::milliseconds interval) const
+{
+    while (!waitFor(interval)) {
+        if (cancelled()) {
+            cancel();
+            break;
+        }
+    }
+    return result();
+}
+
 void ModelFuture::cancel() const
 {
     std::vector<std::unique_ptr<AnswerRelay>> fire;

@@ -20,6 +20,10 @@ public:
     ModelOutcome result() const;
     // Waits at most `timeout`; true when the answer is there.
     bool waitFor(std::chrono::milliseconds timeout) const;
+    // Blocks until the answer is there, testing `cancelled` every `interval` meanwhile and
+    // cancelling once it says so: for a background job with a cancel token of its own.
+    ModelOutcome resultUnless(const std::function<bool()> &cancelled,
+                              std::chrono::milliseconds interval = std::chrono::milliseconds(50)) const;
     // Ends the request now with the error `cancelled` (unless it has ended already) and
     // aborts its connection. Waiting callers wake at once.
     void cancel() const;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/ModelRequest.h"
+#include "ai/ChatRequest.h"
 
 #include <QProcessEnvironment>
 #include <QString>

@@ -25,3 +25,22 @@ std::shared_ptr<AINameCache> AIServices::makeNameCache() const
 {
     return std::make_shared<AINameCache>(AINameCache::defaultStorePath());
 }
+
+AIServices::ListenerID AIServices::addAvailabilityListener(std::function<void()> listener)
+{
+    m_availabilityListeners.append({++m_lastListenerID, std::move(listener)});
+    return m_lastListenerID;
+}
+
+void AIServices::removeAvailabilityListener(ListenerID id)
+{
+    m_availabilityListeners.removeIf([id](const auto &entry) { return entry.first == id; });
+}
+
+void AIServices::notifyAvailabilityChanged()
+{
+    // A listener may add or remove listeners; the ones present now are told.
+    const auto listeners = m_availabilityListeners;
+    for (const auto &entry : listeners)
+        entry.second();
+}

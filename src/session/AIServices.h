@@ -2,8 +2,9 @@
 
 #include "model/RenameSequence.h"
 
-#include <QObject>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QUrl>
 
@@ -64,14 +65,6 @@ public:
     virtual ~AIServices() = default;
     // Whether this system has a usable model at all.
     virtual bool isAvailable() const { return false; }
-    // Calls `changed` in the thread of `context`, through its event loop, each time
-    // isAvailable() changes, until `context` is destroyed. Services whose answer never
-    // changes never call it.
-    virtual void observeAvailability(QObject *context, std::function<void()> changed)
-    {
-        Q_UNUSED(context);
-        Q_UNUSED(changed);
-    }
     // `done` runs on the main thread with the renamer, or nothing when none came out.
     virtual void generateRenamer(const RenamerAIGenerator &generator, const QString &request,
                                  std::function<void(std::optional<RenameSequence>)> done)
@@ -98,4 +91,17 @@ public:
     }
     // The cache of generated names, in its usual place.
     virtual std::shared_ptr<AINameCache> makeNameCache() const;
+
+    // Availability may turn while the program runs (a local model server starts or stops
+    // answering). An implementation calls notifyAvailabilityChanged() on the main thread
+    // whenever isAvailable() turns; each listener then reads it again. The controller
+    // listens for its whole life. These services never turn, so they never notify.
+    using ListenerID = int;
+    ListenerID addAvailabilityListener(std::function<void()> listener);
+    void removeAvailabilityListener(ListenerID id);
+    void notifyAvailabilityChanged();
+
+private:
+    QList<QPair<ListenerID, std::function<void()>>> m_availabilityListeners;
+    ListenerID m_lastListenerID = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/GenerationOptions.h"
+#include "ai/ChatOptions.h"
 
 #include <QString>
 
@@ -12,13 +12,15 @@ enum class ModelTimeout { naming, renamer };
 
 // One question to the model: instructions with the schema of the answer, the prompt and
 // the options. The answer is a JSON value of the schema.
-struct ModelRequest
+struct ChatRequest
 {
     QString instructions;
     // The schema's name and the schema (see GenerationSchema).
     QString schemaName;
     nlohmann::ordered_json schema;
     QString prompt;
-    GenerationOptions options;
+    // The schema is also shown to the model in the system message, not only enforced.
+    bool includeSchemaInPrompt = true;
+    ChatOptions options;
     ModelTimeout timeout = ModelTimeout::naming;
 };

@@ -5,7 +5,7 @@
 #include <optional>
 
 // How the model picks its tokens and how long it may answer.
-struct GenerationOptions
+struct ChatOptions
 {
     enum class Sampling {
         // Always the most likely token.
@@ -22,16 +22,16 @@ struct GenerationOptions
     // The longest answer, in tokens.
     int maximumResponseTokens = 0;
 
-    static GenerationOptions greedy(int maximumResponseTokens)
+    static ChatOptions greedy(int maximumResponseTokens)
     {
-        GenerationOptions options;
+        ChatOptions options;
         options.maximumResponseTokens = maximumResponseTokens;
         return options;
     }
-    static GenerationOptions random(int topK, std::optional<quint64> seed, std::optional<double> temperature,
+    static ChatOptions random(int topK, std::optional<quint64> seed, std::optional<double> temperature,
                                     int maximumResponseTokens)
     {
-        GenerationOptions options;
+        ChatOptions options;
         options.sampling = Sampling::random;
         options.topK = topK;
         options.seed = seed;
