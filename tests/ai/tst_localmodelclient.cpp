@@ -152,7 +152,7 @@ private slots:
         QTest::newRow("oversized, streamed") << oversized << Kind::tooLarge << 0;
 
         Server::Response slow = Server::chatAnswer(R"({"name":"Late"})");
-        slow.delayMs = 3000;
+        slow.delayMs = 20'000;
         QTest::newRow("slow") << slow << Kind::timeout << 0;
     }
     void failuresAreTypedAndNotRetried()
@@ -164,7 +164,7 @@ private slots:
         server.on("/health", Server::status(200));
         server.on("/v1/chat/completions", response);
         ModelSettings settings = settingsFor(server);
-        settings.namingTimeout = 500ms;
+        settings.namingTimeout = 1500ms;
         LocalModelClient client(settings);
         const ModelOutcome outcome = client.send(namingRequest()).result();
         QVERIFY(!outcome.succeeded());
@@ -310,7 +310,7 @@ private slots:
             return Server::status(healthChecks == 1 ? 503 : 200);
         });
         ModelSettings settings = settingsFor(server);
-        settings.probeMaxAge = 300ms;
+        settings.probeMaxAge = 1000ms;
         LocalModelClient client(settings);
         QCOMPARE(probedState(client), ModelAvailability::modelNotReady);
         // Fresh: reading does not probe.
@@ -319,7 +319,7 @@ private slots:
         QCOMPARE(server.requests().size(), 1);
 
         QSignalSpy changed(&client, &LocalModelClient::availabilityChanged);
-        QTest::qWait(400);
+        QTest::qWait(1100);
         QCOMPARE(client.availability(), ModelAvailability::modelNotReady); // starts the probe, never waits
         QVERIFY(changed.wait(10'000));
         QCOMPARE(changed.takeFirst().at(0).value<ModelAvailability>(), ModelAvailability::available);
