@@ -1,6 +1,7 @@
 #include "ApplicationLifecycle.h"
 #include "ApplicationVersion.h"
 #include "ShellServices.h"
+#include "ai/LocalModelServices.h"
 #include "platform/PreferencesStore.h"
 #include "platform/MemoryPages.h"
 #include "session/RenamePreviewViewModel.h"
@@ -18,8 +19,10 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Quorvantile"));
     QApplication::setOrganizationName(QStringLiteral("Quorvantile"));
     QApplication::setApplicationVersion(buildVersion());
-    // The one session controller of the process.
-    RenamePreviewViewModel session;
+    // The one session controller of the process, with the local model server's services.
+    SessionEnvironment environment = SessionEnvironment::production();
+    environment.ai = LocalModelServices::makeShared();
+    RenamePreviewViewModel session(std::move(environment));
     connectSessionToApplication(app, session);
 
     QLabel label(QStringLiteral("Quorvantile\n\nThe main window is not built yet: the rename engine, "

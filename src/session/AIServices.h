@@ -8,6 +8,8 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 #include <QUrl>
 

@@ -1,0 +1,65 @@
+#include "ai/LocalModelServices.h"
+
+#include "model/AINaming.h"
+#include "platform/PreferencesStore.h"
+
+#include <QThread>
+
+namespace {
+
+// The client is a QObject of the thread that made it; the last owner may be a background
+// task, so the deletion goes to that thread.
+std::shared_ptr<LocalModelClient> makeClient(ModelSettings settings)
+{
+    return std::shared_ptr<LocalModelClient>(new LocalModelClient(std::move(settings)), [](LocalModelClient *client) {
+        if (client->thread() == QThread::currentThread())
+            delete client;
+        else
+            client->deleteLater();
+    });
+}
+
+} // namespace
+
+LocalModelServices::LocalModelServices(std::shared_ptr<LocalModelClient> client)
+    : m_client(std::move(client)), m_wasAvailable(m_client->isAvailable())
+{
+    // The client changes its state in its own (the main) thread.
+    m_availabilityWatch =
+        QObject::connect(m_client.get(), &LocalModelClient::availabilityChanged, [this](ModelAvailability state) {
+            const bool available = state == ModelAvailability::available;
+            if (available == m_wasAvailable)
+                return;
+            m_wasAvailable = available;
+            notifyAvailabilityChanged();
+        });
+}
+
+LocalModelServices::~LocalModelServices()
+{
+    QObject::disconnect(m_availabilityWatch);
+    if (m_registered)
+        AINaming::setAvailabilitySource({});
+}
+
+std::shared_ptr<LocalModelServices> LocalModelServices::makeShared()
+{
+    return makeShared(ModelSettings::fromPreferences(*PreferencesStore::standard()));
+}
+
+std::shared_ptr<LocalModelServices> LocalModelServices::makeShared(ModelSettings settings)
+{
+    auto services = std::make_shared<LocalModelServices>(makeClient(std::move(settings)));
+    const std::weak_ptr<LocalModelClient> client = services->m_client;
+    AINaming::setAvailabilitySource([client] {
+        const std::shared_ptr<LocalModelClient> alive = client.lock();
+        return alive && alive->isAvailable();
+    });
+    services->m_registered = true;
+    return services;
+}
+
+bool LocalModelServices::isAvailable() const
+{
+    return m_client->isAvailable();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ai/LocalModelClient.h"
+#include "session/AIServices.h"
+
+#include <memory>
+
+// The language-model services of the application: the session's AIServices on a local
+// model server. Availability is the client's cached state; its listeners are told on the
+// main thread each time it turns.
+class LocalModelServices : public AIServices
+{
+public:
+    explicit LocalModelServices(std::shared_ptr<LocalModelClient> client);
+    ~LocalModelServices() override;
+
+    // The application's services, made on the main thread: the client of the standard
+    // preferences and the environment, which AINaming::isAvailable also reads from now on.
+    static std::shared_ptr<LocalModelServices> makeShared();
+    // The same with the given settings.
+    static std::shared_ptr<LocalModelServices> makeShared(ModelSettings settings);
+
+    bool isAvailable() const override;
+
+    const std::shared_ptr<LocalModelClient> &client() const { return m_client; }
+
+private:
+    std::shared_ptr<LocalModelClient> m_client;
+    QMetaObject::Connection m_availabilityWatch;
+    bool m_wasAvailable = false;
+    bool m_registered = false;
+};

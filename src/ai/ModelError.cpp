@@ -1,0 +1,19 @@
+#include "ai/ModelError.h"
+
+QString ModelError::description() const
+{
+    QString text;
+    switch (kind) {
+    case Kind::cancelled: text = QStringLiteral("cancelled"); break;
+    case Kind::unavailable: text = QStringLiteral("no language-model server"); break;
+    case Kind::modelNotReady: text = QStringLiteral("the model is still loading"); break;
+    case Kind::http: text = QStringLiteral("HTTP status %1").arg(httpStatus); break;
+    case Kind::truncated: text = QStringLiteral("the answer was cut at the token limit"); break;
+    case Kind::decoding: text = QStringLiteral("the answer could not be read"); break;
+    case Kind::timeout: text = QStringLiteral("no answer in time"); break;
+    case Kind::tooLarge: text = QStringLiteral("the answer is too large"); break;
+    }
+    if (!detail.isEmpty())
+        text += QStringLiteral(": ") + detail;
+    return text;
+}
