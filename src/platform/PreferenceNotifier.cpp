@@ -51,10 +51,11 @@ void PreferenceNotifier::setValue(const QString &key, const QVariant &value)
     const QVariant old = m_store->value(key);
     if (old.isValid() == value.isValid() && old == value)
         return;
+    const bool wasShown = showPreviewPane();
     m_store->setValue(key, value);
     emit valueChanged(key);
-    if (key == showPreviewPaneKey)
-        emit showPreviewPaneChanged(showPreviewPane());
+    if (key == showPreviewPaneKey && showPreviewPane() != wasShown)
+        emit showPreviewPaneChanged(!wasShown);
 }
 
 bool PreferenceNotifier::showPreviewPane() const
@@ -66,7 +67,7 @@ bool PreferenceNotifier::showPreviewPane() const
 
 void PreferenceNotifier::setShowPreviewPane(bool shown)
 {
-    if (showPreviewPane() == shown && m_store->contains(showPreviewPaneKey))
+    if (showPreviewPane() == shown)
         return;
     setValue(showPreviewPaneKey, shown);
 }

@@ -11,7 +11,8 @@
 QuitGuard::QuitGuard(std::function<void()> quit, QObject *parent) : QObject(parent), m_quit(std::move(quit))
 {
     m_quitAction = new QAction(QStringLiteral("Quit ") + AppIdentity::displayName(), this);
-    m_quitAction->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q on every desktop (some platform themes define no standard Quit key).
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
     m_quitAction->setMenuRole(QAction::QuitRole);
     connect(m_quitAction, &QAction::triggered, this, &QuitGuard::requestQuit);
