@@ -3,11 +3,22 @@
 #include "window/Colors.h"
 #include "window/TextStyles.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
+
+// Columns are panels to assistive technology.
+QAccessibleInterface *accessibleColumn(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ColumnPane") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+    return nullptr;
+}
 
 // The header's height stays the same in every column, so that their contents line up.
 constexpr int headerMargin = 8;
@@ -24,9 +35,13 @@ QLabel *headerLabel(TextStyle style, QWidget *parent)
 } // namespace
 
 ColumnPane::ColumnPane(const QString &accessibleName, QWidget *parent)
-    : QFrame(parent), m_accessibleName(accessibleName)
+    : QWidget(parent), m_accessibleName(accessibleName)
 {
-    setFrameShape(QFrame::NoFrame);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleColumn);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(0);
@@ -44,11 +59,8 @@ ColumnPane::ColumnPane(const QString &accessibleName, QWidget *parent)
     headerLayout->addStretch(1);
     m_layout->addWidget(m_header);
 
-    auto *rule = new QFrame(this);
-    rule->setFrameShape(QFrame::HLine);
-    rule->setFrameShadow(QFrame::Sunken);
-    rule->setObjectName(QStringLiteral("columnHeaderRule"));
-    m_layout->addWidget(rule);
+    // Room for the rule under the header (painted).
+    m_layout->addSpacing(1);
 
     setContent(new QWidget(this));
     updateHeader();
@@ -73,7 +85,9 @@ void ColumnPane::setSubtitle(const QString &subtitle)
 void ColumnPane::setHeaderVisible(bool visible)
 {
     m_header->setVisible(visible);
-    findChild<QFrame *>(QStringLiteral("columnHeaderRule"), Qt::FindDirectChildrenOnly)->setVisible(visible);
+    m_layout->itemAt(1)->spacerItem()->changeSize(0, visible ? 1 : 0);
+    m_layout->invalidate();
+    update();
 }
 
 void ColumnPane::setContent(QWidget *content)
@@ -93,15 +107,25 @@ void ColumnPane::setContent(QWidget *content)
     }
 }
 
+void ColumnPane::paintEvent(QPaintEvent *)
+{
+    if (!m_header->isVisible())
+        return;
+    QPainter painter(this);
+    painter.setPen(Colors::withOpacity(palette().color(QPalette::WindowText), 0.18));
+    const int y = m_header->geometry().bottom() + 1;
+    painter.drawLine(0, y, width(), y);
+}
+
 void ColumnPane::resizeEvent(QResizeEvent *event)
 {
-    QFrame::resizeEvent(event);
+    QWidget::resizeEvent(event);
     updateHeader();
 }
 
 void ColumnPane::changeEvent(QEvent *event)
 {
-    QFrame::changeEvent(event);
+    QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateHeader();
 }

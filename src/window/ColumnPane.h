@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QFrame>
+#include <QWidget>
 #include <QPointer>
 #include <QString>
 
@@ -11,8 +11,9 @@ class QVBoxLayout;
 // subtitle, above the column's content. The content is whatever widget the window was
 // given for the column (a stand-in until the real one is plugged in) and can be replaced
 // at any time. The title is shown as plain text, cut with an ellipsis when it does not
-// fit; the column's accessible name is its title (or the name given when it has none).
-class ColumnPane final : public QFrame
+// fit. To assistive technology the column is a panel named by its title (or by the name
+// given when it has none).
+class ColumnPane final : public QWidget
 {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ public:
     void setContent(QWidget *content);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -2,6 +2,7 @@
 
 #include "platform/AppIdentity.h"
 #include "session/RenamePreviewViewModel.h"
+#include "window/AlertText.h"
 
 #include <QAction>
 #include <QMessageBox>
@@ -54,8 +55,9 @@ void QuitGuard::requestQuit()
     auto *box = new QMessageBox(m_window);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(AppIdentity::displayName());
-    box->setText(QStringLiteral("Quorvantile is still renaming files"));
-    box->setInformativeText(QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as it finishes."));
+    AlertText::setText(box, QStringLiteral("Quorvantile is still renaming files"));
+    AlertText::setInformativeText(
+        box, QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as it finishes."));
     QPushButton *quitWhenDone = box->addButton(QStringLiteral("Quit When Done"), QMessageBox::AcceptRole);
     QPushButton *dontQuit = box->addButton(QStringLiteral("Don't Quit"), QMessageBox::RejectRole);
     box->setDefaultButton(quitWhenDone);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QSplitter>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <climits>
 
@@ -66,6 +67,9 @@ RenamerView::RenamerView(RenamePreviewViewModel &model, RenamerViewParts parts, 
     m_toolBar->setFloatable(false);
     m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_toolBar->hide();
+    // The button that shows the controls that do not fit has no text of its own.
+    if (auto *more = m_toolBar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QStringLiteral("More Controls"));
 
     m_statusAlert = new StatusAlert(model, this);
 
