@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QSplitter>
+#include <QToolBar>
 
 namespace {
 
@@ -36,6 +37,9 @@ private slots:
     void opensAtDefaultSizeWithIdealSidebar()
     {
         WindowFixture f;
+        for (const char *name : {"Date and Name", "Numbered", "Tidy Names"})
+            f.model().newRenamer(QString::fromLatin1(name));
+        f.model().selectRenamer(QStringLiteral("r"));
         MainWindow &window = f.open();
         QCOMPARE(window.size(), QSize(1020, 560));
         QCOMPARE(window.windowTitle(), QStringLiteral("Quorvantile"));
@@ -231,6 +235,20 @@ private slots:
         QCOMPARE(f.model().selectedRenamerIDText(), QStringLiteral("r"));
         QTRY_COMPARE(f.model().selectedRenamer()->name, QStringLiteral("Second"));
         QCOMPARE(f.view().contentColumn()->title(), QStringLiteral("Second"));
+    }
+
+    // The columns put their controls on the window's toolbar, which shows only then.
+    void toolbarShowsOnceItHoldsControls()
+    {
+        WindowFixture f;
+        MainWindow &window = f.open();
+        QToolBar *toolBar = f.view().toolBar();
+        QCOMPARE(toolBar->parentWidget(), &window);
+        QVERIFY(!toolBar->isVisible());
+        QAction *add = toolBar->addAction(QStringLiteral("Add Files"));
+        QTRY_VERIFY(toolBar->isVisible());
+        toolBar->removeAction(add);
+        QTRY_VERIFY(!toolBar->isVisible());
     }
 
     void everyControlHasAName()
