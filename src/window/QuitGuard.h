@@ -1,12 +1,12 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class QAction;
-#include <QMessageBox>
 class QWidget;
 class RenamePreviewViewModel;
 

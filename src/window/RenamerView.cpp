@@ -144,6 +144,7 @@ void RenamerView::showEvent(QShowEvent *event)
         },
         this);
     publishMenuValues();
+    m_statusAlert->sync();
     m_renameFromList->setPresented(m_model.isRenameFromListPresented());
 }
 

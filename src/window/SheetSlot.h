@@ -1,11 +1,10 @@
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
-
-#include <QDialog>
 
 // A sheet of the main window that follows a flag: setPresented(true) builds the dialog
 // from the factory and opens it window-modally (open(), never a nested event loop);

@@ -24,6 +24,8 @@ void StatusAlert::sync()
         AlertText::setInformativeText(m_box, *message);
         return;
     }
+    if (!m_window || !m_window->isVisible())
+        return;
     auto *box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("Rename"), QString(), QMessageBox::Ok, m_window);
     AlertText::setText(box, QStringLiteral("Rename"));
     AlertText::setInformativeText(box, *message);

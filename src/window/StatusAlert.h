@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
-#include <QMessageBox>
 class QWidget;
 class RenamePreviewViewModel;
 
@@ -20,9 +20,11 @@ public:
 
     // The open alert, or null.
     QMessageBox *box() const { return m_box; }
+    // Opens, updates or closes the alert to match the message. A message set while the
+    // window is hidden waits until the window calls this when it is shown.
+    void sync();
 
 private:
-    void sync();
     void finished();
 
     RenamePreviewViewModel &m_model;

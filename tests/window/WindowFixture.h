@@ -13,17 +13,23 @@
 #include <QTest>
 
 // A main window on a real controller (manual clock and task runner, temporary store and
-// folder), with its own file intake, menu bridge and a quit guard that only counts.
+// folder), with its own file intake, menu bridge and a quit guard that only counts the
+// quits it decides (or runs the quit function given).
 struct WindowFixture
 {
     LoadedList list;
     FileIntake intake;
     MenuBridge bridge;
     int quits = 0;
-    QuitGuard quitGuard{[this] { ++quits; }};
+    QuitGuard quitGuard;
     std::unique_ptr<MainWindow> window;
 
-    explicit WindowFixture(const QList<RenameAction> &actions = {prefixAction("x_")}) : list(actions)
+    explicit WindowFixture(std::function<void()> quit = {})
+        : quitGuard([this, quit] {
+              ++quits;
+              if (quit)
+                  quit();
+          })
     {
         quitGuard.setModel(list.model.get());
     }

@@ -152,35 +152,26 @@ private slots:
     void aDecidedQuitEndsTheEventLoop()
     {
         QFETCH(bool, moving);
-        LoadedList list;
-        makeFiles(list.path(), {"a.txt"});
-        list.load(list.path());
-        QuitGuard guard([] { QCoreApplication::quit(); });
-        guard.setModel(list.model.get());
-        FileIntake intake;
-        MenuBridge bridge;
-        RenamerViewParts parts = RenamerViewParts::standard();
-        parts.fileIntake = &intake;
-        parts.menuBridge = &bridge;
-        MainWindow window(*list.model, guard, parts);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
+        WindowFixture f([] { QCoreApplication::quit(); });
+        makeFiles(f.list.path(), {"a.txt"});
+        f.list.load(f.list.path());
+        MainWindow &window = f.open();
         if (moving)
-            list.model->rename();
+            f.model().rename();
 
         QTimer::singleShot(0, &window, [&window] { window.close(); });
         if (moving) {
-            QTimer::singleShot(50, &window, [&guard] {
-                QTest::mouseClick(buttonTitled(guard.box(), QStringLiteral("Quit When Done")), Qt::LeftButton);
+            QTimer::singleShot(50, &window, [&f] {
+                QTest::mouseClick(buttonTitled(f.quitGuard.box(), QStringLiteral("Quit When Done")), Qt::LeftButton);
             });
-            QTimer::singleShot(100, &window, [&list] { list.t.runner->runAll(); });
+            QTimer::singleShot(100, &window, [&f] { f.list.t.runner->runAll(); });
         }
         QTimer::singleShot(10000, &window, [] { QCoreApplication::exit(2); });
         QCOMPARE(QCoreApplication::exec(), 0);
         QVERIFY(!window.isVisible());
-        QVERIFY(guard.isQuitDecided());
+        QVERIFY(f.quitGuard.isQuitDecided());
         if (moving)
-            QCOMPARE(list.model->lastResult()->renamed, 1);
+            QCOMPARE(f.model().lastResult()->renamed, 1);
     }
 };
 

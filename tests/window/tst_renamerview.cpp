@@ -166,6 +166,18 @@ private slots:
         QCOMPARE(alert->box()->informativeText(), QStringLiteral("Again"));
     }
 
+    // A window opened again while a message is set shows it at once.
+    void messageSetBeforeTheWindowShowsWithIt()
+    {
+        WindowFixture f;
+        f.model().setStatusMessage(QStringLiteral("Earlier"));
+        f.open();
+        QMessageBox *box = f.view().statusAlert()->box();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->parentWidget()->window(), f.window.get());
+        QCOMPARE(box->informativeText(), QStringLiteral("Earlier"));
+    }
+
     void statusAlertShowsMarkupAsText()
     {
         WindowFixture f;
