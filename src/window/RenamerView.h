@@ -117,6 +117,9 @@ public:
     SidebarCommands sidebarCommands();
 
     // --- the frame ------------------------------------------------------------------------
+    // The column hosts. Their content comes from RenamerViewParts and can be swapped with
+    // ColumnPane::setContent; the files pane sets the files column's subtitle (counts)
+    // with detailColumn()->setSubtitle().
     ColumnPane *sidebarColumn() const { return m_sidebarColumn; }
     ColumnPane *contentColumn() const { return m_contentColumn; }
     ColumnPane *detailColumn() const { return m_detailColumn; }
