@@ -10,6 +10,3 @@ class PreferencesStore;
 // after the session controller exists (it decides whether this launch is a fresh install).
 void startShellServices(std::shared_ptr<PreferencesStore> store);
 
-// Whether the process runs as a test host (the environment variable QUORVANTILE_TEST_HOST
-// is set): no updates, no What's New.
-bool isShellTestHost();

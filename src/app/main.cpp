@@ -1,37 +1,69 @@
 #include "ApplicationLifecycle.h"
 #include "ApplicationVersion.h"
+#include "LaunchArguments.h"
 #include "ShellServices.h"
+#include "TestHost.h"
+#include "WindowScene.h"
 #include "ai/LocalModelServices.h"
-#include "platform/PreferencesStore.h"
+#include "platform/AppIdentity.h"
 #include "platform/MemoryPages.h"
+#include "platform/PreferencesStore.h"
 #include "session/RenamePreviewViewModel.h"
+#include "window/FileIntake.h"
+#include "window/QuitGuard.h"
+#include "window/SymbolIcons.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
 
-// Until the main window exists the application opens a small window that says so.
+#include <cstdio>
+
+namespace {
+
+void identifyApplication()
+{
+    QApplication::setApplicationName(AppIdentity::displayName());
+    QApplication::setOrganizationName(AppIdentity::displayName());
+    QApplication::setApplicationDisplayName(AppIdentity::displayName());
+    QApplication::setApplicationVersion(buildVersion());
+    QGuiApplication::setDesktopFileName(AppIdentity::id());
+    SymbolIcons::ensureIconTheme();
+}
+
+// Files named on the command line; each argument that names nothing is reported and
+// skipped.
+QList<QUrl> filesFromCommandLine(int argc, char **argv)
+{
+    const LaunchFiles files = launchFilesFromArguments(argumentsAfterQt(argc, argv), QFile::encodeName(QDir::currentPath()));
+    for (const QByteArray &missing : files.missing) {
+        const QByteArray message = missingFileMessage(missing);
+        std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
+    }
+    return files.urls;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
     // Lists of a hundred thousand files are built in a few hundred megabytes of small
     // records: a heap in large pages takes far fewer page faults to fill.
     MemoryPages::preferLargePagesForHeap();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvantile"));
-    QApplication::setOrganizationName(QStringLiteral("Quorvantile"));
-    QApplication::setApplicationVersion(buildVersion());
+    identifyApplication();
+
     // The one session controller of the process, with the local model server's services.
     SessionEnvironment environment = SessionEnvironment::production();
     environment.ai = LocalModelServices::makeShared();
     RenamePreviewViewModel session(std::move(environment));
     connectSessionToApplication(app, session);
+    const QList<QUrl> launchFiles = filesFromCommandLine(argc, argv);
+    QuitGuard quitGuard([] { QCoreApplication::quit(); });
+    WindowScene scene(session, quitGuard, isRunningTests());
 
-    QLabel label(QStringLiteral("Quorvantile\n\nThe main window is not built yet: the rename engine, "
-                                "the renamer model and the headless driver (quorvantile-bench) are."));
-    label.setAlignment(Qt::AlignCenter);
-    label.setMargin(24);
-    label.setWindowTitle(QStringLiteral("Quorvantile"));
-    label.resize(520, 200);
-    label.show();
+    // The files wait in the intake until the window has registered as their receiver.
+    FileIntake::shared().deliver(launchFiles);
+    scene.open();
     startShellServices(PreferencesStore::standard());
     return app.exec();
 }

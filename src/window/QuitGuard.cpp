@@ -1,0 +1,125 @@
+#include "window/QuitGuard.h"
+
+#include "platform/AppIdentity.h"
+#include "session/RenamePreviewViewModel.h"
+#include "window/AlertText.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+QuitGuard::QuitGuard(std::function<void()> quit, QObject *parent) : QObject(parent), m_quit(std::move(quit))
+{
+    m_quitAction = new QAction(QStringLiteral("Quit ") + AppIdentity::displayName(), this);
+    // Ctrl+Q on every desktop (some platform themes define no standard Quit key).
+    m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
+    m_quitAction->setMenuRole(QAction::QuitRole);
+    connect(m_quitAction, &QAction::triggered, this, &QuitGuard::requestQuit);
+}
+
+QuitGuard::~QuitGuard()
+{
+    delete m_box;
+}
+
+void QuitGuard::setModel(RenamePreviewViewModel *model)
+{
+    m_model = model;
+}
+
+void QuitGuard::setWindow(QWidget *window)
+{
+    m_window = window;
+}
+
+void QuitGuard::requestQuit()
+{
+    if (m_decided) {
+        m_quit();
+        return;
+    }
+    if (m_box) {
+        m_box->raise();
+        m_box->activateWindow();
+        return;
+    }
+    if (m_waiting)
+        return;
+    if (!m_model || !m_model->isMovingFiles()) {
+        decide();
+        return;
+    }
+
+    auto *box = new QMessageBox(m_window);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(AppIdentity::displayName());
+    AlertText::setText(box, QStringLiteral("Quorvantile is still renaming files"));
+    AlertText::setInformativeText(
+        box, QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as it finishes."));
+    QPushButton *quitWhenDone = box->addButton(QStringLiteral("Quit When Done"), QMessageBox::AcceptRole);
+    QPushButton *dontQuit = box->addButton(QStringLiteral("Don't Quit"), QMessageBox::RejectRole);
+    box->setDefaultButton(quitWhenDone);
+    box->setEscapeButton(dontQuit);
+    // Application-modal, like the system's quit alert, but without a nested event loop:
+    // the batch's completion must still be able to run while the box is up.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_box = box;
+    connect(box, &QDialog::finished, this, [this, box, quitWhenDone] {
+        m_box = nullptr;
+        answered(box->clickedButton() == quitWhenDone);
+    });
+    box->show();
+}
+
+void QuitGuard::answered(bool quitWhenDone)
+{
+    if (!quitWhenDone)
+        return;
+    if (m_model && m_model->isMovingFiles()) {
+        m_waiting = true;
+        QPointer<QuitGuard> self(this);
+        m_model->whenFilesStopMoving([self] {
+            // The waiting actions run before the batch's result is set: decide a turn later.
+            if (self)
+                QTimer::singleShot(0, self, &QuitGuard::batchEnded);
+        });
+        return;
+    }
+    // The batch ended while the box was up.
+    if (lastBatchFailed())
+        return;
+    decide();
+}
+
+void QuitGuard::batchEnded()
+{
+    m_waiting = false;
+    if (m_model && m_model->isMovingFiles()) {
+        // Another batch started in the same turn: wait for it too.
+        answered(true);
+        return;
+    }
+    if (lastBatchFailed())
+        return;
+    decide();
+}
+
+bool QuitGuard::lastBatchFailed() const
+{
+    if (!m_model || !m_model->lastResult())
+        return false;
+    const RenameResultSummary &result = *m_model->lastResult();
+    return result.failed > 0 || result.undoFailures > 0;
+}
+
+void QuitGuard::decide()
+{
+    if (!m_decided) {
+        m_decided = true;
+        emit quitDecidedChanged();
+    }
+    m_quit();
+}

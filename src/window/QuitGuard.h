@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QAction;
+class QWidget;
+class RenamePreviewViewModel;
+
+// Decides whether the application may quit now. Closing the main window and the Quit
+// command (Ctrl+Q, quitAction()) both come here; the quit itself is an injected function
+// (QCoreApplication::quit in the application).
+//
+// - No controller known (the window never showed its content) or no files moving: quit
+//   at once.
+// - Files moving (a rename batch or an undo): an application-modal box asks, without a
+//   nested event loop, "Quit When Done" or "Don't Quit". The answer is decided on the
+//   state after the box closes, as the batch may have ended meanwhile: "Quit When Done"
+//   quits at once when nothing moves any more, else once the controller reports that
+//   files stopped moving; "Don't Quit" keeps the application and its window. While a box
+//   is up or a quit waits, further requests only bring the box forward.
+// - A batch that ends with failures drops a waiting quit: its result screen, with the
+//   list of files not renamed, is the only record of them and stays on screen. The
+//   decision is taken a loop turn after the controller reports the end, once the result
+//   is known.
+//
+// Once the quit is decided, isQuitDecided() is true and the main window lets its close
+// pass (Qt closes every window before quitting, and one refused close cancels the quit).
+class QuitGuard final : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QuitGuard(std::function<void()> quit, QObject *parent = nullptr);
+    ~QuitGuard() override;
+
+    // The controller whose batches hold a quit back; held weakly. Set when the main
+    // window's content appears.
+    void setModel(RenamePreviewViewModel *model);
+    // The window the box is centred on.
+    void setWindow(QWidget *window);
+    // The Quit command (Ctrl+Q), one action for the window and the menu bar.
+    QAction *quitAction() const { return m_quitAction; }
+
+    void requestQuit();
+
+    bool isQuitDecided() const { return m_decided; }
+    // The box asking whether to quit when done, while it is up.
+    QMessageBox *box() const { return m_box; }
+    // "Quit When Done" was chosen and the batch has not ended yet.
+    bool isWaitingForBatch() const { return m_waiting; }
+
+signals:
+    void quitDecidedChanged();
+
+private:
+    void answered(bool quitWhenDone);
+    void batchEnded();
+    bool lastBatchFailed() const;
+    void decide();
+
+    std::function<void()> m_quit;
+    QPointer<RenamePreviewViewModel> m_model;
+    QPointer<QWidget> m_window;
+    QAction *m_quitAction = nullptr;
+    QPointer<QMessageBox> m_box;
+    bool m_waiting = false;
+    bool m_decided = false;
+};

@@ -1,0 +1,216 @@
+#include "window/SymbolIcons.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHash>
+#include <QIconEngine>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmapCache>
+
+namespace SymbolIcons {
+
+namespace {
+
+// Symbol names to freedesktop names, without the "-symbolic" suffix that is tried first.
+const QHash<QString, QString> &symbolMap()
+{
+    static const QHash<QString, QString> map = {
+        // Toolbar, sidebar and editor controls.
+        {QStringLiteral("plus"), QStringLiteral("list-add")},
+        {QStringLiteral("minus"), QStringLiteral("list-remove")},
+        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
+        {QStringLiteral("trash"), QStringLiteral("user-trash")},
+        {QStringLiteral("pencil"), QStringLiteral("document-edit")},
+        {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("view-sort-ascending")},
+        {QStringLiteral("arrow.uturn.backward"), QStringLiteral("edit-undo")},
+        {QStringLiteral("arrow.right"), QStringLiteral("go-next")},
+        {QStringLiteral("chevron.up"), QStringLiteral("pan-up")},
+        {QStringLiteral("chevron.down"), QStringLiteral("pan-down")},
+        {QStringLiteral("checkmark"), QStringLiteral("object-select")},
+        {QStringLiteral("xmark"), QStringLiteral("window-close")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("edit-clear")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
+        {QStringLiteral("line.3.horizontal"), QStringLiteral("list-drag-handle")},
+        {QStringLiteral("sidebar.trailing"), QStringLiteral("sidebar-show-right")},
+        {QStringLiteral("sparkles"), QStringLiteral("star-new")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-continuous")},
+        {QStringLiteral("rectangle.stack"), QStringLiteral("view-paged")},
+        {QStringLiteral("list.bullet.rectangle"), QStringLiteral("view-list-bullet")},
+        {QStringLiteral("text.cursor"), QStringLiteral("insert-text")},
+        {QStringLiteral("text.badge.star"), QStringLiteral("format-text-rich")},
+        {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
+        {QStringLiteral("eye"), QStringLiteral("view-reveal")},
+        {QStringLiteral("camera"), QStringLiteral("camera-photo")},
+        {QStringLiteral("book"), QStringLiteral("help-contents")},
+        // Notices.
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("dialog-warning")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("dialog-question")},
+        {QStringLiteral("questionmark.circle.fill"), QStringLiteral("dialog-question")},
+        {QStringLiteral("info.circle"), QStringLiteral("dialog-information")},
+        // File kinds.
+        {QStringLiteral("folder"), QStringLiteral("folder")},
+        {QStringLiteral("photo"), QStringLiteral("image-x-generic")},
+        {QStringLiteral("film"), QStringLiteral("video-x-generic")},
+        {QStringLiteral("music.note"), QStringLiteral("audio-x-generic")},
+        {QStringLiteral("doc.text"), QStringLiteral("x-office-document")},
+        {QStringLiteral("archivebox"), QStringLiteral("package-x-generic")},
+        {QStringLiteral("doc"), QStringLiteral("text-x-generic")},
+    };
+    return map;
+}
+
+// Draws the source icon's shape in one colour. With no colour given it uses the
+// application palette when painting, so an icon made once follows later palette changes.
+class TintedIconEngine final : public QIconEngine
+{
+public:
+    TintedIconEngine(QIcon source, std::optional<QColor> tint) : m_source(std::move(source)), m_tint(tint) {}
+
+    QIconEngine *clone() const override { return new TintedIconEngine(m_source, m_tint); }
+    QString key() const override { return QStringLiteral("QvTinted"); }
+    QString iconName() override { return m_source.name(); }
+    bool isNull() override { return m_source.isNull(); }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State state) override
+    {
+        return m_source.actualSize(size, QIcon::Normal, state);
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return m_source.availableSizes(); }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        const QColor color = colorFor(mode);
+        const QString cacheKey = QStringLiteral("qv-tint:%1:%2x%3@%4:%5:%6")
+                                     .arg(m_source.cacheKey())
+                                     .arg(size.width())
+                                     .arg(size.height())
+                                     .arg(scale)
+                                     .arg(color.rgba(), 0, 16)
+                                     .arg(int(state));
+        QPixmap result;
+        if (QPixmapCache::find(cacheKey, &result))
+            return result;
+        const QSize pixels = size * scale;
+        QPixmap shape = m_source.pixmap(pixels, QIcon::Normal, state);
+        if (shape.isNull())
+            return shape;
+        result = QPixmap(shape.size());
+        result.fill(Qt::transparent);
+        {
+            QPainter painter(&result);
+            painter.drawPixmap(0, 0, shape);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(result.rect(), color);
+        }
+        result.setDevicePixelRatio(scale);
+        QPixmapCache::insert(cacheKey, result);
+        return result;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap pm = scaledPixmap(rect.size(), mode, state, scale);
+        if (pm.isNull())
+            return;
+        // Centred in the rectangle at the size the source gave.
+        const QSizeF logical = QSizeF(pm.size()) / pm.devicePixelRatio();
+        const QPointF origin(rect.x() + (rect.width() - logical.width()) / 2,
+                             rect.y() + (rect.height() - logical.height()) / 2);
+        painter->drawPixmap(origin, pm);
+    }
+
+private:
+    QColor colorFor(QIcon::Mode mode) const
+    {
+        const QPalette palette = QApplication::palette();
+        if (m_tint) {
+            if (mode == QIcon::Disabled)
+                return QColor::fromRgbF(m_tint->redF(), m_tint->greenF(), m_tint->blueF(), m_tint->alphaF() * 0.4f);
+            return *m_tint;
+        }
+        switch (mode) {
+        case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::WindowText);
+        case QIcon::Selected: return palette.color(QPalette::Active, QPalette::HighlightedText);
+        case QIcon::Normal:
+        case QIcon::Active: break;
+        }
+        return palette.color(QPalette::Active, QPalette::WindowText);
+    }
+
+    QIcon m_source;
+    std::optional<QColor> m_tint;
+};
+
+QIcon themeIcon(const QString &symbol)
+{
+    const QString name = themeName(symbol);
+    if (name.isEmpty())
+        return {};
+    ensureIconTheme();
+    QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+    if (icon.isNull())
+        icon = QIcon::fromTheme(name);
+    return icon;
+}
+
+} // namespace
+
+QString themeName(const QString &symbol)
+{
+    return symbolMap().value(symbol);
+}
+
+QStringList knownSymbols()
+{
+    QStringList symbols = symbolMap().keys();
+    symbols.sort();
+    return symbols;
+}
+
+QIcon icon(const QString &symbol)
+{
+    const QIcon source = themeIcon(symbol);
+    return source.isNull() ? QIcon() : tinted(source);
+}
+
+QIcon icon(const QString &symbol, const QColor &tint)
+{
+    const QIcon source = themeIcon(symbol);
+    return source.isNull() ? QIcon() : tinted(source, tint);
+}
+
+QIcon tinted(const QIcon &source, std::optional<QColor> tint)
+{
+    return QIcon(new TintedIconEngine(source, tint));
+}
+
+void ensureIconTheme()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const QString adwaita = QStringLiteral("Adwaita");
+    // A theme that lacks a symbolic icon falls back to Adwaita for it.
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(adwaita);
+    if (!QIcon::themeName().isEmpty())
+        return;
+    const QString system = QStringLiteral("/usr/share/icons");
+    QStringList paths = QIcon::themeSearchPaths();
+    if (!paths.contains(system))
+        paths.append(system);
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(adwaita);
+}
+
+} // namespace SymbolIcons

@@ -1,0 +1,124 @@
+"""Looks at the running application through AT-SPI, as a screen reader would.
+
+Finds the application and its window by their names, and the window's three columns:
+the sidebar ("Renamers", holding the list of renamers), the actions column (named after
+the renamer selected in that list) and the files column ("Preview"). Prints the
+accessible tree when something is missing. Exit code 0 when everything was found.
+"""
+
+import argparse
+import sys
+import time
+
+import pyatspi
+
+APP_NAME = "Quorvantile"
+WINDOW_TITLE = "Quorvantile"
+TIMEOUT_SECONDS = 60
+
+
+def children(node):
+    try:
+        return [node.getChildAtIndex(i) for i in range(node.childCount)]
+    except Exception:
+        return []
+
+
+def walk(node):
+    yield node
+    for child in children(node):
+        if child is not None:
+            yield from walk(child)
+
+
+def describe(node, depth=0, limit=8):
+    lines = []
+    try:
+        lines.append("  " * depth + "%s %r" % (node.getRoleName(), node.name))
+    except Exception as error:
+        lines.append("  " * depth + "unreadable: %s" % error)
+        return lines
+    if depth < limit:
+        for child in children(node):
+            if child is not None:
+                lines.extend(describe(child, depth + 1, limit))
+    return lines
+
+
+def find_application():
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in children(desktop):
+        if app is not None and app.name == APP_NAME:
+            return app
+    return None
+
+
+def wait_for(find, what):
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    while time.monotonic() < deadline:
+        found = find()
+        if found is not None:
+            return found
+        time.sleep(0.25)
+    raise LookupError("no %s after %d s" % (what, TIMEOUT_SECONDS))
+
+
+def role(node):
+    return node.getRole()
+
+
+def check_window(app):
+    frames = [n for n in children(app) if n is not None and role(n) == pyatspi.ROLE_FRAME]
+    window = next((f for f in frames if f.name == WINDOW_TITLE), None)
+    if window is None:
+        raise LookupError("no window titled %r" % WINDOW_TITLE)
+
+    panels = [n for n in walk(window) if role(n) == pyatspi.ROLE_PANEL and n.name]
+    by_name = {p.name: p for p in panels}
+    sidebar = by_name.get("Renamers")
+    files = by_name.get("Preview")
+    if sidebar is None or files is None:
+        raise LookupError("columns found: %r" % sorted(by_name))
+
+    renamers = next((n for n in walk(sidebar) if role(n) == pyatspi.ROLE_LIST and n.name == "Renamers"), None)
+    if renamers is None:
+        raise LookupError("no list of renamers in the sidebar")
+    chosen = [item.name for item in children(renamers)
+              if item is not None and item.getState().contains(pyatspi.STATE_SELECTED)]
+    if len(chosen) != 1:
+        raise LookupError("renamers selected: %r" % chosen)
+    selected = chosen[0]
+    if selected not in by_name:
+        raise LookupError("no actions column named after the selected renamer %r; columns: %r"
+                          % (selected, sorted(by_name)))
+    return window
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--files", help="the folder given to the application")
+    parser.parse_args()
+
+    app = None
+    try:
+        app = wait_for(find_application, "application %r on the accessibility bus" % APP_NAME)
+        deadline = time.monotonic() + TIMEOUT_SECONDS
+        while True:
+            try:
+                check_window(app)
+                break
+            except LookupError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.25)
+    except LookupError as error:
+        print("accessibility smoke test: %s" % error, file=sys.stderr)
+        if app is not None:
+            print("\n".join(describe(app)), file=sys.stderr)
+        return 1
+    print("accessibility smoke test: the window and its three columns are there")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,179 @@
+#include "WindowFixture.h"
+
+#include <QAction>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+QAbstractButton *buttonTitled(QMessageBox *box, const QString &title)
+{
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == title)
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestQuitGuard : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Each step acts on a list of one file "a.txt" renamed to "x_a.txt" by a batch that the
+    // manual task runner holds until "finish".
+    void quitWaitsForMovingFiles_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<int>("quits");
+        QTest::newRow("idle") << QStringList{"request"} << 1;
+        QTest::newRow("idle with a result shown") << QStringList{"rename", "finish", "request"} << 1;
+        QTest::newRow("Quit When Done, then the batch ends")
+            << QStringList{"rename", "request", "quitWhenDone", "expect 0", "finish"} << 1;
+        QTest::newRow("the batch ends while the box is up")
+            << QStringList{"rename", "request", "finish", "expect 0", "quitWhenDone"} << 1;
+        QTest::newRow("Don't Quit") << QStringList{"rename", "request", "dontQuit", "finish"} << 0;
+        QTest::newRow("Escape is Don't Quit") << QStringList{"rename", "request", "escape", "finish"} << 0;
+        QTest::newRow("asked again while the box is up")
+            << QStringList{"rename", "request", "request", "quitWhenDone", "request", "finish"} << 1;
+        QTest::newRow("asked again after Don't Quit")
+            << QStringList{"rename", "request", "dontQuit", "request", "quitWhenDone", "finish"} << 1;
+        QTest::newRow("during an undo")
+            << QStringList{"rename", "finish", "undo", "request", "quitWhenDone", "expect 0", "finish"} << 1;
+        QTest::newRow("a batch with failures keeps the result")
+            << QStringList{"rename", "request", "quitWhenDone", "block", "finish"} << 0;
+        QTest::newRow("failures while the box is up")
+            << QStringList{"rename", "request", "block", "finish", "quitWhenDone"} << 0;
+    }
+
+    void quitWaitsForMovingFiles()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(int, quits);
+        WindowFixture f;
+        makeFiles(f.list.path(), {"a.txt"});
+        f.list.load(f.list.path());
+        f.open();
+        QPointer<QMessageBox> box;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("rename")) {
+                f.model().rename();
+                QVERIFY(f.model().isMovingFiles());
+            } else if (step == QLatin1String("undo")) {
+                f.model().undoLastRename();
+                QVERIFY(f.model().isMovingFiles());
+            } else if (step == QLatin1String("request")) {
+                QMessageBox *before = f.quitGuard.box();
+                f.quitGuard.requestQuit();
+                if (before)
+                    QCOMPARE(f.quitGuard.box(), before); // never a second box
+                box = f.quitGuard.box();
+            } else if (step == QLatin1String("quitWhenDone") || step == QLatin1String("dontQuit")) {
+                QVERIFY(box);
+                QVERIFY(box->isVisible());
+                QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+                QCOMPARE(box->text(), QStringLiteral("Quorvantile is still renaming files"));
+                QCOMPARE(box->informativeText(),
+                         QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as it finishes."));
+                QCOMPARE(box->defaultButton()->text(), QStringLiteral("Quit When Done"));
+                const QString title = step == QLatin1String("quitWhenDone") ? QStringLiteral("Quit When Done")
+                                                                              : QStringLiteral("Don't Quit");
+                QTest::mouseClick(buttonTitled(box, title), Qt::LeftButton);
+                QVERIFY(!f.quitGuard.box());
+            } else if (step == QLatin1String("escape")) {
+                QVERIFY(box);
+                QTest::keyClick(box, Qt::Key_Escape);
+                QVERIFY(!f.quitGuard.box());
+            } else if (step == QLatin1String("block")) {
+                // The destination is taken after the names were planned: the move fails.
+                makeFiles(f.list.path(), {"x_a.txt"});
+            } else if (step == QLatin1String("finish")) {
+                f.list.t.runner->runAll();
+                QVERIFY(!f.model().isMovingFiles());
+                QApplication::processEvents();
+            } else if (step.startsWith(QLatin1String("expect "))) {
+                QCOMPARE(f.quits, step.mid(7).toInt());
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+            }
+        }
+        QCOMPARE(f.quits, quits);
+        QCOMPARE(f.quitGuard.isQuitDecided(), quits > 0);
+        QVERIFY(!f.quitGuard.isWaitingForBatch());
+        if (steps.contains(QStringLiteral("block")))
+            QVERIFY(f.model().lastResult() && f.model().lastResult()->failed == 1);
+    }
+
+    void quitBeforeTheWindowShowedItsContent()
+    {
+        int quits = 0;
+        QuitGuard guard([&quits] { ++quits; });
+        guard.requestQuit();
+        QCOMPARE(quits, 1);
+    }
+
+    void closeAndTheQuitCommandAskTheGuard()
+    {
+        WindowFixture f;
+        makeFiles(f.list.path(), {"a.txt"});
+        f.list.load(f.list.path());
+        f.open();
+        f.model().rename();
+
+        QVERIFY(!f.window->close());
+        QTRY_VERIFY(f.quitGuard.box());
+        QVERIFY(f.window->isVisible());
+        saveScreenshot(f.window.get(), QStringLiteral("window-quit-while-renaming"));
+        QTest::mouseClick(buttonTitled(f.quitGuard.box(), QStringLiteral("Don't Quit")), Qt::LeftButton);
+
+        QVERIFY(f.window->actions().contains(f.quitGuard.quitAction()));
+        QCOMPARE(f.quitGuard.quitAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        f.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(f.window.get(), Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(f.quitGuard.box());
+        QTest::mouseClick(buttonTitled(f.quitGuard.box(), QStringLiteral("Don't Quit")), Qt::LeftButton);
+        f.list.t.runner->runAll();
+        QCOMPARE(f.quits, 0);
+    }
+
+    // With the real quit: Qt closes every window first, and a refused close would cancel
+    // the quit, so a decided quit's close passes and the event loop ends.
+    void aDecidedQuitEndsTheEventLoop_data()
+    {
+        QTest::addColumn<bool>("moving");
+        QTest::newRow("idle") << false;
+        QTest::newRow("Quit When Done") << true;
+    }
+
+    void aDecidedQuitEndsTheEventLoop()
+    {
+        QFETCH(bool, moving);
+        WindowFixture f([] { QCoreApplication::quit(); });
+        makeFiles(f.list.path(), {"a.txt"});
+        f.list.load(f.list.path());
+        MainWindow &window = f.open();
+        if (moving)
+            f.model().rename();
+
+        QTimer::singleShot(0, &window, [&window] { window.close(); });
+        if (moving) {
+            QTimer::singleShot(50, &window, [&f] {
+                QTest::mouseClick(buttonTitled(f.quitGuard.box(), QStringLiteral("Quit When Done")), Qt::LeftButton);
+            });
+            QTimer::singleShot(100, &window, [&f] { f.list.t.runner->runAll(); });
+        }
+        QTimer::singleShot(10000, &window, [] { QCoreApplication::exit(2); });
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!window.isVisible());
+        QVERIFY(f.quitGuard.isQuitDecided());
+        if (moving)
+            QCOMPARE(f.model().lastResult()->renamed, 1);
+    }
+};
+
+QTEST_MAIN(TestQuitGuard)
+#include "tst_quitguard.moc"
