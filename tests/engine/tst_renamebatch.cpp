@@ -479,6 +479,25 @@ private slots:
         QCOMPARE(tree(f), before);
     }
 
+    // A single move whose source is written in another case than the stored name.
+    void singleMoveUnderAnotherSpelling_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("to the stored name") << "A.txt";
+        QTest::newRow("case change") << "a.TXT";
+        QTest::newRow("other name") << "b.txt";
+    }
+    void singleMoveUnderAnotherSpelling()
+    {
+        QFETCH(QString, to);
+        QV_REQUIRE_EXFAT(exfat);
+        Fixture f(exfat);
+        QVERIFY(f.make({"A.txt"}));
+        const auto error = moveItem(f.path(QStringLiteral("a.txt")), f.path(to), FileOperations::system());
+        QVERIFY2(!error, error ? qPrintable(error->text()) : "");
+        QCOMPARE(tree(f), QStringList{to + QStringLiteral("=A.txt")});
+    }
+
     // Undo finds an item whose case someone changed since the batch under its stored name.
     void undoAfterAnOutsideCaseChange()
     {
