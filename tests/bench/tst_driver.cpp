@@ -118,28 +118,25 @@ private slots:
     }
 
     // Paths are standardized before they are compared: no spurious number, no "another folder".
-    void pathsAreStandardized_data()
-    {
-        QTest::addColumn<QString>("from");
-        QTest::addColumn<QString>("to");
-        QTest::newRow("doubled slash in the destination") << "x" << "//y";
-        QTest::newRow("dot in the destination") << "x" << "/./y";
-        QTest::newRow("doubled slash in the source") << "//x" << "y";
-        QTest::newRow("dot dot") << "x" << "/../files/y";
-    }
     void pathsAreStandardized()
     {
-        QFETCH(QString, from);
-        QFETCH(QString, to);
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("files"));
         QVERIFY(QDir().mkdir(folder));
-        QVERIFY(writeText(folder + QStringLiteral("/x"), "x"));
-        const auto path = [&](const QString &tail) { return folder + (tail.startsWith(u'/') ? tail : u'/' + tail); };
-        QVERIFY(writeText(dir.filePath("pairs"), path(from) + u'\t' + path(to) + u'\n'));
+        const QList<std::pair<QString, QString>> pairs{
+            {"/x1", "//y1"},          // doubled slash in the destination
+            {"/x2", "/./y2"},         // a dot
+            {"//x3", "/y3"},          // doubled slash in the source
+            {"/x4", "/../files/y4"}}; // a step up and back
+        QString list;
+        for (const auto &[from, to] : pairs) {
+            QVERIFY(writeText(folder + QStringLiteral("/x") + from.back(), "x"));
+            list += folder + from + u'\t' + folder + to + u'\n';
+        }
+        QVERIFY(writeText(dir.filePath("pairs"), list));
         const QString out = runDriver({QStringLiteral("batch"), dir.filePath("pairs")});
-        QVERIFY2(out.startsWith(QStringLiteral("renamed 1, failed 0")), qPrintable(out));
-        QCOMPARE(readFile(folder + QStringLiteral("/y")), QByteArray("x"));
+        QVERIFY2(out.startsWith(QStringLiteral("renamed 4, failed 0")), qPrintable(out));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), (QStringList{"y1", "y2", "y3", "y4"}));
     }
 
     // preview --print keeps one row a line of three columns whatever the names hold.
