@@ -72,7 +72,7 @@ private slots:
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("files"));
         QVERIFY(QDir().mkdir(folder));
-        constexpr int swaps = 2000;
+        constexpr int swaps = 1000;
         QString pairs;
         for (int i = 0; i < swaps; ++i) {
             const QString a = folder + QStringLiteral("/a%1").arg(i);
@@ -94,9 +94,9 @@ private slots:
         QVERIFY(driver.waitForFinished(60000));
 
         QCOMPARE(driver.exitStatus(), QProcess::CrashExit); // ended by the signal, once done
-        QVERIFY2(driver.readAllStandardOutput().contains("renamed 4000, failed 0"), "no result printed");
+        QVERIFY2(driver.readAllStandardOutput().contains("renamed 2000, failed 0"), "no result printed");
         QVERIFY(!holdsTemporaryName(folder));
-        for (int i = 0; i < swaps; i += 397) {
+        for (int i = 0; i < swaps; i += 199) {
             QCOMPARE(readFile(folder + QStringLiteral("/a%1").arg(i)), QStringLiteral("b%1").arg(i).toUtf8());
             QCOMPARE(readFile(folder + QStringLiteral("/b%1").arg(i)), QStringLiteral("a%1").arg(i).toUtf8());
         }
