@@ -1,8 +1,11 @@
 // quorvantile-bench batch FILE [--undo]
 //
 // FILE: UTF-8, one pair a line: an absolute source path, a tab, an absolute destination path
-// in the same folder. The pairs are planned as a preview plans them (every source that moves
-// is marked vacating first, then each pair is planned in list order) and renamed as one batch.
+// in the same folder. Paths are standardized ("dir//x" and "dir/./x" are "dir/x"). The pairs
+// are planned as a preview plans them (every source that moves is marked vacating first, then
+// each pair is planned in list order) and renamed as one batch. SIGTERM, SIGINT and SIGHUP
+// wait until the batch (or the undo) has ended.
+#include "PoliteStop.h"
 #include "Subcommand.h"
 
 #include "engine/DestinationPlanner.h"
@@ -63,7 +66,7 @@ std::optional<QList<Pair>> readPairs(const QString &file, QString &problem)
                           .arg(lineNumber);
             return std::nullopt;
         }
-        pairs.append({QString::fromUtf8(from), QString::fromUtf8(to)});
+        pairs.append({PathText::standardizing(QString::fromUtf8(from)), PathText::standardizing(QString::fromUtf8(to))});
     }
     return pairs;
 }
@@ -75,6 +78,7 @@ QString seconds(const QElapsedTimer &timer)
 
 int runBatch(const QStringList &arguments)
 {
+    const PoliteStop stop;
     QTextStream err(stderr);
     const bool undo = arguments.contains(QStringLiteral("--undo"));
     QStringList files = arguments;
@@ -145,6 +149,8 @@ int runBatch(const QStringList &arguments)
         }
     }
 
+    if (stop.requested())
+        return 0; // stopped before anything moved
     const BatchResult result = renameBatch(moves, ops);
     for (const Failure &failure : result.failures)
         out << "FAILED\t" << failure.path << '\t' << failure.error.text() << '\n';
@@ -152,7 +158,7 @@ int runBatch(const QStringList &arguments)
         << seconds(timer) << " s\n";
     out.flush();
 
-    if (undo) {
+    if (undo && !stop.requested()) {
         timer.restart();
         const UndoResult undone = undoBatch(result.performed, result.stamps, ops);
         for (const Failure &failure : undone.failures)

@@ -8,9 +8,12 @@
 //
 // preview --print writes one line per row: the path relative to DIR, a tab, the new name, a
 // tab, and the problem: nothing, the unusable-name case (blank, hidden, tooLong), or
-// "missing: " and the labels of the fields that had no value. The last line is
-// "rows N in T s". rename then renames the rows that change as one batch, writes a line per
-// failure as `batch` does and last "renamed N, failed M in T s".
+// "missing: " and the labels of the fields that had no value. A tab, line feed, carriage
+// return or backslash inside a text is written "\t", "\n", "\r" or "\\", so each row stays
+// one line of three columns. The last line is "rows N in T s". rename then renames the rows
+// that change as one batch (SIGTERM, SIGINT and SIGHUP wait until it has ended), writes a line
+// per failure as `batch` does and last "renamed N, failed M in T s".
+#include "PoliteStop.h"
 #include "Subcommand.h"
 
 #include "engine/FileScanner.h"
@@ -224,10 +227,25 @@ int runPreview(const QStringList &arguments)
         out.reserve(preview->rows.size() * 64);
         // Each text is encoded straight into the output, each on its own as toUtf8 would.
         QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
-        auto append = [&](QStringView text) {
+        auto appendText = [&](QStringView text) {
             const qsizetype at = out.size();
             out.resize(at + utf8.requiredSpace(text.size()));
             out.resize(utf8.appendToBuffer(out.data() + at, text) - out.constData());
+        };
+        // Each run of plain characters as it is, each separator escaped.
+        auto append = [&](QStringView text) {
+            qsizetype plain = 0;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                const char16_t c = text[i].unicode();
+                const char escaped = c == u'\t' ? 't' : c == u'\n' ? 'n' : c == u'\r' ? 'r' : c == u'\\' ? '\\' : 0;
+                if (!escaped)
+                    continue;
+                appendText(text.sliced(plain, i - plain));
+                out += '\\';
+                out += escaped;
+                plain = i + 1;
+            }
+            appendText(text.sliced(plain));
         };
         for (qsizetype i = 0; i < preview->rows.size(); ++i) {
             const RenameRow &row = preview->rows[i];
@@ -248,9 +266,12 @@ int runPreview(const QStringList &arguments)
 
 int runRename(const QStringList &arguments)
 {
+    const PoliteStop stop;
     const auto run = start("rename", arguments, false);
     if (!run)
         return 2;
+    if (stop.requested())
+        return 0; // stopped before anything moved
     const Preview *preview = &run->preview;
 
     RenameEngine::MoveList moves;

@@ -6,20 +6,34 @@ ItemStamp ItemStamp::of(const std::optional<FileOperations::ItemInfo> &info)
 {
     if (!info)
         return {};
-    return {true, info->type, info->size, info->modifiedNs};
+    return {true, info->type, info->size, info->modifiedNs, quint64(info->device), quint64(info->inode), info->bornNs};
 }
 
-bool ItemStamp::matches(const std::optional<FileOperations::ItemInfo> &info) const
+std::optional<RenameError::ItemChange> ItemStamp::changeFrom(const FileOperations::ItemInfo &info,
+                                                             bool inodesStable) const
 {
-    if (!info)
-        return false;
+    using Change = RenameError::ItemChange;
     if (!known)
-        return true;
-    if (info->type != type)
-        return false;
+        return std::nullopt;
+    if (info.type != type)
+        return Change::kind;
+    if (inodesStable) {
+        if (quint64(info.device) != device || quint64(info.inode) != inode
+            || (bornNs != 0 && info.bornNs != 0 && info.bornNs != bornNs))
+            return Change::replaced;
+        return std::nullopt;
+    }
     if (type == FileOperations::ItemType::directory)
-        return true;
-    return info->size == size && info->modifiedNs == modifiedNs;
+        return std::nullopt;
+    const bool sized = info.size != size;
+    const bool touched = info.modifiedNs != modifiedNs;
+    if (sized && touched)
+        return Change::sizeAndModified;
+    if (sized)
+        return Change::size;
+    if (touched)
+        return Change::modified;
+    return std::nullopt;
 }
 
 void BatchResult::addPerformed(const Move &move, const ItemStamp &stamp)

@@ -11,18 +11,26 @@
 namespace RenameEngine {
 
 // What a move left at its destination, so that undo can tell whether the item there is
-// still the one the rename put there (inode numbers are not stable on every volume).
+// still the one the rename put there.
 struct ItemStamp
 {
     bool known = false;
     FileOperations::ItemType type = FileOperations::ItemType::other;
     qint64 size = 0;
     qint64 modifiedNs = 0;
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 bornNs = 0; // 0: the volume records no creation time
 
     static ItemStamp of(const std::optional<FileOperations::ItemInfo> &info);
-    // True when `info` still looks like the stamped item. A folder's size and time change
-    // whenever its contents do, so for folders only the kind is compared.
-    bool matches(const std::optional<FileOperations::ItemInfo> &info) const;
+    // How the item now described by `info` differs from the stamped one; nothing when it is
+    // the same item. Where the volume keeps inode numbers (`inodesStable`) an item is its
+    // (device, inode), creation time and kind, so an edited file is still itself (the
+    // creation time tells a new file apart that was given a freed inode number at once, as
+    // ext4 does). Elsewhere kind, size and
+    // modification time stand in; a folder's size and time change with its contents, so for
+    // folders only the kind is compared there.
+    std::optional<RenameError::ItemChange> changeFrom(const FileOperations::ItemInfo &info, bool inodesStable) const;
 };
 
 struct Failure

@@ -17,10 +17,34 @@ constexpr qsizetype kSnapshotThreshold = 32;
 
 } // namespace
 
-void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperations &ops, BatchResult &result)
+namespace {
+
+// The pairs with each source named as the case-insensitive folder stores it ("A.txt" for a
+// pair written "a.txt"), so that lookups, the listing and the moves recorded for undo all name
+// the item as it is. A pair whose stored name already is its destination has nothing to do.
+MoveList pairsByStoredName(const MoveList &pairs, const FolderListing &listing)
 {
-    const qsizetype n = pairs.size();
-    if (n == 0)
+    MoveList out;
+    out.reserve(pairs.size());
+    for (const Move &pair : pairs) {
+        const QString name = PathText::lastPathComponent(pair.from);
+        const std::optional<QString> stored = listing.entryFor(name);
+        if (!stored || *stored == name || !pair.from.endsWith(name)) {
+            out.append(pair);
+            continue;
+        }
+        const QString from = pair.from.chopped(name.size()) + *stored;
+        if (from != pair.to)
+            out.append(Move{from, pair.to});
+    }
+    return out;
+}
+
+} // namespace
+
+void renameFolderGroup(const MoveList &givenPairs, const QString &folder, FileOperations &ops, BatchResult &result)
+{
+    if (givenPairs.isEmpty())
         return;
     // 1. Keys.
     const bool sensitive = ops.folderIsCaseSensitive(folder);
@@ -31,6 +55,10 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     // moves below. Elsewhere a lookup by name in the open folder answers, which costs less
     // than reading a large folder and keeping its listing current.
     FolderListing listing = FolderListing::onDemand(folder, ops, sensitive);
+    const MoveList pairs = sensitive || !listing.isValid() ? givenPairs : pairsByStoredName(givenPairs, listing);
+    const qsizetype n = pairs.size();
+    if (n == 0)
+        return;
     const auto present = [&](const QString &path) {
         return sensitive ? folderOps.exists(path) : listing.entryFor(PathText::lastPathComponent(path)).has_value();
     };
@@ -140,6 +168,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
 
     // 7. Items whose name another item is to take move out of the way first.
     QList<qsizetype> stagingFailed;
+    QHash<qsizetype, RenameError> stagingErrors; // why each of those could not move
     for (const qsizetype s : remaining) {
         const qsizetype taker = destinationIndex.value(sourceKey.at(s), -1);
         if (taker < 0 || taker == s)
@@ -154,7 +183,9 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
         }
         if (rc) {
             stagingFailed.append(s);
-            result.noteFirstError(RenameError::system(rc, from, temp, folderOps.exists(from)));
+            const RenameError error = RenameError::system(rc, from, pairs.at(s).to, folderOps.exists(from));
+            stagingErrors.insert(s, error);
+            result.noteFirstError(error);
         } else {
             if (listing.isRead())
                 listing.moved(PathText::lastPathComponent(from), PathText::lastPathComponent(temp));
@@ -166,15 +197,25 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
 
     // 8. A source that could not leave keeps its name: the pair that was to take it cannot,
     // nor the pair that was to take that pair's name.
+    // Each such pair fails for the reason the first item of its chain could not move.
     QList<bool> failed(n, false);
+    QHash<qsizetype, qsizetype> blockedBy; // pair -> the item that could not make way for it
     while (!stagingFailed.isEmpty()) {
         const qsizetype q = stagingFailed.takeLast();
         const qsizetype w = destinationIndex.value(sourceKey.at(q), -1);
         if (w >= 0 && w != q && !failed.at(w)) {
             failed[w] = true;
+            blockedBy.insert(w, stagingErrors.contains(q) ? q : blockedBy.value(q, q));
             stagingFailed.append(w);
         }
     }
+    const auto reasonFor = [&](qsizetype p) {
+        // A pair whose own item could not move fails for that; the others for their blocker.
+        if (const auto own = stagingErrors.constFind(p); own != stagingErrors.cend())
+            return own.value();
+        const qsizetype q = blockedBy.value(p);
+        return RenameError::waitedFor(pairs.at(p).from, pairs.at(p).to, pairs.at(q).from, stagingErrors.value(q));
+    };
 
     // Puts a staged item back under its own name and records why its pair failed.
     const auto failStaged = [&](qsizetype p, const RenameError &reason) {
@@ -196,7 +237,7 @@ void renameFolderGroup(const MoveList &pairs, const QString &folder, FileOperati
     for (qsizetype p = 0; p < n; ++p) {
         if (!failed.at(p))
             continue;
-        const RenameError reason = RenameError::destinationTaken(pairs.at(p).to);
+        const RenameError reason = reasonFor(p);
         if (current.at(p) == pairs.at(p).from)
             result.recordFailure(pairs.at(p).from, reason);
         else

@@ -8,8 +8,6 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
-#include <memory>
-#include <unordered_map>
 
 namespace RenameEngine {
 namespace {
@@ -32,10 +30,18 @@ void noteMove(FolderListing *listing, const QString &from, const QString &to)
 QString temporaryCandidate(const QString &sourcePath)
 {
     const QString name = nameOf(sourcePath);
-    const QString ext = PathText::pathExtension(name);
+    // The added " (renaming XXXX)" is 16 bytes: the stem keeps at least one character and the
+    // whole name stays within 255 bytes. An extension too long to leave that room is not kept
+    // apart: the name is cut as a whole.
+    constexpr qsizetype roomForName = 255 - 16;
+    QString ext = PathText::pathExtension(name);
     QString stem = PathText::deletingPathExtension(name);
+    if (!ext.isEmpty() && Text::utf8Length(ext) + 1 >= roomForName) {
+        ext.clear();
+        stem = name;
+    }
     const qsizetype extBytes = ext.isEmpty() ? 0 : Text::utf8Length(ext) + 1;
-    const qsizetype budget = std::max<qsizetype>(1, 239 - extBytes);
+    const qsizetype budget = roomForName - extBytes;
     if (Text::utf8Length(stem) > budget) {
         qsizetype keep = Text::graphemeCount(stem);
         while (keep > 0 && Text::utf8Length(stem) > budget)
@@ -239,54 +245,6 @@ BatchResult renameBatch(const MoveList &pairs, FileOperations &ops)
 BatchResult renameBatch(const MoveList &pairs)
 {
     return renameBatch(pairs, FileOperations::system());
-}
-
-UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, FileOperations &ops)
-{
-    UndoResult result;
-    // One listing per folder, kept current by the moves back, and the folder opened once.
-    struct Folder
-    {
-        Folder(FileOperations &ops, const QString &path)
-            : listing(FolderListing::onDemand(path, ops, ops.folderIsCaseSensitive(path)))
-            , operations(ops, path)
-        {
-        }
-        FolderListing listing;
-        FolderOperations operations;
-    };
-    std::unordered_map<QString, std::unique_ptr<Folder>> folders;
-    for (qsizetype i = performed.size() - 1; i >= 0; --i) {
-        const Move &move = performed.at(i);
-        const QString folder = PathText::deletingLastPathComponent(move.from);
-        auto it = folders.find(folder);
-        if (it == folders.end())
-            it = folders.emplace(folder, std::make_unique<Folder>(ops, folder)).first;
-        FolderListing &listing = it->second->listing;
-        FolderOperations &folderOps = it->second->operations;
-        // The item is looked up under the name the listing holds for it, not another spelling.
-        const QString at = listing.caseSensitive()
-                               ? move.to
-                               : PathText::appendingPathComponent(PathText::deletingLastPathComponent(move.to),
-                                                                  listing.entryFor(nameOf(move.to)).value_or(nameOf(move.to)));
-        const auto info = folderOps.itemInfo(at);
-        std::optional<RenameError> error;
-        if (!info)
-            error = RenameError::system(ENOENT, move.to, move.from, false);
-        else if (i < stamps.size() && !stamps.at(i).matches(info))
-            error = RenameError::itemChanged(move.to);
-        else
-            error = moveItem(move.to, move.from, folderOps, &listing);
-        if (error) {
-            ++result.failed;
-            result.failures.append(Failure{move.to, *error});
-            result.failedPositions.prepend(i);
-        } else {
-            ++result.restored;
-            result.moves.append(Move{move.to, move.from});
-        }
-    }
-    return result;
 }
 
 } // namespace RenameEngine

@@ -58,17 +58,19 @@ void sortFoldersDeepestFirst(QStringList &folders);
 struct UndoResult
 {
     MoveList moves; // the moves undo made, in order (from and to of the batch exchanged)
-    int restored = 0;
-    int failed = 0;
+    int restored = 0; // items (files and folders) back under their names
+    int failed = 0;   // items not restored, each with one failure
     QList<Failure> failures;
     // Where in `performed` the moves that were not made back stand, in batch order, so that
     // a retry can try exactly those again.
     QList<qsizetype> failedPositions;
 };
 
-// Moves the items of a batch back, last move first, trying every move. A move whose item is
-// no longer the one the batch left there (another kind, size or modification time) is not
-// made and fails with a reason.
+// Moves the items of a batch back, last move first. An item that is no longer the one the
+// batch left there (see ItemStamp::changeFrom) is not moved and fails with the reason. Items
+// whose moves share names (a swap, a cycle, a chain through temporary names) go back together
+// or not at all: all of them are checked before any moves, and if a move back fails the moves
+// already made for them are made again, so none is left under a temporary name.
 UndoResult undoBatch(const MoveList &performed, const QList<ItemStamp> &stamps, FileOperations &ops);
 
 } // namespace RenameEngine

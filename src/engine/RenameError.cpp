@@ -21,8 +21,9 @@ QString moveErrorText(int code, const QString &from, const QString &to, const bo
     const QString target = quoted(to);
     switch (code) {
     case EACCES:
-    case EPERM:
         return name + QStringLiteral(" couldn't be renamed because you don't have permission to change its folder.");
+    case EPERM: // an immutable item or folder, or a folder that lets only owners rename
+        return name + QStringLiteral(" couldn't be renamed because it or its folder is protected against changes.");
     case EROFS:
         return name + QStringLiteral(" couldn't be renamed because the volume is read-only.");
     case ENOENT:
@@ -75,9 +76,29 @@ QString RenameError::text() const
         return quoted(otherPath) + QStringLiteral(" couldn't be renamed to ") + quoted(path)
                + QStringLiteral(": the drive kept the old spelling.");
     case Kind::itemChanged:
-        return quoted(path) + QStringLiteral(" wasn't moved back: the item there has changed since it was renamed.");
+        switch (ItemChange(code)) {
+        case ItemChange::replaced:
+            break;
+        case ItemChange::kind:
+            return quoted(path) + QStringLiteral(" wasn't moved back: it is not the same kind of item as the one renamed.");
+        case ItemChange::size:
+            return quoted(path) + QStringLiteral(" wasn't moved back: its size changed since it was renamed.");
+        case ItemChange::modified:
+            return quoted(path) + QStringLiteral(" wasn't moved back: it was modified since it was renamed.");
+        case ItemChange::sizeAndModified:
+            return quoted(path)
+                   + QStringLiteral(" wasn't moved back: its size and modification time changed since it was renamed.");
+        }
+        return quoted(path) + QStringLiteral(" wasn't moved back: another item has taken its place since it was renamed.");
     case Kind::unusableName:
         return message;
+    case Kind::waitedFor:
+        return quoted(path) + QStringLiteral(" couldn't be renamed: ") + quoted(otherPath)
+               + QStringLiteral(" had to make way first and couldn't. (") + (underlying ? underlying->text() : QString())
+               + QStringLiteral(")");
+    case Kind::heldBack:
+        return quoted(path) + QStringLiteral(" wasn't moved back because ") + quoted(otherPath)
+               + QStringLiteral(", renamed together with it, couldn't be.");
     }
     return message;
 }
@@ -125,9 +146,27 @@ RenameError RenameError::caseChangeNotApplied(const QString &expectedName, const
     return make(Kind::caseChangeNotApplied, expectedName, actualName);
 }
 
-RenameError RenameError::itemChanged(const QString &path)
+RenameError RenameError::itemChanged(const QString &path, ItemChange change)
 {
-    return make(Kind::itemChanged, path);
+    RenameError e = make(Kind::itemChanged, path);
+    e.code = int(change);
+    return e;
+}
+
+RenameError RenameError::waitedFor(const QString &path, const QString &destination, const QString &blocker,
+                                   const RenameError &reason)
+{
+    if (reason.kind == Kind::system
+        && (reason.code == EROFS || reason.code == ENOSPC || reason.code == EDQUOT))
+        return system(reason.code, path, destination, true);
+    RenameError e = make(Kind::waitedFor, path, blocker);
+    e.underlying = std::make_shared<const RenameError>(reason);
+    return e;
+}
+
+RenameError RenameError::heldBack(const QString &path, const QString &refusedPath)
+{
+    return make(Kind::heldBack, path, refusedPath);
 }
 
 RenameError RenameError::unusableName(const QString &text)

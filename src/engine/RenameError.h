@@ -16,8 +16,19 @@ struct RenameError
         missingAfterMove,     // `path` the destination, not found after the move
         destinationTaken,     // `path` the destination, held by another item
         caseChangeNotApplied, // `path` the expected name, `otherPath` the name the volume kept
-        itemChanged,          // undo: the item at `path` is not the one the rename left there
+        itemChanged,          // undo: the item at `path` is not the one the rename left there: `code` an ItemChange
         unusableName,         // `message` holds the text
+        waitedFor,            // `path` could not go on because `otherPath` could not make way: `underlying` why
+        heldBack,             // undo: `path` stays because `otherPath`, moved with it, could not be moved back
+    };
+
+    // What undo found changed in an item since the rename (the `code` of itemChanged).
+    enum class ItemChange {
+        replaced,     // another item is there (its identity on the volume differs)
+        kind,         // a file, a folder or a link where another kind was renamed
+        size,         // where the volume has no stable identity: the size differs
+        modified,     // ... the modification time differs
+        sizeAndModified,
     };
 
     Kind kind = Kind::system;
@@ -28,7 +39,7 @@ struct RenameError
     // ENOENT means). For unusable names: the text.
     bool sourceExists = false;
     QString message;
-    std::shared_ptr<const RenameError> underlying; // stranded files
+    std::shared_ptr<const RenameError> underlying; // stranded files, waitedFor
 
     QString text() const;
     bool isStranded() const { return kind == Kind::strandedFile; }
@@ -38,8 +49,14 @@ struct RenameError
     static RenameError missingAfterMove(const QString &destinationPath);
     static RenameError destinationTaken(const QString &destinationPath);
     static RenameError caseChangeNotApplied(const QString &expectedName, const QString &actualName);
-    static RenameError itemChanged(const QString &path);
+    static RenameError itemChanged(const QString &path, ItemChange change = ItemChange::replaced);
     static RenameError unusableName(const QString &text);
+    // The pair of `path` (to become `destination`) cannot be renamed because the item at
+    // `blocker` could not leave its name first, for `reason`. A reason that holds for the whole
+    // volume (read-only, full) is given as the pair's own.
+    static RenameError waitedFor(const QString &path, const QString &destination, const QString &blocker,
+                                 const RenameError &reason);
+    static RenameError heldBack(const QString &path, const QString &refusedPath);
 };
 
 // The user's sentence for a move of `from` to `to` that the system refused with `code`.

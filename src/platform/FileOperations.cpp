@@ -19,6 +19,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
@@ -212,21 +213,60 @@ int copyTree(const QByteArray &from, const QByteArray &to, bool &created, QList<
     return error;
 }
 
-// See FileOperations::moveAfterCheck; names relative to `folder` (or AT_FDCWD).
-int moveAfterCheckAt(int folder, const char *from, const char *to)
+// See FileOperations::moveClaimingDestination; names relative to `folder` (or AT_FDCWD).
+//
+// link()+unlink() would be the classic no-replace move, but exFAT through FUSE refuses links.
+// So the destination is claimed by creating it exclusively (an empty file, or an empty folder
+// for a folder, which is what rename(2) may replace for that kind), and the item is renamed
+// over the placeholder only while it is still the one made here and still empty. Whoever
+// creates that name meanwhile gets EEXIST; whoever wrote into the placeholder keeps what they
+// wrote. Something that removes the placeholder and puts its own item there between the last
+// check and the rename is the one case left, and it needs two steps inside a few microseconds.
+int moveClaimingDestinationAt(int folder, const char *from, const char *to, const std::function<void()> &beforeRename)
 {
-    // Narrow race: an item created at `to` between this lstat and the rename below would be
-    // replaced. It is the best these file systems allow: link()+unlink() is refused by exFAT
-    // through FUSE, and the kernel has already answered EEXIST for a name taken before the
-    // call when it was asked with RENAME_NOREPLACE.
-    struct stat st;
-    if (::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    if (errno != ENOENT)
+    struct stat source;
+    if (::fstatat(folder, from, &source, AT_SYMLINK_NOFOLLOW) != 0)
         return errno;
-    if (::renameat(folder, from, folder, to) != 0)
-        return errno;
-    return 0;
+    const bool isFolder = S_ISDIR(source.st_mode);
+    int fd = -1;
+    struct stat claimed;
+    if (isFolder) {
+        if (::mkdirat(folder, to, 0700) != 0)
+            return errno;
+        if (::fstatat(folder, to, &claimed, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno; // gone at once: someone else's business now, not ours to remove
+    } else {
+        fd = ::openat(folder, to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return errno;
+        if (::fstat(fd, &claimed) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+    }
+    // Still the placeholder made here, and (a file) still empty.
+    const auto stillOurs = [&] {
+        struct stat now;
+        if (::fstatat(folder, to, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != claimed.st_dev
+            || now.st_ino != claimed.st_ino)
+            return false;
+        struct stat held;
+        return fd < 0 || (::fstat(fd, &held) == 0 && held.st_size == 0 && now.st_size == 0);
+    };
+    if (beforeRename)
+        beforeRename();
+    int error = 0;
+    if (!stillOurs())
+        error = EEXIST;
+    else if (::renameat(folder, from, folder, to) != 0) {
+        error = errno;
+        if (stillOurs())
+            ::unlinkat(folder, to, isFolder ? AT_REMOVEDIR : 0);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    return error;
 }
 
 // The no-replace move, names relative to `folder` (or AT_FDCWD).
@@ -239,22 +279,30 @@ int moveAt(int folder, const char *from, const char *to)
     // the move itself is impossible (a folder into itself), which rename(2) reports again.
     if (error != EINVAL)
         return error;
-    return moveAfterCheckAt(folder, from, to);
+    return moveClaimingDestinationAt(folder, from, to, {});
 }
 
-FileOperations::ItemInfo infoOf(const struct stat &st)
+constexpr unsigned kItemInfoMask = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_INO | STATX_BTIME;
+
+// What statx tells of one item, links not followed; nothing when it cannot be read.
+std::optional<FileOperations::ItemInfo> itemInfoAt(int folder, const char *name)
 {
+    struct statx sx;
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kItemInfoMask, &sx) != 0)
+        return std::nullopt;
     FileOperations::ItemInfo info;
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(sx.stx_mode))
         info.type = FileOperations::ItemType::file;
-    else if (S_ISDIR(st.st_mode))
+    else if (S_ISDIR(sx.stx_mode))
         info.type = FileOperations::ItemType::directory;
-    else if (S_ISLNK(st.st_mode))
+    else if (S_ISLNK(sx.stx_mode))
         info.type = FileOperations::ItemType::symlink;
-    info.size = st.st_size;
-    info.modifiedNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    info.device = st.st_dev;
-    info.inode = st.st_ino;
+    info.size = qint64(sx.stx_size);
+    info.modifiedNs = qint64(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec;
+    if (sx.stx_mask & STATX_BTIME)
+        info.bornNs = qint64(sx.stx_btime.tv_sec) * 1000000000 + sx.stx_btime.tv_nsec;
+    info.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    info.inode = sx.stx_ino;
     return info;
 }
 
@@ -358,9 +406,12 @@ FileOperations &FileOperations::system()
     return ops;
 }
 
-int FileOperations::moveAfterCheck(const QByteArray &from, const QByteArray &to)
+int FileOperations::moveClaimingDestination(const QByteArray &from, const QByteArray &to,
+                                            const std::function<void()> &beforeRename)
 {
-    return moveAfterCheckAt(AT_FDCWD, from.constData(), to.constData());
+    if (from.isEmpty() || to.isEmpty() || from.contains('\0') || to.contains('\0'))
+        return EINVAL;
+    return moveClaimingDestinationAt(AT_FDCWD, from.constData(), to.constData(), beforeRename);
 }
 
 int FileOperations::move(const QString &from, const QString &to)
@@ -374,10 +425,7 @@ std::optional<FileOperations::ItemInfo> FileOperations::itemInfo(const QString &
 {
     if (holdsNul(path) || path.isEmpty())
         return std::nullopt;
-    struct stat st;
-    if (::lstat(encoded(path).constData(), &st) != 0)
-        return std::nullopt;
-    return infoOf(st);
+    return itemInfoAt(AT_FDCWD, encoded(path).constData());
 }
 
 bool FileOperations::exists(const QString &path)
@@ -428,21 +476,49 @@ bool FileOperations::folderIsCaseSensitive(const QString &folder)
         if (const auto answer = probeSensitivity(*this, folder, *name))
             return *answer;
     }
-    // An empty folder, or one without a name to swap: ask for the folder's own name in its
-    // parent, which lives on the same volume unless the folder is a mount point.
-    const QString standardized = PathText::standardizing(folder);
-    const QString parent = PathText::deletingLastPathComponent(standardized);
-    const QString own = PathText::lastPathComponent(standardized);
-    if (!parent.isEmpty() && own != QLatin1String("/")) {
-        struct stat a, b;
-        const bool sameDevice = ::stat(f.constData(), &a) == 0 && ::stat(encoded(parent).constData(), &b) == 0
-                                && a.st_dev == b.st_dev;
-        if (sameDevice) {
-            if (const auto answer = probeSensitivity(*this, parent, own))
+    // An empty folder, or one without a name to swap ("2024" holding "001"): ask the folders
+    // above it on the same volume, which fold names as it does: its own name in its parent,
+    // then the parent's names, and so on up to the root of the volume.
+    struct stat own;
+    if (::stat(f.constData(), &own) != 0)
+        return true;
+    QString current = PathText::standardizing(folder);
+    for (int depth = 0; depth < 64; ++depth) {
+        const QString parent = PathText::deletingLastPathComponent(current);
+        if (parent.isEmpty() || parent == current)
+            break;
+        struct stat up;
+        if (::stat(encoded(parent).constData(), &up) != 0 || up.st_dev != own.st_dev)
+            break; // `current` is the root of its volume
+        if (const auto answer = probeSensitivity(*this, parent, PathText::lastPathComponent(current)))
+            return *answer;
+        if (const auto name = firstNameWithLetter(parent)) {
+            if (const auto answer = probeSensitivity(*this, parent, *name))
                 return *answer;
         }
+        current = parent;
     }
     return true;
+}
+
+bool FileOperations::inodesAreStable(const QString &folder)
+{
+    struct statfs fs;
+    if (holdsNul(folder) || ::statfs(encoded(folder).constData(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case kExt4Magic:
+    case kF2fsMagic:
+    case 0x58465342: // xfs
+    case 0x9123683E: // btrfs
+    case 0x01021994: // tmpfs
+    case 0x858458F6: // ramfs
+    case 0x2FC12FC1: // zfs
+    case 0xCA451A4E: // bcachefs
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool FileOperations::isSameItem(const QString &a, const QString &b, const FolderListing *listing)
@@ -565,8 +641,5 @@ std::optional<FileOperations::ItemInfo> FolderOperations::itemInfo(const QString
     const auto name = nameIn(path);
     if (!name)
         return m_ops.itemInfo(path);
-    struct stat st;
-    if (::fstatat(m_fd, NameBytes(*name).data(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return std::nullopt;
-    return infoOf(st);
+    return itemInfoAt(m_fd, NameBytes(*name).data());
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <vector>
 #include <sys/types.h>
@@ -23,12 +24,13 @@ class FileOperations
 public:
     enum class ItemType { file, directory, symlink, other };
 
-    // What lstat tells about one item.
+    // What the system tells about one item (links not followed).
     struct ItemInfo
     {
         ItemType type = ItemType::other;
         qint64 size = 0;
         qint64 modifiedNs = 0; // modification time, nanoseconds since 1970
+        qint64 bornNs = 0;     // creation time, where the file system records it; else 0
         dev_t device = 0;
         ino_t inode = 0;
     };
@@ -43,7 +45,7 @@ public:
     // file systems: nothing is ever copied). A path holding U+0000 is refused with EINVAL.
     virtual int move(const QString &from, const QString &to);
 
-    // lstat of the path; nothing when it cannot be read (missing, or a parent not searchable).
+    // The item at the path; nothing when it cannot be read (missing, or a parent not searchable).
     virtual std::optional<ItemInfo> itemInfo(const QString &path);
     // True when something is at the path, a dangling symbolic link included.
     bool exists(const QString &path);
@@ -54,8 +56,14 @@ public:
 
     // Whether names in this folder differ by letter case. Writes nothing: asks the casefold
     // attribute where the file system has one, knows kernel FAT and exFAT, and otherwise looks
-    // an existing name up under another case. Unknown means case-sensitive.
+    // an existing name up under another case: a name in the folder, else the folder's own name
+    // and those of the folders above it on the same volume. Unknown means case-sensitive.
     virtual bool folderIsCaseSensitive(const QString &folder);
+
+    // Whether the file system of the folder keeps an item's inode number for its life, across
+    // renames and edits (ext4, xfs, btrfs, tmpfs and the like), so that (device, inode) tells
+    // items apart. Not on FUSE, network or FAT file systems, nor on any this does not know.
+    virtual bool inodesAreStable(const QString &folder);
 
     // Whether two paths name one item. (device, inode) where those are stable; where they are
     // not (exFAT through FUSE gives each spelling of a name its own inode), two paths in one
@@ -72,9 +80,13 @@ public:
     // Returns 0 or an errno value.
     virtual int copyItem(const QString &from, const QString &to);
 
-    // The move that checks for an existing destination with lstat and then uses plain
-    // rename(2). Only for file systems that refuse RENAME_NOREPLACE; public for tests.
-    static int moveAfterCheck(const QByteArray &from, const QByteArray &to);
+    // The move for file systems that refuse RENAME_NOREPLACE (FUSE, some network file
+    // systems): claims `to` by creating it exclusively, then renames over that placeholder
+    // only while it is still the one made and still empty, and removes it when the rename
+    // fails. Never renames over an item it did not create. Public for tests, which may act
+    // between the claim and the rename through `beforeRename`.
+    static int moveClaimingDestination(const QByteArray &from, const QByteArray &to,
+                                       const std::function<void()> &beforeRename = {});
 };
 
 class FolderSnapshot;

@@ -91,8 +91,13 @@ void FolderListing::added(const QString &name)
 
 void FolderListing::removed(const QString &name)
 {
-    if (!m_ops && m_names.remove(name) && m_byLowerBuilt)
-        m_byLower.remove(Text::lower(name), name);
+    if (m_ops)
+        return;
+    // A case-insensitive folder removes the entry the name finds: an item moved away under
+    // another spelling ("a.txt" for the stored "A.txt") leaves no entry behind.
+    const std::optional<QString> entry = m_names.contains(name) ? std::optional<QString>(name) : entryFor(name);
+    if (entry && m_names.remove(*entry) && m_byLowerBuilt)
+        m_byLower.remove(Text::lower(*entry), *entry);
 }
 
 void FolderListing::moved(const QString &fromName, const QString &toName)

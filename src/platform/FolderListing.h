@@ -41,7 +41,8 @@ public:
     // True once the folder has been read (or found unreadable); until then nothing needs
     // recording.
     bool isRead() const { return !m_ops; }
-    // Records a move made inside this folder.
+    // Records a move made inside this folder. On a case-insensitive folder a name given in
+    // another spelling than the stored one stands for the stored entry (see entryFor).
     void moved(const QString &fromName, const QString &toName);
     void added(const QString &name);
     void removed(const QString &name);

@@ -3,15 +3,20 @@
 #include "platform/Text.h"
 
 #include "support/FaultyFileOperations.h"
+#include "support/RunProgram.h"
 #include "support/TestVolume.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <random>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 using namespace RenameEngine;
 
@@ -109,6 +114,21 @@ bool stampsFollowTheItems(const BatchResult &result, QHash<QString, ItemStamp> b
     return true;
 }
 
+// Every entry of the folder as "name=content", sorted: where each file is and that it is whole.
+QStringList tree(const Fixture &f)
+{
+    QStringList out;
+    for (const QString &name : f.entries())
+        out.append(name + u'=' + QString::fromUtf8(readFile(f.path(name))));
+    return out;
+}
+
+bool anyTemporaryName(const Fixture &f)
+{
+    return std::any_of(f.entries().cbegin(), f.entries().cend(),
+                       [](const QString &name) { return name.contains(QLatin1String(" (renaming ")); });
+}
+
 using Kind = RenameError::Kind;
 QString failure(const char *name, Kind kind)
 {
@@ -191,16 +211,16 @@ private slots:
         QTest::addColumn<int>("firstErrorKind");
         QTest::newRow("staging fails in a chain")
             << NamePairs{{"A", "B"}, {"B", "C"}} << QList<int>{1} << QStringList{"B>C"}
-            << QStringList{failure("A", Kind::destinationTaken)} << int(Kind::system);
+            << QStringList{failure("A", Kind::waitedFor)} << int(Kind::system);
         QTest::newRow("staging fails in a swap")
             << NamePairs{{"A", "B"}, {"B", "A"}} << QList<int>{2}
             << QStringList{"A>~A", "~A>A"}
-            << QStringList{failure("A", Kind::destinationTaken), failure("B", Kind::destinationTaken)} << int(Kind::system);
+            << QStringList{failure("A", Kind::waitedFor), failure("B", Kind::system)} << int(Kind::system);
         QTest::newRow("move back fails: stranded first")
             << NamePairs{{"X", "Y"}, {"A", "B"}, {"B", "A"}} << QList<int>{2, 3}
             << QStringList{"A>~A"}
             << QStringList{failure("A", Kind::strandedFile), failure("X", Kind::destinationTaken),
-                           failure("B", Kind::destinationTaken)}
+                           failure("B", Kind::system)}
             << int(Kind::strandedFile);
     }
     void injectedFailures()
@@ -233,20 +253,105 @@ private slots:
             QVERIFY(result.firstError->text().contains(QStringLiteral("Rename it back by hand.")));
     }
 
+    // Another process puts a file at a destination while the batch runs: before the move, or,
+    // where the kernel refuses RENAME_NOREPLACE (FUSE), between the claim of the name and the
+    // rename. Its file is never replaced and the pair fails.
+    void newFileAtDestinationIsNeverOverwritten_data()
+    {
+        QTest::addColumn<QString>("intruder");
+        QTest::newRow("created before the move") << "before";
+        QTest::newRow("written into the claimed name") << "writes";
+        QTest::newRow("put in place of the claimed name") << "replaces";
+    }
     void newFileAtDestinationIsNeverOverwritten()
     {
+        QFETCH(QString, intruder);
         Fixture f;
         QVERIFY(f.make({"A", "B"}));
         FaultyFileOperations ops;
-        ops.createBefore(f.path(QStringLiteral("N")));
-        ops.createBefore(f.path(QStringLiteral("C")));
+        if (intruder == QLatin1String("before")) {
+            ops.createBefore(f.path(QStringLiteral("N")));
+            ops.createBefore(f.path(QStringLiteral("C")));
+        } else {
+            ops.withoutNoReplace([&](const QString &to) {
+                if (intruder == QLatin1String("replaces"))
+                    QFile::remove(to);
+                QFile file(to);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write("intruder");
+            });
+        }
         const BatchResult result = renameBatch(f.pairs({{"A", "N"}, {"B", "C"}}), ops);
         QCOMPARE(result.renamed, 0);
-        QCOMPARE(readFile(f.path(QStringLiteral("N"))), QByteArray("intruder"));
-        QCOMPARE(readFile(f.path(QStringLiteral("C"))), QByteArray("intruder"));
-        QCOMPARE(readFile(f.path(QStringLiteral("A"))), QByteArray("A"));
-        QCOMPARE(readFile(f.path(QStringLiteral("B"))), QByteArray("B"));
+        QCOMPARE(result.failed, 2);
+        QCOMPARE(tree(f), (QStringList{"A=A", "B=B", "C=intruder", "N=intruder"}));
         QCOMPARE(result.failures.at(0).error.text(), QStringLiteral("Couldn't rename to “N”: another file already has that name."));
+    }
+
+    // When an item cannot leave its name, the pairs waiting for it fail for that reason, and a
+    // reason that holds for the whole volume is given as each pair's own.
+    void eachFailureCarriesItsOwnReason_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QStringList>("reasons");
+        const QString readOnly = QStringLiteral("couldn't be renamed because the volume is read-only.");
+        const QString full = QStringLiteral("couldn't be renamed because the volume is full.");
+        const QString locked = QStringLiteral("couldn't be renamed because it or its folder is protected against changes.");
+        QTest::newRow("read-only volume") << "read-only"
+                                          << QStringList{"“A” " + readOnly, "“B” " + readOnly, "“X” " + readOnly,
+                                                         "“Y” " + readOnly};
+        QTest::newRow("full volume") << "full"
+                                     << QStringList{"“A” " + full, "“B” " + full, "“X” " + full, "“Y” " + full};
+        QTest::newRow("immutable files")
+            << "immutable"
+            << QStringList{"“A” couldn't be renamed: “B” had to make way first and couldn't. (“B” " + locked + ")",
+                           "“B” " + locked,
+                           "“X” couldn't be renamed: “Y” had to make way first and couldn't. (“Y” " + locked + ")",
+                           "“Y” " + locked};
+    }
+    void eachFailureCarriesItsOwnReason()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QStringList, reasons);
+        QTemporaryDir holder;
+        const QString mountPoint = holder.filePath(QStringLiteral("volume"));
+        QVERIFY(QDir().mkdir(mountPoint));
+        const bool mounted = obstacle == QLatin1String("read-only");
+        if (mounted && !runProgram("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", mountPoint}))
+            QSKIP("cannot mount a tmpfs here (needs root)");
+        const auto unmount = qScopeGuard([&] {
+            if (mounted)
+                runProgram("umount", {mountPoint});
+        });
+        Fixture f(mountPoint);
+        QVERIFY(f.make({"A", "B", "X", "Y"}));
+        FaultyFileOperations ops;
+        QStringList immutable;
+        if (mounted) {
+            QVERIFY(runProgram("mount", {"-o", "remount,ro", mountPoint}));
+        } else if (obstacle == QLatin1String("full")) {
+            ops.failMovesFrom(f.path(QStringLiteral("B")), ENOSPC);
+            ops.failMovesFrom(f.path(QStringLiteral("Y")), ENOSPC);
+        } else {
+            immutable = {f.path(QStringLiteral("B")), f.path(QStringLiteral("Y"))};
+            if (!runProgram("chattr", QStringList{"+i"} + immutable))
+                QSKIP("chattr +i is not available on this file system");
+        }
+        const auto release = qScopeGuard([&] {
+            if (!immutable.isEmpty())
+                runProgram("chattr", QStringList{"-i"} + immutable);
+            if (mounted)
+                runProgram("mount", {"-o", "remount,rw", mountPoint});
+        });
+
+        // A swap and a chain whose second items cannot move.
+        const BatchResult result = renameBatch(f.pairs({{"A", "B"}, {"B", "A"}, {"X", "Y"}, {"Y", "Z"}}), ops);
+        QStringList texts;
+        for (const Failure &failure : result.failures)
+            texts.append(failure.error.text());
+        QCOMPARE(texts, reasons);
+        QCOMPARE(result.renamed, 0);
+        QCOMPARE(tree(f), (QStringList{"A=A", "B=B", "X=X", "Y=Y"}));
     }
 
     // Random permutations and cycles end with the planned names and every content intact,
@@ -336,39 +441,265 @@ private slots:
         QVERIFY(single && single->kind == Kind::caseChangeNotApplied);
     }
 
-    void undoRefusesAChangedItem()
+    // On a case-insensitive folder a source written in another case than the stored name is
+    // the stored item: it is moved by that name and undo gives it that name back.
+    void sourcesByTheirStoredName_data()
     {
-        Fixture f;
-        QVERIFY(f.make({"A", "B"}));
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<NamePairs>("moves");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<int>("renamed");
+        QTest::newRow("swap") << QStringList{"A.txt", "B.txt"} << NamePairs{{"a.txt", "B.txt"}, {"b.txt", "A.txt"}}
+                              << QStringList{"A.txt=B.txt", "B.txt=A.txt"} << 2;
+        QTest::newRow("already so named") << QStringList{"A.txt"} << NamePairs{{"a.txt", "A.txt"}}
+                                          << QStringList{"A.txt=A.txt"} << 0;
+        QTest::newRow("case change") << QStringList{"A.txt"} << NamePairs{{"a.txt", "a.TXT"}}
+                                     << QStringList{"a.TXT=A.txt"} << 1;
+        QTest::newRow("chain") << QStringList{"A.txt", "B.txt"} << NamePairs{{"a.txt", "B.txt"}, {"b.txt", "c.txt"}}
+                               << QStringList{"B.txt=A.txt", "c.txt=B.txt"} << 2;
+    }
+    void sourcesByTheirStoredName()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(NamePairs, moves);
+        QFETCH(QStringList, after);
+        QFETCH(int, renamed);
+        QV_REQUIRE_EXFAT(exfat);
+        Fixture f(exfat);
+        QVERIFY(f.make(files));
+        const QStringList before = tree(f);
+        const BatchResult result = renameBatch(f.pairs(moves));
+        for (const Failure &failure : result.failures)
+            qWarning() << failure.path << failure.error.text();
+        QCOMPARE(result.failed, 0);
+        QCOMPARE(result.renamed, renamed);
+        QCOMPARE(tree(f), after);
+        const UndoResult undo = undoBatch(result.performed, result.stamps, FileOperations::system());
+        QCOMPARE(undo.failed, 0);
+        QCOMPARE(tree(f), before);
+    }
+
+    // A single move whose source is written in another case than the stored name.
+    void singleMoveUnderAnotherSpelling_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("to the stored name") << "A.txt";
+        QTest::newRow("case change") << "a.TXT";
+        QTest::newRow("other name") << "b.txt";
+    }
+    void singleMoveUnderAnotherSpelling()
+    {
+        QFETCH(QString, to);
+        QV_REQUIRE_EXFAT(exfat);
+        Fixture f(exfat);
+        QVERIFY(f.make({"A.txt"}));
+        const auto error = moveItem(f.path(QStringLiteral("a.txt")), f.path(to), FileOperations::system());
+        QVERIFY2(!error, error ? qPrintable(error->text()) : "");
+        QCOMPARE(tree(f), QStringList{to + QStringLiteral("=A.txt")});
+    }
+
+    // Undo finds an item whose case someone changed since the batch under its stored name.
+    void undoAfterAnOutsideCaseChange()
+    {
+        QV_REQUIRE_EXFAT(exfat);
+        Fixture f(exfat);
+        QVERIFY(f.make({"x.txt"}));
+        const BatchResult result = renameBatch(f.pairs({{"x.txt", "X.txt"}}));
+        QCOMPARE(result.renamed, 1);
+        QCOMPARE(::rename(QFile::encodeName(f.path(QStringLiteral("X.txt"))).constData(),
+                          QFile::encodeName(f.path(QStringLiteral("x.TXT"))).constData()),
+                 0);
+        QCOMPARE(f.entries(), QStringList{"x.TXT"});
+        const UndoResult undo = undoBatch(result.performed, result.stamps, FileOperations::system());
+        QCOMPARE(undo.failed, 0);
+        QCOMPARE(undo.restored, 1);
+        QCOMPARE(tree(f), QStringList{"x.txt=x.txt"});
+    }
+
+    // Where the volume keeps inode numbers an edited file is still itself and moves back;
+    // elsewhere kind, size and modification time stand in, and the reason says which changed.
+    void undoOfAnItemChangedSinceTheRename_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("reason"); // empty: moved back
+        QTest::newRow("local, file edited") << "local" << "edit" << "";
+        QTest::newRow("local, folder filled") << "local" << "fill folder" << "";
+        QTest::newRow("local, file replaced")
+            << "local" << "replace" << "“C” wasn't moved back: another item has taken its place since it was renamed.";
+        QTest::newRow("local, folder in place of the file")
+            << "local" << "folder" << "“C” wasn't moved back: it is not the same kind of item as the one renamed.";
+        QTest::newRow("exfat, file edited")
+            << "exfat" << "edit" << "“C” wasn't moved back: its size changed since it was renamed.";
+        QTest::newRow("exfat, file touched")
+            << "exfat" << "touch" << "“C” wasn't moved back: it was modified since it was renamed.";
+        QTest::newRow("exfat, folder filled") << "exfat" << "fill folder" << "";
+    }
+    void undoOfAnItemChangedSinceTheRename()
+    {
+        QFETCH(QString, volume);
+        QFETCH(QString, change);
+        QFETCH(QString, reason);
+        QV_VOLUME_BASE(volume, base);
+        Fixture f(base);
+        const QString a = f.path(QStringLiteral("A"));
+        const QString c = f.path(QStringLiteral("C"));
+        if (change == QLatin1String("fill folder"))
+            QVERIFY(QDir().mkdir(a));
+        else
+            QVERIFY(f.make({"A"}));
+        QVERIFY(f.make({"B"}));
         const BatchResult result = renameBatch(f.pairs({{"A", "C"}, {"B", "D"}}));
         QCOMPARE(result.renamed, 2);
-        QFile::remove(f.path(QStringLiteral("C")));
-        QVERIFY(writeFile(f.path(QStringLiteral("C")), "someone else's file"));
+        if (change == QLatin1String("edit")) {
+            QFile file(c);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(" edited");
+        } else if (change == QLatin1String("touch")) {
+            // Both times: exFAT through FUSE ignores a new modification time given alone.
+            const struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(c).constData(), times, 0), 0);
+        } else if (change == QLatin1String("fill folder")) {
+            QVERIFY(writeFile(c + QStringLiteral("/inside.txt"), "inside"));
+        } else {
+            QVERIFY(QFile::remove(c));
+            if (change == QLatin1String("folder"))
+                QVERIFY(QDir().mkdir(c));
+            else
+                QVERIFY(writeFile(c, "someone else's file"));
+        }
         const UndoResult undo = undoBatch(result.performed, result.stamps, FileOperations::system());
+        if (reason.isEmpty()) {
+            QCOMPARE(undo.failed, 0);
+            QCOMPARE(undo.restored, 2);
+            QCOMPARE(f.entries(), (QStringList{"A", "B"}));
+            return;
+        }
         QCOMPARE(undo.restored, 1);
         QCOMPARE(undo.failed, 1);
-        QCOMPARE(undo.failures.at(0).error.kind, Kind::itemChanged);
+        QCOMPARE(undo.failures.at(0).error.text(), reason);
         QCOMPARE(undo.failedPositions, QList<qsizetype>{0});
         QCOMPARE(f.entries(), (QStringList{"B", "C"}));
         QCOMPARE(undo.moves, (MoveList{{f.path(QStringLiteral("D")), f.path(QStringLiteral("B"))}}));
     }
 
+    // A swap, chain or cycle went through temporary names: its undo checks every item before
+    // moving any, and when one is refused the whole group stays as renamed, each item reported,
+    // none under a temporary name. Once the obstacle is gone a retry restores it.
+    void undoOfAGroupIsAllOrNothing_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<NamePairs>("moves");
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QStringList>("failureKinds");
+        QTest::newRow("swap, one file replaced")
+            << "local" << NamePairs{{"A", "B"}, {"B", "A"}} << "replace A"
+            << QStringList{failure("A", Kind::itemChanged), failure("B", Kind::heldBack)};
+        QTest::newRow("swap, one file edited on exfat")
+            << "exfat" << NamePairs{{"A", "B"}, {"B", "A"}} << "edit A"
+            << QStringList{failure("A", Kind::itemChanged), failure("B", Kind::heldBack)};
+        QTest::newRow("chain, a new file at the first name")
+            << "local" << NamePairs{{"A", "B"}, {"B", "C"}, {"C", "D"}} << "create A"
+            << QStringList{failure("B", Kind::destinationTaken), failure("D", Kind::heldBack),
+                           failure("C", Kind::heldBack)};
+        QTest::newRow("cycle, one file gone")
+            << "local" << NamePairs{{"A", "B"}, {"B", "C"}, {"C", "A"}} << "remove C"
+            << QStringList{failure("C", Kind::system), failure("A", Kind::heldBack), failure("B", Kind::heldBack)};
+        QTest::newRow("cycle, a move back fails")
+            << "local" << NamePairs{{"A", "B"}, {"B", "C"}, {"C", "A"}} << "fail move 2"
+            << QStringList{failure("C", Kind::system), failure("A", Kind::heldBack), failure("B", Kind::heldBack)};
+    }
+    void undoOfAGroupIsAllOrNothing()
+    {
+        QFETCH(QString, volume);
+        QFETCH(NamePairs, moves);
+        QFETCH(QString, obstacle);
+        QFETCH(QStringList, failureKinds);
+        QV_VOLUME_BASE(volume, base);
+        Fixture f(base);
+        QVERIFY(f.make({"A", "B", "C"}));
+        const QStringList before = tree(f);
+        const BatchResult result = renameBatch(f.pairs(moves));
+        QCOMPARE(result.failed, 0);
+        const QString target = f.path(obstacle.right(1));
+        const QByteArray kept = readFile(target);
+        FaultyFileOperations ops;
+        if (obstacle.startsWith(QLatin1String("replace"))) {
+            QVERIFY(QFile::remove(target) && writeFile(target, kept));
+        } else if (obstacle.startsWith(QLatin1String("edit"))) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write("+");
+        } else if (obstacle.startsWith(QLatin1String("create"))) {
+            QVERIFY(writeFile(target, "newcomer"));
+        } else if (obstacle.startsWith(QLatin1String("remove"))) {
+            QVERIFY(QFile::rename(target, f.path(QStringLiteral("elsewhere"))));
+        } else {
+            ops.failMove(2);
+        }
+        const QStringList renamed = tree(f);
+
+        const UndoResult undo = undoBatch(result.performed, result.stamps, ops);
+        QCOMPARE(undo.restored, 0);
+        QCOMPARE(undo.failed, int(failureKinds.size()));
+        QStringList kinds;
+        for (const Failure &failure : undo.failures)
+            kinds.append(QFileInfo(failure.path).fileName() + u':' + QString::number(int(failure.error.kind)));
+        QCOMPARE(kinds, failureKinds);
+        QCOMPARE(tree(f), renamed);
+        QVERIFY(!anyTemporaryName(f));
+        QCOMPARE(undo.failedPositions.size(), result.performed.size());
+
+        // The obstacle removed, a retry of exactly the moves not taken back restores the folder.
+        if (obstacle.startsWith(QLatin1String("replace")) || obstacle.startsWith(QLatin1String("edit")))
+            return; // that file is no longer the one renamed (on exfat: cannot be told apart)
+        if (obstacle.startsWith(QLatin1String("create")))
+            QVERIFY(QFile::remove(target));
+        if (obstacle.startsWith(QLatin1String("remove")))
+            QVERIFY(QFile::rename(f.path(QStringLiteral("elsewhere")), target));
+        MoveList retry;
+        QList<ItemStamp> stamps;
+        for (const qsizetype position : undo.failedPositions) {
+            retry.append(result.performed.at(position));
+            stamps.append(result.stamps.at(position));
+        }
+        const UndoResult again = undoBatch(retry, stamps, FileOperations::system());
+        QCOMPARE(again.failed, 0);
+        QCOMPARE(again.restored, int(moves.size()));
+        QCOMPARE(tree(f), before);
+    }
+
+    // Every legal name gets a temporary name of at most 255 bytes, so a swap of two such names
+    // succeeds; the extension is kept where it leaves room.
     void temporaryNamesStayWithinLimit_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("250-byte stem") << QString(250, u's') + QStringLiteral(".jpg");
-        QTest::newRow("multibyte stem") << QString(84, QChar(u'€')) + QStringLiteral("x.jpg");
-        QTest::newRow("no extension") << QString(255, u'n');
+        QTest::addColumn<bool>("keepsExtension");
+        QTest::newRow("250-byte stem") << QString(250, u's') + QStringLiteral(".jpg") << true;
+        QTest::newRow("multibyte stem") << QString(83, QChar(u'€')) + QStringLiteral("x.jpg") << true;
+        QTest::newRow("no extension") << QString(255, u'n') << true;
+        QTest::newRow("longest extension kept") << QStringLiteral("ab.") + QString(237, u'e') << true;
+        QTest::newRow("253-letter extension") << QStringLiteral("e.") + QString(253, u'e') << false;
+        QTest::newRow("multibyte extension") << QStringLiteral("e.") + QString(84, QChar(u'€')) << false;
     }
     void temporaryNamesStayWithinLimit()
     {
         QFETCH(QString, name);
-        QTemporaryDir dir;
-        const QString temp = temporaryPath(dir.path() + u'/' + name, FileOperations::system());
+        QFETCH(bool, keepsExtension);
+        QVERIFY(Text::utf8Length(name) <= 255);
+        Fixture f;
+        const QString temp = temporaryPath(f.path(name), FileOperations::system());
         const QString tempName = QFileInfo(temp).fileName();
         QVERIFY2(Text::utf8Length(tempName) <= 255, qPrintable(tempName));
         QVERIFY(tempName.contains(QStringLiteral(" (renaming ")));
-        QCOMPARE(QFileInfo(temp).suffix(), QFileInfo(name).suffix());
+        QCOMPARE(QFileInfo(temp).suffix() == QFileInfo(name).suffix(), keepsExtension);
+
+        const QString other = u'X' + name.mid(1);
+        QVERIFY(f.make({name, other}));
+        const BatchResult result = renameBatch(f.pairs({{name, other}, {other, name}}));
+        QCOMPARE(result.failed, 0);
+        QCOMPARE(readFile(f.path(name)), other.toUtf8());
+        QCOMPARE(readFile(f.path(other)), name.toUtf8());
     }
 
     // The temporary name sits in the source's folder, written the way PathText writes folders.

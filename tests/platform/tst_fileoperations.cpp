@@ -45,7 +45,7 @@ private slots:
         QTest::addColumn<int>("obstacle");
         for (const char *volume : {"local", "exfat"}) {
             for (Route r : {Route::renameat2, Route::checked, Route::openFolder}) {
-                const char *route = r == Route::checked      ? "lstat then rename"
+                const char *route = r == Route::checked      ? "claimed destination"
                                     : r == Route::openFolder ? "by name in the open folder"
                                                              : "renameat2";
                 QTest::addRow("%s, %s, file", volume, route) << volume << int(r) << int(Obstacle::file);
@@ -75,7 +75,7 @@ private slots:
         const auto move = [&](const QString &a, const QString &b) {
             switch (Route(route)) {
             case Route::checked:
-                return FileOperations::moveAfterCheck(QFile::encodeName(a), QFile::encodeName(b));
+                return FileOperations::moveClaimingDestination(QFile::encodeName(a), QFile::encodeName(b));
             case Route::openFolder:
                 return folder.move(a, b);
             case Route::renameat2:
@@ -105,6 +105,64 @@ private slots:
         QCOMPARE(move(from, free), 0);
         QVERIFY(!FileOperations::system().exists(from));
         QCOMPARE(readFile(free), QByteArray("moving"));
+    }
+
+    // On a file system without RENAME_NOREPLACE the destination is claimed before the rename.
+    // Whatever another process does with the claimed name in between, nothing of its is lost.
+    void claimedDestinationKeepsIntruders_data()
+    {
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<bool>("folder");      // the item moved is a folder
+        QTest::addColumn<QString>("intruder"); // what the other process does with the name
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QByteArray>("there"); // what the name holds afterwards
+        for (const char *volume : {"local", "exfat"}) {
+            QTest::addRow("%s, creates it exclusively", volume) << volume << false << "create" << 0 << QByteArray("moving");
+            QTest::addRow("%s, writes into it", volume) << volume << false << "write" << EEXIST << QByteArray("intruder");
+            QTest::addRow("%s, puts its own file there", volume)
+                << volume << false << "replace" << EEXIST << QByteArray("intruder");
+            QTest::addRow("%s, files into the claimed folder", volume)
+                << volume << true << "fill" << ENOTEMPTY << QByteArray("intruder");
+        }
+    }
+    void claimedDestinationKeepsIntruders()
+    {
+        QFETCH(QString, volume);
+        QFETCH(bool, folder);
+        QFETCH(QString, intruder);
+        QFETCH(int, result);
+        QFETCH(QByteArray, there);
+        QV_VOLUME_BASE(volume, base);
+        QTemporaryDir holder(base + QStringLiteral("/claim-XXXXXX"));
+        QVERIFY(holder.isValid());
+        const QString from = holder.filePath(QStringLiteral("moving"));
+        const QString to = holder.filePath(QStringLiteral("claimed"));
+        if (folder)
+            QVERIFY(QDir().mkdir(from) && writeFile(from + QStringLiteral("/content"), "moving"));
+        else
+            QVERIFY(writeFile(from, "moving"));
+        bool intruderCreated = false;
+        const int rc = FileOperations::moveClaimingDestination(QFile::encodeName(from), QFile::encodeName(to), [&] {
+            QVERIFY(FileOperations::system().exists(to)); // claimed
+            if (intruder == QLatin1String("create")) {
+                intruderCreated = writeFile(to, "intruder");
+            } else if (intruder == QLatin1String("fill")) {
+                writeFile(to + QStringLiteral("/content"), "intruder");
+            } else {
+                if (intruder == QLatin1String("replace"))
+                    QFile::remove(to);
+                QFile file(to);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write("intruder");
+            }
+        });
+        QCOMPARE(rc, result);
+        QVERIFY(!intruderCreated); // an exclusive create finds the name taken
+        const QString inside = folder ? QStringLiteral("/content") : QString();
+        QCOMPARE(readFile(to + inside), there);
+        QCOMPARE(FileOperations::system().exists(from), rc != 0);
+        if (rc != 0)
+            QCOMPARE(readFile(from + inside), QByteArray("moving"));
     }
 
     void moveRefusesBadPathsAndOtherVolumes()
@@ -156,22 +214,30 @@ private slots:
         QVERIFY(!FileOperations::system().exists(dir.path() + QStringLiteral("/nothing")));
     }
 
+    // A folder's case sensitivity, and whether its volume keeps inode numbers, read without
+    // writing anything; a folder without a name holding a letter is answered by those above it.
     void caseSensitivityProbe_data()
     {
         QTest::addColumn<QString>("volume");
-        QTest::addColumn<bool>("empty");
+        QTest::addColumn<QStringList>("names"); // a path inside the folder made for the test
         QTest::addColumn<bool>("sensitive");
-        QTest::newRow("local folder with a file") << "local" << false << true;
-        QTest::newRow("local empty folder") << "local" << true << true;
-        QTest::newRow("tmpfs folder") << "tmpfs" << false << true;
-        QTest::newRow("exfat folder with a file") << "exfat" << false << false;
-        QTest::newRow("exfat empty folder") << "exfat" << true << false;
+        QTest::addColumn<bool>("stableInodes");
+        QTest::newRow("local folder with a file") << "local" << QStringList{"Photo.jpg"} << true << true;
+        QTest::newRow("local empty folder") << "local" << QStringList{} << true << true;
+        QTest::newRow("local folder of numbers") << "local" << QStringList{"2024", "001", "002"} << true << true;
+        QTest::newRow("tmpfs folder") << "tmpfs" << QStringList{"Photo.jpg"} << true << true;
+        QTest::newRow("exfat folder with a file") << "exfat" << QStringList{"Photo.jpg"} << false << false;
+        QTest::newRow("exfat empty folder") << "exfat" << QStringList{} << false << false;
+        QTest::newRow("exfat folder of numbers") << "exfat" << QStringList{"2024", "001", "002"} << false << false;
+        QTest::newRow("exfat folders of numbers")
+            << "exfat" << QStringList{"2024", "12", "001", "002"} << false << false;
     }
     void caseSensitivityProbe()
     {
         QFETCH(QString, volume);
-        QFETCH(bool, empty);
+        QFETCH(QStringList, names);
         QFETCH(bool, sensitive);
+        QFETCH(bool, stableInodes);
         QV_VOLUME_BASE(volume, base);
         if (volume == QLatin1String("tmpfs")) {
             if (!QFileInfo(QStringLiteral("/dev/shm")).isWritable())
@@ -180,11 +246,18 @@ private slots:
         }
         QTemporaryDir dir(base + QStringLiteral("/probe-XXXXXX"));
         QVERIFY(dir.isValid());
-        if (!empty)
-            QVERIFY(writeFile(dir.path() + QStringLiteral("/Photo.jpg"), "p"));
-        const QStringList before = *FileOperations::system().folderEntries(dir.path());
-        QCOMPARE(FileOperations::system().folderIsCaseSensitive(dir.path()), sensitive);
-        QCOMPARE(*FileOperations::system().folderEntries(dir.path()), before); // nothing written
+        // Folders for all names but the last two, which are files in the innermost one.
+        QString folder = dir.path();
+        for (qsizetype i = 0; i + 2 < names.size(); ++i) {
+            folder += u'/' + names.at(i);
+            QVERIFY(QDir().mkdir(folder));
+        }
+        for (qsizetype i = std::max<qsizetype>(0, names.size() - 2); i < names.size(); ++i)
+            QVERIFY(writeFile(folder + u'/' + names.at(i), "p"));
+        const QStringList before = *FileOperations::system().folderEntries(folder);
+        QCOMPARE(FileOperations::system().folderIsCaseSensitive(folder), sensitive);
+        QCOMPARE(*FileOperations::system().folderEntries(folder), before); // nothing written
+        QCOMPARE(FileOperations::system().inodesAreStable(folder), stableInodes);
     }
 
     // Inode numbers cannot tell spellings apart on exFAT through FUSE; the listing can.

@@ -6,9 +6,11 @@
 #include <QHash>
 
 #include <cerrno>
+#include <functional>
 
 // The real file operations, with failures injected on chosen moves: the Nth move fails with
-// an error, or something is created at a destination just before the move to it.
+// an error, something is created at a destination just before the move to it, or another
+// process acts in the middle of a move on a file system without RENAME_NOREPLACE.
 class FaultyFileOperations : public FileOperations
 {
 public:
@@ -18,6 +20,11 @@ public:
     void failMovesFrom(const QString &from, int error = EIO) { m_failingSources.insert(from, error); }
     // Just before the first move to `destination`, a file is created there.
     void createBefore(const QString &destination) { m_createBefore.insert(destination, true); }
+
+    // Moves take the route of file systems without RENAME_NOREPLACE (FUSE, network file
+    // systems), and `meanwhile` runs with the destination's path between the claim of the
+    // destination and the rename: the moment another process could slip in.
+    void withoutNoReplace(std::function<void(const QString &to)> meanwhile) { m_meanwhile = std::move(meanwhile); }
 
     int moves() const { return m_moves; }
 
@@ -34,6 +41,9 @@ public:
             if (intruder.open(QIODevice::WriteOnly | QIODevice::NewOnly))
                 intruder.write("intruder");
         }
+        if (m_meanwhile)
+            return FileOperations::moveClaimingDestination(QFile::encodeName(from), QFile::encodeName(to),
+                                                           [&] { m_meanwhile(to); });
         return FileOperations::move(from, to);
     }
 
@@ -42,4 +52,5 @@ private:
     QHash<int, int> m_failures;
     QHash<QString, int> m_failingSources;
     QHash<QString, bool> m_createBefore;
+    std::function<void(const QString &)> m_meanwhile;
 };
