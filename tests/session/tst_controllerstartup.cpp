@@ -1,7 +1,7 @@
 #include "ControllerFixtures.h"
 #include "support/SessionTestEnvironment.h"
+#include "support/TestVolume.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,10 +39,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
-        QFile damaged(path);
-        QVERIFY(damaged.open(QIODevice::WriteOnly));
-        damaged.write("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>");
-        damaged.close();
+        QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>"));
 
         SessionTestEnvironment t;
         t.store = std::make_shared<PreferencesStore>(path);
