@@ -59,6 +59,23 @@ struct Dates
     QDateTime added;
 };
 
+// A url handed in, standardized: "dir/", "dir//" and "dir/./" are the folder "dir", and the
+// records of its files are "dir/a.txt". (Kept as given, "dir//a.txt" would name the file
+// differently from the path a rename computes for it, and an unchanged list would move
+// every file through a temporary name and back.)
+struct Standardized
+{
+    explicit Standardized(const QUrl &given)
+    {
+        const QByteArray asGiven = NativePath::fromUrl(given);
+        path = NativePath::standardizing(asGiven);
+        url = path == asGiven ? given : NativePath::toUrl(path);
+    }
+
+    QByteArray path;
+    QUrl url;
+};
+
 bool isFolder(const std::optional<FileStatus> &status)
 {
     return status && status->isDirectory;
@@ -162,14 +179,16 @@ public:
 
     bool cancelled() const { return m_shouldCancel && m_shouldCancel(); }
 
-    void dropped(const QUrl &url)
+    void dropped(const QUrl &given)
     {
         ++m_dropped;
-        const QByteArray path = NativePath::fromUrl(url);
+        const Standardized standard(given);
+        const QUrl &url = standard.url;
+        const QByteArray &path = standard.path;
         const auto status = FileStatus::read(path, false);
         // The path with every link resolved gives the item's key and, for a folder, the
         // start of its entries' keys, which need no further lookups.
-        const QByteArray resolved = NativePath::resolvingSymlinks(NativePath::standardizing(path));
+        const QByteArray resolved = NativePath::resolvingSymlinks(path);
         const QString key = NativePath::identityKeyOfResolved(resolved);
         const bool folder = isFolder(status);
         if ((folder ? m_options.wantsFolders() : m_options.wantsFiles()) && isNew(key, false))
@@ -433,10 +452,11 @@ QString canonicalKey(const QUrl &url)
     return FileItem::canonicalKeyOf(url);
 }
 
-FileItem makeItem(const QUrl &url, const std::optional<FileStatus> &status)
+FileItem makeItem(const QUrl &given, const std::optional<FileStatus> &status)
 {
-    const QByteArray path = NativePath::fromUrl(url);
-    return makeRecord(url, NativePath::displayText(path), canonicalKey(url), nameOf(path), status,
+    const Standardized standard(given);
+    const QByteArray &path = standard.path;
+    return makeRecord(standard.url, NativePath::displayText(path), canonicalKey(standard.url), nameOf(path), status,
                       !NativePath::isValidUtf8(path));
 }
 

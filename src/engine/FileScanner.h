@@ -18,7 +18,9 @@
 // (a name starting with ".") inside folders are skipped with their contents; hidden
 // items dropped directly are kept. Symbolic links are records of their own and are never
 // descended; a folder reached again (a bind mount of an ancestor) is not searched twice.
-// Duplicates are dropped by canonical key, the first met wins.
+// Duplicates are dropped by canonical key, the first met wins. Each dropped path is
+// standardized first ("dir/", "dir//" and "dir/./" all give "dir" and "dir/a.txt"), so a
+// record's path is the one a rename computes for it.
 //
 // Synchronous; it changes nothing on disk and reports no errors: what cannot be read is
 // kept as well as it can be (a path that cannot be read becomes a file record without dates).
@@ -33,7 +35,8 @@ constexpr qsizetype progressInterval = 32;
 QList<FileItem> scan(const QList<QUrl> &urls, const ScanOptions &options = {}, const Progress &progress = {},
                      const ShouldCancel &shouldCancel = {});
 
-// One record from a url and its status (none: unreadable, a file without dates).
+// One record from a url (standardized) and its status (none: unreadable, a file without
+// dates).
 // Linux has no "date added": the birth time stands in for it where the file system
 // records one, else the modification time; never the change time, which renames alter.
 FileItem makeItem(const QUrl &url, const std::optional<FileStatus> &status);

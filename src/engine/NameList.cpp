@@ -6,6 +6,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t byteOrderMark = 0xFEFF;
@@ -37,6 +39,20 @@ std::optional<QString> decodeUtf16(QByteArrayView bytes, bool bigEndian)
         }
     }
     return text;
+}
+
+// UTF-16 without a byte-order mark: a list is mostly Latin letters, digits and punctuation,
+// whose high byte is zero. That byte comes first in big-endian text and second in
+// little-endian text; little-endian wins a tie.
+bool looksBigEndian(QByteArrayView bytes)
+{
+    qsizetype zeroFirst = 0;
+    qsizetype zeroSecond = 0;
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) {
+        zeroFirst += bytes[i] == 0;
+        zeroSecond += bytes[i + 1] == 0;
+    }
+    return zeroFirst > zeroSecond;
 }
 
 // Windows-1252 by its own table, so that the result never depends on which codecs the Qt
@@ -183,7 +199,7 @@ std::optional<QString> NameList::decodeText(const QByteArray &bytes)
     if ((b0 == 0xFF && b1 == 0xFE) || (b0 == 0xFE && b1 == 0xFF))
         text = decodeUtf16(QByteArrayView(bytes).sliced(2), b0 == 0xFE);
     else if (bytes.contains('\0'))
-        text = decodeUtf16(bytes, false);
+        text = decodeUtf16(bytes, looksBigEndian(bytes));
     else if (auto utf8 = decodeStrictly(QStringConverter::Utf8, bytes))
         text = std::move(utf8);
     else
@@ -320,7 +336,11 @@ std::optional<NameList::Match> NameList::match(const QString &fileName, MatchMod
         return Match{*found, stem.size(), nameLength};
     }
 
-    // Start of name: the longest start that ends where a word ends.
+    // Start of name: the longest start that ends where a word ends. The start must end
+    // between two user-perceived characters: a combining mark or vowel sign after it (as in
+    // "n̈" or "कि") is part of the character before, not a word boundary.
+    // The boundaries are found only when some start is an entry's key.
+    std::optional<QList<qsizetype>> boundaries;
     for (qsizetype length = k.size() - 1; length >= 1; --length) {
         const QChar next = k.at(length);
         if (next.isLowSurrogate() || QChar::isLetterOrNumber(scalarAt(k, length)))
@@ -328,7 +348,12 @@ std::optional<NameList::Match> NameList::match(const QString &fileName, MatchMod
         const qsizetype nameLength = keyed.nameOffsetAt(length);
         if (nameLength < 0)
             continue;
-        if (const auto found = index.constFind(k.left(length)); found != index.constEnd())
+        const auto found = index.constFind(k.left(length));
+        if (found == index.constEnd())
+            continue;
+        if (!boundaries)
+            boundaries = Text::graphemeBoundaries(k);
+        if (std::binary_search(boundaries->cbegin(), boundaries->cend(), length))
             return Match{*found, length, nameLength};
     }
     return std::nullopt;

@@ -72,8 +72,9 @@ public:
     // Form C, then lower case: the key under which list names and file names meet.
     static QString key(const QString &name);
 
-    // The text of a list file: UTF-16 with a byte-order mark, UTF-16LE when any byte is
-    // zero, UTF-8 when valid, else Windows-1252. Nothing when the bytes are not valid in
+    // The text of a list file: UTF-16 with a byte-order mark; UTF-16 when any byte is zero,
+    // big-endian when more zero bytes stand first in their pair than second, else
+    // little-endian; UTF-8 when valid; else Windows-1252. Nothing when the bytes are not valid in
     // the encoding chosen.
     static std::optional<QString> decodeText(const QByteArray &bytes);
     static NameList parse(const QString &text);

@@ -176,7 +176,7 @@ QList<RenameRow> makeRows(const QList<FileItem> &items, const QList<ProposedName
 Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequence> &renamer, qsizetype offset,
                     const std::optional<FilterPositions> &positions,
                     const std::optional<QList<qsizetype>> &sharedIndices, const Progress &progress,
-                    const IsCancelled &isCancelled, const MetadataSource &metadata)
+                    const IsCancelled &isCancelled, const MetadataSource &metadata, NamingRun *run)
 {
     const qsizetype n = items.size();
     const bool usePositions = positions && positions->size() == n;
@@ -201,6 +201,9 @@ Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequ
                      : sharedSequenceIndices(items, usePositions ? positions : std::nullopt);
     }
 
+    NamingRun ownRun;
+    if (!run)
+        run = &ownRun;
     result.items = items;
     for (qsizetype i = 0; i < n; ++i) {
         if (isCancelled && isCancelled()) {
@@ -223,7 +226,7 @@ Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequ
             if (!needs.isEmpty())
                 result.items[i].loadMetadata(needs, metadata);
             const std::optional<qint64> sharedIndex = shared ? std::optional<qint64>((*shared)[i]) : std::nullopt;
-            RenamePlanner::NewName name = RenamePlanner::proposedName(item, *renamer, *position, sharedIndex);
+            RenamePlanner::NewName name = RenamePlanner::proposedName(item, *renamer, *position, sharedIndex, run);
             result.names.append({std::move(name.name), std::move(name.missingInfo)});
         }
         if (progress && ((i + 1) % step == 0 || i + 1 == n))

@@ -6,6 +6,7 @@
 #include "engine/RenameRow.h"
 #include "engine/RowFilter.h"
 #include "model/FileItem.h"
+#include "model/NamingRun.h"
 #include "model/RenameSequence.h"
 
 #include <QList>
@@ -43,10 +44,14 @@ struct Proposals
 // position when `positions` fits the list (one entry per item), else its index plus
 // `offset`. Items with a manual name or outside the filter positions keep their name and
 // load nothing. A cancellation returns the items as given and every current name.
+// The names belong to `run` when one is given (the ranges of one preview share one), else
+// to a run of this call alone: a regular expression that runs out of time is tried once
+// per run, not once per name.
 Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequence> &renamer, qsizetype offset,
                     const std::optional<FilterPositions> &positions,
                     const std::optional<QList<qsizetype>> &sharedIndices, const Progress &progress,
-                    const IsCancelled &isCancelled, const MetadataSource &metadata = MetadataSource::files());
+                    const IsCancelled &isCancelled, const MetadataSource &metadata = MetadataSource::files(),
+                    NamingRun *run = nullptr);
 
 // None when the filter has neither kinds nor extensions: the search text and the id
 // restriction never change sequence numbers.

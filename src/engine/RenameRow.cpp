@@ -34,7 +34,7 @@ QString RenameRow::path() const
 bool RenameRow::willRename() const
 {
     return !isNamePending && !nameProblem && !isSkippedForMissingInfo && !isOutsideFilter
-        && newName != oldName && !Text::canonicallyEqual(newName, oldName);
+        && newName != oldName;
 }
 
 FileKind RenameRow::kind() const
@@ -46,8 +46,8 @@ FileKind RenameRow::kind() const
 
 bool RenameRow::operator==(const RenameRow &other) const
 {
-    return id == other.id && url == other.url && Text::canonicallyEqual(oldName, other.oldName)
-        && Text::canonicallyEqual(newName, other.newName) && isDuplicate == other.isDuplicate
+    return id == other.id && url == other.url && oldName == other.oldName && newName == other.newName
+        && isDuplicate == other.isDuplicate
         && isDirectory == other.isDirectory && dateAdded == other.dateAdded
         && dateModified == other.dateModified && dateTaken == other.dateTaken
         && isNamePending == other.isNamePending && isManualName == other.isManualName

@@ -41,14 +41,16 @@ struct RenameRow
 
     // Whether renaming the list changes this file: a name is known and usable, the row is
     // neither skipped nor filtered out, and the new name differs from the old one. Names
-    // that differ only in their Unicode normalisation form are the same name; a change of
-    // letter case is a change.
+    // are compared as the engine compares them, exactly: on Linux a composed and a
+    // decomposed spelling are two different names, so turning one into the other is a
+    // change, as is a change of letter case.
     bool willRename() const;
 
     // `folder` for any directory (packages too), else the kind of the url's extension.
     FileKind kind() const;
 
-    // Every field; texts by canonical equivalence, dates exactly.
+    // Every field; the old and new names exactly (they decide willRename), the other texts
+    // by canonical equivalence, dates exactly.
     bool operator==(const RenameRow &other) const;
 };
 

@@ -29,6 +29,24 @@ bool RenameAction::operator==(const RenameAction &o) const
         && removeFromEnd == o.removeFromEnd && sequenceSharedByName == o.sequenceSharedByName;
 }
 
+RenameAction RenameAction::withoutNulCharacters() const
+{
+    RenameAction cleaned = *this;
+    const auto clean = [](std::optional<QString> &text) {
+        if (text)
+            text = Text::withoutNul(*text);
+    };
+    clean(cleaned.name);
+    clean(cleaned.find);
+    clean(cleaned.replace);
+    clean(cleaned.prefix);
+    clean(cleaned.suffix);
+    clean(cleaned.fileExtension);
+    for (FormatToken &token : cleaned.format)
+        token.text = Text::withoutNul(token.text);
+    return cleaned;
+}
+
 RenameAction RenameAction::makeAction(RenameActionType type)
 {
     RenameAction action;

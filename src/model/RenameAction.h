@@ -52,6 +52,11 @@ struct RenameAction
     // plain prefix (addPrefix) or suffix (every other kind) of older renamers as a literal.
     Format affixFormat() const;
 
+    // The same action with U+0000 taken out of every text: no file name can hold it, and
+    // the property lists that keep renamers cannot either (the text would end there).
+    // Texts are cleaned where they enter a renamer.
+    RenameAction withoutNulCharacters() const;
+
     // Equal when every field but `id` is equal (texts by canonical equivalence).
     bool operator==(const RenameAction &other) const;
 };

@@ -3,6 +3,7 @@
 #include "model/RenamePlanner.h"
 
 #include "model/FileItem.h"
+#include "model/NamingRun.h"
 #include "platform/PathText.h"
 #include "platform/RegularExpression.h"
 #include "platform/Text.h"
@@ -85,7 +86,7 @@ QString changeTarget(const RenameAction &action, const QString &name, bool isFol
 }
 
 QString regexReplaced(const QString &target, const QString &pattern, const QString &replacementTemplate,
-                      bool caseSensitive)
+                      bool caseSensitive, NamingRun *run)
 {
     // Every name of a list asks for the same pattern: the thread remembers the last one it
     // used and goes to the shared cache only when the pattern changes.
@@ -93,28 +94,35 @@ QString regexReplaced(const QString &target, const QString &pattern, const QStri
     {
         QString pattern;
         bool caseSensitive = false;
+        QString key;
         std::shared_ptr<const RegularExpression> expression;
     };
     thread_local Last last;
-    std::shared_ptr<const RegularExpression> expression;
-    if (last.expression && last.caseSensitive == caseSensitive && last.pattern == pattern) {
-        expression = last.expression;
-    } else {
+    if (!last.expression || last.caseSensitive != caseSensitive || last.pattern != pattern) {
         const QString key = (caseSensitive ? QStringLiteral("c:") : QStringLiteral("i:")) + pattern;
-        expression = regexCache().find(key);
+        std::shared_ptr<const RegularExpression> expression = regexCache().find(key);
         if (!expression) {
             expression = makeRegex(pattern, !caseSensitive);
             if (!expression)
                 return target; // a pattern that does not compile changes nothing
             regexCache().insert(key, expression);
         }
-        last = {pattern, caseSensitive, expression};
+        last = {pattern, caseSensitive, key, std::move(expression)};
     }
-    // A match that runs out of time leaves the whole target as it was.
-    return expression->replaceAll(target, replacementTemplate).value_or(target);
+    if (run && run->hasFailed(last.key))
+        return target;
+    // A match that runs out of time leaves the whole target as it was, and the rest of the
+    // run leaves the pattern alone.
+    std::optional<QString> replaced = last.expression->replaceAll(target, replacementTemplate);
+    if (!replaced) {
+        if (run)
+            run->markFailed(last.key);
+        return target;
+    }
+    return *std::move(replaced);
 }
 
-QString findAndReplace(const RenameAction &action, const QString &name, bool isFolder)
+QString findAndReplace(const RenameAction &action, const QString &name, bool isFolder, NamingRun *run)
 {
     const QString find = action.find.value_or(QString());
     const QString replacement = action.replace.value_or(QString());
@@ -122,7 +130,7 @@ QString findAndReplace(const RenameAction &action, const QString &name, bool isF
         if (find.isEmpty())
             return target;
         if (action.isRegEx)
-            return regexReplaced(target, find, replacement, action.caseSensitive);
+            return regexReplaced(target, find, replacement, action.caseSensitive, run);
         return TextSearch::replacingOccurrences(target, find, replacement, !action.caseSensitive);
     });
 }
@@ -175,7 +183,7 @@ QString trimmedSpaces(const QString &text)
 }
 
 QString applyAction(const RenameAction &action, const FileItem &file, const QString &name, qint64 sequenceIndex,
-                    QStringList &missing)
+                    QStringList &missing, NamingRun *run)
 {
     const bool isFolder = file.isFolder();
     switch (action.type) {
@@ -190,7 +198,7 @@ QString applyAction(const RenameAction &action, const FileItem &file, const QStr
         return joinedName(evaluate(action.format, action, file, parts.base, sequenceIndex, missing), parts.extension);
     }
     case RenameActionType::replace:
-        return findAndReplace(action, name, isFolder);
+        return findAndReplace(action, name, isFolder, run);
     case RenameActionType::convertCase:
         return changeCase(action, name, isFolder);
     case RenameActionType::removeCharacters:
@@ -210,18 +218,18 @@ QString applyAction(const RenameAction &action, const FileItem &file, const QStr
 } // namespace
 
 NewName proposedName(const FileItem &file, const RenameSequence &renamer, qint64 index,
-                     std::optional<qint64> sharedIndex)
+                     std::optional<qint64> sharedIndex, NamingRun *run)
 {
-    return applyActions(file, renamer.actions, index, sharedIndex);
+    return applyActions(file, renamer.actions, index, sharedIndex, run);
 }
 
 NewName applyActions(const FileItem &file, const QList<RenameAction> &actions, qint64 index,
-                     std::optional<qint64> sharedIndex)
+                     std::optional<qint64> sharedIndex, NamingRun *run)
 {
     NewName result{file.currentName, {}};
     for (const RenameAction &action : actions) {
         const qint64 sequenceIndex = action.sequenceSharedByName ? sharedIndex.value_or(index) : index;
-        result.name = applyAction(action, file, result.name, sequenceIndex, result.missingInfo);
+        result.name = applyAction(action, file, result.name, sequenceIndex, result.missingInfo, run);
     }
     return result;
 }

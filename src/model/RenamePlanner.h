@@ -12,6 +12,7 @@
 #include <optional>
 
 class FileItem;
+class NamingRun;
 struct ImageProperties;
 class RegexCache;
 class RegularExpression;
@@ -95,11 +96,12 @@ struct NewName
 
 // The file's new name under the renamer. `index` is the file's position; `sharedIndex`,
 // when given, the index shared by files with the same name (used by actions that share
-// their sequence by name).
+// their sequence by name). `run`, when given, is the computation this name belongs to: a
+// regular expression that ran out of time on an earlier name of it is not tried again.
 NewName proposedName(const FileItem &file, const RenameSequence &renamer, qint64 index,
-                     std::optional<qint64> sharedIndex = std::nullopt);
+                     std::optional<qint64> sharedIndex = std::nullopt, NamingRun *run = nullptr);
 NewName applyActions(const FileItem &file, const QList<RenameAction> &actions, qint64 index,
-                     std::optional<qint64> sharedIndex = std::nullopt);
+                     std::optional<qint64> sharedIndex = std::nullopt, NamingRun *run = nullptr);
 
 // base + "." + extension, or the base alone when the extension is empty.
 QString joinedName(const QString &base, const QString &extension);

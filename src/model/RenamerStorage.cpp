@@ -130,6 +130,7 @@ void saveRenamers(const QList<RenameSequence> &renamers, PreferencesStore &store
         dictionaries.append(renamerDictionary(renamer));
         order.append(renamer.uuid);
     }
+    const PreferencesStore::Batch batch(store); // the renamers and their order in one write
     store.setValue(renamersKey, dictionaries);
     store.setValue(orderKey, order);
 }

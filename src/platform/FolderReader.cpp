@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -89,10 +90,22 @@ QList<FolderReader::Entry> FolderReader::entries(bool skipHidden) const
         return result;
     }
     std::vector<std::thread> helpers;
+    helpers.reserve(threads - 1);
     const qsizetype share = (n + threads - 1) / threads;
-    for (unsigned t = 1; t < threads; ++t)
-        helpers.emplace_back(statRange, qsizetype(t) * share, std::min(n, qsizetype(t + 1) * share));
+    // The system may refuse a thread (the user's process limit is reached): the ranges from
+    // there on are looked up here instead. Nothing else is lost, and the process goes on.
+    qsizetype leftFrom = n;
+    for (unsigned t = 1; t < threads; ++t) {
+        const qsizetype begin = qsizetype(t) * share;
+        try {
+            helpers.emplace_back(statRange, begin, std::min(n, begin + share));
+        } catch (const std::system_error &) {
+            leftFrom = begin;
+            break;
+        }
+    }
     statRange(0, std::min(n, share));
+    statRange(leftFrom, n);
     for (std::thread &helper : helpers)
         helper.join();
     return result;

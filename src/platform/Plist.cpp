@@ -17,7 +17,8 @@ namespace {
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
 const qint64 referenceEpochSeconds = 978307200;
 // libplist expands every reference of a binary list into its own node, so a small file
-// whose objects share references can stand for an enormous tree. Refuse beyond this.
+// whose objects share references can stand for an enormous tree. Refuse beyond this, for
+// input of the usual largest size (a larger allowance scales it).
 const quint64 maxExpandedNodes = 2'000'000;
 // For the same reason the text and data of the expanded tree are counted: one large string
 // referred to a thousand times would become a thousand copies.
@@ -47,7 +48,11 @@ quint64 readBigEndian(const uchar *p, int size)
 class BinaryChecker
 {
 public:
-    explicit BinaryChecker(const QByteArray &bytes) : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(quint64(bytes.size())) {}
+    BinaryChecker(const QByteArray &bytes, qsizetype maxSize)
+        : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(quint64(bytes.size())),
+          m_scale(std::max<quint64>(1, quint64(maxSize) / quint64(maxInputSize)))
+    {
+    }
 
     bool check(QString *error)
     {
@@ -161,7 +166,7 @@ private:
                 tallest = std::max(tallest, childHeight);
                 total += childExpanded;
                 totalBytes += childBytes;
-                if (total > maxExpandedNodes || totalBytes > maxExpandedBytes) {
+                if (total > maxExpandedNodes * m_scale || totalBytes > maxExpandedBytes * m_scale) {
                     setError(error, QStringLiteral("The property list is too large."));
                     return false;
                 }
@@ -216,6 +221,7 @@ private:
 
     const uchar *m_data;
     quint64 m_size;
+    quint64 m_scale; // the allowed size as a multiple of the usual one
     int m_offsetSize = 0;
     int m_refSize = 0;
     quint64 m_objectCount = 0;
@@ -373,6 +379,16 @@ QVariant toVariant(plist_t node, int depth = 0)
     }
 }
 
+// Text as libplist takes it, a C string: a U+0000 would end it there and drop the rest, and
+// no property list can hold one, so it is left out (the model removes it where text comes
+// in; this keeps anything that slipped past from losing the rest of its text).
+QByteArray withoutNul(const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    bytes.removeIf([](char c) { return c == '\0'; });
+    return bytes;
+}
+
 plist_t fromVariant(const QVariant &value)
 {
     if (value.metaType() == QMetaType::fromType<Uid>())
@@ -399,7 +415,7 @@ plist_t fromVariant(const QVariant &value)
     case QMetaType::Float:
         return plist_new_real(value.toDouble());
     case QMetaType::QString:
-        return plist_new_string(value.toString().toUtf8().constData());
+        return plist_new_string(withoutNul(value.toString()).constData());
     case QMetaType::QByteArray: {
         const QByteArray bytes = value.toByteArray();
         return plist_new_data(bytes.constData(), uint64_t(bytes.size()));
@@ -429,7 +445,7 @@ plist_t fromVariant(const QVariant &value)
         const QVariantMap map = value.toMap();
         for (auto it = map.cbegin(); it != map.cend(); ++it) {
             if (plist_t child = fromVariant(it.value()))
-                plist_dict_set_item(dict, it.key().toUtf8().constData(), child);
+                plist_dict_set_item(dict, withoutNul(it.key()).constData(), child);
         }
         return dict;
     }
@@ -445,18 +461,18 @@ bool isBinary(const QByteArray &bytes)
     return bytes.startsWith("bplist00");
 }
 
-bool isSafeToParse(const QByteArray &bytes, QString *error)
+bool isSafeToParse(const QByteArray &bytes, QString *error, qsizetype maxSize)
 {
     if (bytes.isEmpty()) {
         setError(error, QStringLiteral("The property list is empty."));
         return false;
     }
-    if (bytes.size() > maxInputSize) {
+    if (bytes.size() > maxSize) {
         setError(error, QStringLiteral("The property list is too large."));
         return false;
     }
     if (isBinary(bytes))
-        return BinaryChecker(bytes).check(error);
+        return BinaryChecker(bytes, maxSize).check(error);
     // libplist asserts on a dictionary key that holds a NUL; no XML text holds one.
     if (bytes.contains('\0')) {
         setError(error, QStringLiteral("The property list holds a NUL character."));
@@ -465,9 +481,9 @@ bool isSafeToParse(const QByteArray &bytes, QString *error)
     return xmlDepthIsSafe(bytes, error);
 }
 
-std::optional<QVariant> read(const QByteArray &bytes, QString *error)
+std::optional<QVariant> read(const QByteArray &bytes, QString *error, qsizetype maxSize)
 {
-    if (!isSafeToParse(bytes, error))
+    if (!isSafeToParse(bytes, error, maxSize))
         return std::nullopt;
     plist_t root = nullptr;
     if (isBinary(bytes))

@@ -23,18 +23,19 @@ struct Uid {
     bool operator==(const Uid &) const = default;
 };
 
-// Largest input the readers accept.
+// Largest input the readers accept unless told otherwise (files the user imports).
 inline constexpr qsizetype maxInputSize = 16 * 1024 * 1024;
 // Deepest nesting of containers the readers accept.
 inline constexpr int maxDepth = 64;
 
 enum class Format { Xml, Binary };
 
-// Reads an XML or binary property list. Nothing on malformed, too large or too deep
-// input; `error`, when given, receives a short reason.
-std::optional<QVariant> read(const QByteArray &bytes, QString *error = nullptr);
+// Reads an XML or binary property list. Nothing on malformed, too large (beyond `maxSize`
+// bytes) or too deep input; `error`, when given, receives a short reason.
+std::optional<QVariant> read(const QByteArray &bytes, QString *error = nullptr, qsizetype maxSize = maxInputSize);
 
-// Writes a property list. Values of other types are left out of containers.
+// Writes a property list. Values of other types are left out of containers; U+0000, which
+// no property list can hold, is left out of texts and keys.
 QByteArray write(const QVariant &value, Format format);
 inline QByteArray writeXml(const QVariant &value) { return write(value, Format::Xml); }
 inline QByteArray writeBinary(const QVariant &value) { return write(value, Format::Binary); }
@@ -42,10 +43,10 @@ inline QByteArray writeBinary(const QVariant &value) { return write(value, Forma
 // True when bytes start like a binary property list ("bplist00").
 bool isBinary(const QByteArray &bytes);
 
-// Checks that the bytes can be handed to libplist safely: not larger than maxInputSize
+// Checks that the bytes can be handed to libplist safely: not larger than maxSize
 // and no container nested deeper than maxDepth (for binary input the object table is
 // walked with a visited set, since references can form cycles).
-bool isSafeToParse(const QByteArray &bytes, QString *error = nullptr);
+bool isSafeToParse(const QByteArray &bytes, QString *error = nullptr, qsizetype maxSize = maxInputSize);
 
 } // namespace Plist
 

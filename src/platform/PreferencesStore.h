@@ -5,23 +5,39 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <QWaitCondition>
 
 #include <memory>
+#include <thread>
 
 // The user-defaults store: property-list values under string keys.
 //
-// Values are held in memory; a store with a file writes every change at once as an XML
-// property list, atomically (a crash or a full disk never leaves a truncated file). An
-// unreadable file is kept aside under a new name, never overwritten, and the store starts
-// empty. Every caller receives the store it works on as a parameter, so tests use an
-// in-memory or temporary store and never the user's preferences.
+// Values are held in memory; a store with a file writes its changes as an XML property
+// list, atomically (a crash or a full disk never leaves a truncated file). The file is
+// written by a thread of the store, so a caller never waits on the disk: changes that come
+// while a write is under way are written together by the next one, and changes made inside
+// a Batch are written once. Nothing is lost: flush() writes what is pending and waits for
+// it, and so does the destructor (the standard store also flushes when the application
+// object goes). An unreadable file is kept aside under a new name, never overwritten, and
+// the store starts empty. Every caller receives the store it works on as a parameter, so
+// tests use an in-memory or temporary store and never the user's preferences.
 class PreferencesStore
 {
 public:
+    // The largest file the store writes, and reads back: far above what any library of
+    // renamers fills (16 MiB hold about 4,900 renamers), so a file the store wrote is
+    // never refused when it starts. A save that would be larger fails and leaves the
+    // previous file as it was.
+    static constexpr qsizetype defaultMaxFileSize = qsizetype(256) * 1024 * 1024;
+
     // A store in memory only.
     PreferencesStore();
     // A store backed by a property-list file (created on the first write).
-    explicit PreferencesStore(const QString &filePath);
+    explicit PreferencesStore(const QString &filePath, qsizetype maxFileSize = defaultMaxFileSize);
+    // Writes what is still pending.
+    ~PreferencesStore();
+    PreferencesStore(const PreferencesStore &) = delete;
+    PreferencesStore &operator=(const PreferencesStore &) = delete;
 
     // The application's own store, in the XDG configuration folder of the application
     // ("Quorvantile/preferences.plist"). The same object for the whole process.
@@ -41,21 +57,63 @@ public:
     void remove(const QString &key);
     QVariantMap allValues() const;
 
+    // Changes made while a batch is open (on any thread) are written once, when the last
+    // open batch ends: the parts of one save reach the file together.
+    class Batch
+    {
+    public:
+        explicit Batch(PreferencesStore &store);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        PreferencesStore &m_store;
+    };
+
+    // Writes every change made so far, on the calling thread, after a write under way;
+    // returns once the file holds them (or the write failed).
+    void flush();
+
     // The path of the file, or empty for a store in memory.
     QString filePath() const;
-    // Whether the last write to the file succeeded.
+    // Whether the last write to the file succeeded; waits for a write under way or pending.
     bool lastSaveSucceeded() const;
-    // Path under which an unreadable file was kept aside when the store was opened.
+    // Why the last write failed, for the user; empty when it succeeded.
+    QString lastSaveError() const;
+    // Path under which an unreadable file was kept aside when the store was opened. When
+    // the file could not even be opened it stays where it is, this gives its own path, and
+    // filePath() is empty: the store then writes nothing.
     QString keptAsidePath() const;
 
 private:
     void load();
-    void save();
+    // Starts a write of the pending changes: by the writer thread, or here when no thread
+    // can be had. Called with m_mutex held.
+    void requestWrite(QMutexLocker<QMutex> &lock);
+    // Writes the pending changes, if any, on the calling thread.
+    void writePending() const;
+    void writerLoop();
 
     mutable QMutex m_mutex;
     QVariantMap m_values;
     QString m_filePath;
+    qsizetype m_maxFileSize = defaultMaxFileSize;
     QString m_keptAsidePath;
     bool m_isStandard = false;
-    bool m_lastSaveSucceeded = true;
+    int m_batchDepth = 0;
+    quint64 m_revision = 0; // counts the changes
+
+    // What the file holds; guarded by m_mutex, changed only by a write.
+    mutable quint64 m_writtenRevision = 0;
+    mutable bool m_lastSaveSucceeded = true;
+    mutable QString m_lastSaveError;
+
+    // One write at a time, whoever does it, so an older snapshot never replaces a newer one.
+    mutable QMutex m_writeMutex;
+
+    QWaitCondition m_wake; // work for the writer thread
+    bool m_stopping = false;
+    bool m_writerFailed = false; // no thread could be started: writes happen in the caller
+    std::thread m_writer;
 };

@@ -278,6 +278,15 @@ QString graphemePrefix(const QString &text, qsizetype n)
     return text.left(boundaries[n]);
 }
 
+QString withoutNul(const QString &text)
+{
+    if (!text.contains(QChar(u'\0')))
+        return text;
+    QString cleaned = text;
+    cleaned.remove(QChar(u'\0'));
+    return cleaned;
+}
+
 qsizetype scalarCount(const QString &text)
 {
     qsizetype count = 0;

@@ -47,6 +47,9 @@ qsizetype scalarCount(const QString &text);
 // The first n scalars, never splitting a surrogate pair.
 QString scalarPrefix(const QString &text, qsizetype n);
 
+// The text without U+0000, which no file name holds and no property list can keep.
+QString withoutNul(const QString &text);
+
 // Number of bytes of the text in UTF-8.
 qsizetype utf8Length(const QString &text);
 

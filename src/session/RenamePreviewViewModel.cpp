@@ -40,6 +40,23 @@ std::optional<bool> storedBool(const PreferencesStore &store, const QString &key
     }
 }
 
+// The notice for a preferences file that its store could not read when it opened it (too
+// large, damaged, or not readable at all), naming where the file is now; none when the
+// file was read or did not exist.
+std::optional<QString> keptAsideNotice(const PreferencesStore &store)
+{
+    const QString kept = store.keptAsidePath();
+    if (kept.isEmpty())
+        return std::nullopt;
+    if (store.filePath().isEmpty())
+        return QStringLiteral("The preferences file \u201c%1\u201d could not be read. It was left as it is, and "
+                              "changes made now will not be saved.")
+            .arg(kept);
+    return QStringLiteral("The preferences file could not be read. It was kept as \u201c%1\u201d, and "
+                          "Quorvantile started with its default settings and renamers.")
+        .arg(kept);
+}
+
 // Fills in the services a caller left out with the application's own.
 SessionEnvironment completed(SessionEnvironment env)
 {
@@ -97,6 +114,17 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         LegacyStore::seedDefaultRenamers(standard);
         m_renamers = LegacyStore::loadRenamers(standard);
         m_layout = LegacyStore::reconcileLayout(LegacyStore::loadLayout(standard), m_renamers);
+    }
+
+    // A preferences file kept aside when its store opened it is reported once, here.
+    {
+        std::optional<QString> notice;
+        if (!renamers)
+            notice = keptAsideNotice(*m_env.standardStore);
+        if (!notice && m_store && m_store != m_env.standardStore)
+            notice = keptAsideNotice(*m_store);
+        if (notice)
+            setStatusMessage(notice);
     }
 
     // The first renamer in stored order, which need not be the first in the sidebar.

@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 
+class NamingRun;
 class PreferencesStore;
 
 // The session controller: one object on the main thread that owns the renamer library
@@ -619,6 +620,7 @@ private:
     qsizetype m_lazyPreviewComputedCount = 0;
     qsizetype m_lazyPreviewRequestedCount = 0;
     RenameEngine::DestinationPlanner m_lazyPreviewPlanner;
+    std::shared_ptr<NamingRun> m_lazyNamingRun; // shared by the ranges of one preview
     QList<RenameRow> m_lazyExactRows;
     bool m_renameAfterPreview = false;
     qsizetype m_lazyPreviewChunkSize = 250;

@@ -48,9 +48,10 @@ RenamePreviewViewModel::ActionBinding RenamePreviewViewModel::actionBinding(cons
     return binding;
 }
 
-void RenamePreviewViewModel::setAction(const QString &renamerID, const QUuid &actionID, const RenameAction &action)
+void RenamePreviewViewModel::setAction(const QString &renamerID, const QUuid &actionID, const RenameAction &edited)
 {
     Step step(this);
+    const RenameAction action = edited.withoutNulCharacters();
     RenameSequence *renamer = findRenamerMutable(renamerID);
     if (!renamer)
         return;

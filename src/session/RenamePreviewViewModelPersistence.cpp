@@ -27,6 +27,7 @@ void RenamePreviewViewModel::writeRenamers()
 {
     if (!m_store)
         return;
+    const PreferencesStore::Batch batch(*m_store); // one write of the file for both
     LegacyStore::saveRenamers(m_renamers, *m_store);
     LegacyStore::saveLayout(m_layout, *m_store);
 }

@@ -52,19 +52,23 @@ std::pair<QList<FileItem>, QList<RenameRow>> computePreview(FullInput in, const 
     };
     const RenamePreview::IsCancelled isCancelled = [token] { return token.isCancelled(); };
 
+    // Both namings of a sort by new name are one run: a pattern that ran out of time once
+    // is not tried again.
+    NamingRun run;
     QList<FileItem> items = std::move(in.items);
     if (in.needsPhotos) {
         items = RenamePreview::preloadImageProperties(items, phase(1), isCancelled);
         items = RenamePreview::sortItems(items, *in.sortField, in.ascending);
     }
     auto named = RenamePreview::proposals(items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter),
-                                          std::nullopt, phase(in.needsPhotos ? 2 : 1), isCancelled);
+                                          std::nullopt, phase(in.needsPhotos ? 2 : 1), isCancelled,
+                                          MetadataSource::files(), &run);
 
     if (in.sortField == FileSortField::newName && !token.isCancelled()) {
         items = itemsInNewNameOrder(
             named.items, RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter), in.ascending);
         named = RenamePreview::proposals(items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter),
-                                         std::nullopt, phase(2), isCancelled);
+                                         std::nullopt, phase(2), isCancelled, MetadataSource::files(), &run);
     }
     QList<RenameRow> rows = RenamePreview::rows(named.items, named.names, in.skipMissingInfo, in.filter);
     return {std::move(named.items), std::move(rows)};
@@ -203,6 +207,9 @@ void RenamePreviewViewModel::startLazyChunk()
         const bool skip = m_skipMissingInfo;
         const RowFilter filter = currentRowFilter();
         RenameEngine::DestinationPlanner planner = m_lazyPreviewPlanner;
+        if (!m_lazyNamingRun)
+            m_lazyNamingRun = std::make_shared<NamingRun>();
+        const std::shared_ptr<NamingRun> run = m_lazyNamingRun;
         const int generation = m_previewGeneration;
         QPointer<RenamePreviewViewModel> self(this);
         TaskRunner *tasks = m_tasks;
@@ -227,7 +234,8 @@ void RenamePreviewViewModel::startLazyChunk()
                 if (renamer && renamer->sharesSequenceByName())
                     shared = RenamePreview::sharedSequenceIndices(all, allPositions).mid(start, length);
                 auto named = RenamePreview::proposals(all.mid(start, length), renamer, start, positions, shared,
-                                                      progress, [token] { return token.isCancelled(); });
+                                                      progress, [token] { return token.isCancelled(); },
+                                                      MetadataSource::files(), run.get());
                 QList<RenameRow> rows = RenamePreview::chunkRows(named.items, named.names, skip, filter, planner);
                 return LazyPreviewChunk{std::move(named.items), std::move(named.names), end, std::move(rows),
                                         std::move(planner)};
@@ -389,6 +397,7 @@ void RenamePreviewViewModel::resetLazyPreview()
     m_lazyPreviewComputedCount = 0;
     m_lazyPreviewRequestedCount = 0;
     m_lazyPreviewPlanner = RenameEngine::DestinationPlanner();
+    m_lazyNamingRun.reset();
 }
 
 void RenamePreviewViewModel::schedulePreview()

@@ -67,7 +67,7 @@ void RenamePreviewViewModel::appendAndSelect(const RenameSequence &renamer)
 QString RenamePreviewViewModel::newRenamer(const QString &name)
 {
     Step step(this);
-    QString trimmed = Text::trimmed(name);
+    QString trimmed = Text::trimmed(Text::withoutNul(name));
     if (trimmed.isEmpty())
         trimmed = QStringLiteral("New Renamer");
     const RenameSequence renamer{trimmed, Uuid::newString(), {}};
@@ -124,7 +124,7 @@ void RenamePreviewViewModel::duplicateRenamer(const QString &renamerID)
 void RenamePreviewViewModel::renameRenamer(const QString &renamerID, const QString &name)
 {
     Step step(this);
-    const QString trimmed = Text::trimmed(name);
+    const QString trimmed = Text::trimmed(Text::withoutNul(name));
     if (trimmed.isEmpty())
         return;
     RenameSequence *renamer = findRenamerMutable(renamerID);

@@ -117,7 +117,7 @@ QStringList RenamePreviewViewModel::folderNames(const std::optional<QString> &ex
 QString RenamePreviewViewModel::newFolder(const QString &name)
 {
     Step step(this);
-    QString base = Text::trimmed(name);
+    QString base = Text::trimmed(Text::withoutNul(name));
     if (base.isEmpty())
         base = QStringLiteral("New Folder");
     const QString id = Uuid::newString();
@@ -130,7 +130,7 @@ QString RenamePreviewViewModel::newFolder(const QString &name)
 void RenamePreviewViewModel::renameFolder(const QString &folderID, const QString &name)
 {
     Step step(this);
-    const QString trimmed = Text::trimmed(name);
+    const QString trimmed = Text::trimmed(Text::withoutNul(name));
     const qsizetype at = folderIndex(folderID);
     if (trimmed.isEmpty() || at < 0)
         return;

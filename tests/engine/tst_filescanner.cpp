@@ -11,6 +11,11 @@
 #include "support/RunProgram.h"
 #include <QTimeZone>
 
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +101,34 @@ private slots:
         }
     }
 
+    // A folder handed in with a trailing or doubled slash, a "." or a ".." gives the same
+    // records as the plain path: the folder's own path, and its files under it.
+    void droppedPathsAreStandardized_data()
+    {
+        QTest::addColumn<QString>("spelling");
+        QTest::newRow("trailing slash") << "/";
+        QTest::newRow("doubled slashes") << "//";
+        QTest::newRow("dot") << "/./";
+        QTest::newRow("dot dot") << "/sub/..";
+    }
+    void droppedPathsAreStandardized()
+    {
+        QFETCH(QString, spelling);
+        const ScanOptions withFolders{true, true, false, false};
+        const QString given = m_root + spelling;
+        const auto items = FileScanner::scan({url(given)}, withFolders);
+        const auto plain = FileScanner::scan({url(m_root)}, withFolders);
+        QCOMPARE(items.size(), plain.size());
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            QCOMPARE(items[i].path(), plain[i].path());
+            QCOMPARE(items[i].url(), plain[i].url());
+            QCOMPARE(items[i].originalName, plain[i].originalName);
+        }
+        QCOMPARE(items.first().path(), m_root);
+        QCOMPARE(items.at(1).path(), m_root + "/A.txt");
+        QCOMPARE(FileScanner::makeItem(url(given), {}).path(), m_root);
+    }
+
     void hiddenKeptWhenDroppedDirectly()
     {
         const auto items = FileScanner::scan({url(m_root + "/.hidden.txt"), url(m_root + "/.hiddendir")});
@@ -170,6 +203,36 @@ private slots:
             const qint64 i = QStringView(item.currentName).mid(1).toLongLong();
             QCOMPARE(item.dateModified, QDateTime::fromSecsSinceEpoch(base + i, QTimeZone::utc()));
         }
+    }
+
+    // At the user's process limit no thread can be started: a large folder is still read
+    // whole, on the scanning thread, and the process goes on. The scan runs in a child
+    // process of this test as a user of its own with a limit of one process.
+    void largeFolderWhenNoThreadCanStart()
+    {
+        if (::geteuid() != 0)
+            QSKIP("needs root to run a scan as another user");
+        QTemporaryDir dir;
+        QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0755) == 0);
+        constexpr int count = 5000;
+        for (int i = 0; i < count; ++i)
+            touch(dir.filePath(QStringLiteral("f%1").arg(i)));
+        // A user id nobody else runs as, so that this process alone reaches the limit.
+        const QString user = QString::number(40000 + ::getpid() % 20000);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QV_SCAN_PROBE", dir.path());
+        env.insert("ASAN_OPTIONS", "detect_leaks=0"); // the leak check at exit needs a thread
+        child.setProcessEnvironment(env);
+        child.start("prlimit", {"--nproc=1", "setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups",
+                                QCoreApplication::applicationFilePath()});
+        QVERIFY(child.waitForFinished(60000));
+        const QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+        if (lines.first() != "threads refused")
+            QSKIP(qPrintable("the process limit does not hold here: " + child.readAllStandardError()));
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QCOMPARE(lines.value(1).toInt(), count);
     }
 
     void undecodableName()
@@ -304,5 +367,26 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileScanner)
+int main(int argc, char *argv[])
+{
+    // The child of largeFolderWhenNoThreadCanStart: says whether a thread can be started,
+    // then scans the folder and prints the number of records.
+    if (const char *folder = std::getenv("QV_SCAN_PROBE")) {
+        bool refused = false;
+        try {
+            std::thread([] {}).join();
+        } catch (const std::system_error &) {
+            refused = true;
+        }
+        std::printf("%s\n", refused ? "threads refused" : "threads started");
+        std::fflush(stdout);
+        const auto items = FileScanner::scan({QUrl::fromLocalFile(QFile::decodeName(folder))});
+        std::printf("%lld\n", static_cast<long long>(items.size()));
+        return 0;
+    }
+    QCoreApplication app(argc, argv);
+    TestFileScanner test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_filescanner.moc"

@@ -26,6 +26,7 @@ private slots:
         QTest::newRow("utf-16le with mark") << utf16le(true) << true;
         QTest::newRow("utf-16be with mark") << utf16be << true;
         QTest::newRow("utf-16le without mark") << utf16le(false) << true;
+        QTest::newRow("utf-16be without mark") << utf16be.mid(2) << true;
         QTest::newRow("utf-8") << text.toUtf8() << true;
         QTest::newRow("utf-8 with mark") << QByteArray("\xEF\xBB\xBF") + text.toUtf8() << true;
         QTest::newRow("windows-1252") << QByteArray("caf\xE9,x\n") << true;
@@ -159,6 +160,13 @@ private slots:
         QTest::newRow("start: decomposed file name") << "caf\u00e9,bar" << start << "cafe\u0301 1.jpg" << "bar 1.jpg";
         // Lower-casing "İ" gives two characters; the remainder is still cut after the match.
         QTest::newRow("start: expanding lower case") << "\u0130stanbul,City" << start << "\u0130stanbul 1.jpg" << "City 1.jpg";
+        // A start ends between user-perceived characters: a vowel sign or combining mark
+        // belongs to the letter before it.
+        QTest::newRow("start: devanagari vowel sign") << "\u0915,K" << start << "\u0915\u093f\u0924\u093e\u092c.txt" << "";
+        QTest::newRow("start: thai vowel") << "\u0e01,G" << start << "\u0e01\u0e34\u0e19.txt" << "";
+        QTest::newRow("start: combining diaeresis") << "n,Z" << start << "n\u0308ame.txt" << "";
+        QTest::newRow("start: dash after a letter") << "n,Z" << start << "n-ame.txt" << "Z-ame.txt";
+        QTest::newRow("start: letter with its mark") << "n,Z\nn\u0308,Y" << start << "n\u0308-x.txt" << "Y-x.txt";
         QTest::newRow("empty name") << "a,b" << start << "" << "";
     }
     void newName()

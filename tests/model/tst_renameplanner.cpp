@@ -1,4 +1,5 @@
 #include "model/FileItem.h"
+#include "model/NamingRun.h"
 #include "model/RenamePlanner.h"
 #include "platform/RegularExpression.h"
 
@@ -491,10 +492,22 @@ private slots:
     void runawayPatternLeavesNameUnchanged()
     {
         const QString name = QString(40, u'a') + QStringLiteral("!.txt");
-        const auto result = RenamePlanner::applyActions(fileAt(QStringLiteral("/p/") + name),
-                                                        {replaceAction("(a+)+$", "x", 0, true)}, 0);
+        const QList<RenameAction> actions{replaceAction("(a+)+$", "x", 0, true)};
+        const auto result = RenamePlanner::applyActions(fileAt(QStringLiteral("/p/") + name), actions, 0);
         QCOMPARE(result.name, name);
         QVERIFY(result.missingInfo.isEmpty());
+
+        // Within one run the pattern then counts as failed: a name it would match at once
+        // stays as it is too. Another run, or a name on its own, tries the pattern again.
+        const FileItem quick = fileAt(QStringLiteral("/p/baa.txt"));
+        NamingRun run;
+        QCOMPARE(RenamePlanner::applyActions(fileAt(QStringLiteral("/p/") + name), actions, 0, {}, &run).name, name);
+        QCOMPARE(RenamePlanner::applyActions(quick, actions, 1, {}, &run).name, QStringLiteral("baa.txt"));
+        QCOMPARE(RenamePlanner::applyActions(quick, {replaceAction("a+$", "x", 0, true)}, 1, {}, &run).name,
+                 QStringLiteral("bx.txt"));
+        NamingRun next;
+        QCOMPARE(RenamePlanner::applyActions(quick, actions, 1, {}, &next).name, QStringLiteral("bx.txt"));
+        QCOMPARE(RenamePlanner::applyActions(quick, actions, 1).name, QStringLiteral("bx.txt"));
     }
 
     void sequenceSharedByName()

@@ -27,6 +27,8 @@ private:
         root.insert("date", QDateTime(QDate(2024, 5, 17), QTime(8, 30, 15), QTimeZone::utc()));
         root.insert("nested", nested);
         root.insert("empty", QVariantList());
+        root.insert("nul", QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+        root.insert(QStringLiteral("key") + QChar(0) + QStringLiteral("ab"), QStringLiteral("v"));
         return root;
     }
 
@@ -77,6 +79,9 @@ private slots:
         QCOMPARE(list[0].toList().size(), 2);
         QCOMPARE(list[0].toList()[1].toLongLong(), qint64(2));
         QCOMPARE(map.value("empty").toList().size(), 0);
+        // U+0000 cannot be stored: it is left out, never the end of the text.
+        QCOMPARE(map.value("nul").toString(), QStringLiteral("ab"));
+        QCOMPARE(map.value("keyab").toString(), QStringLiteral("v"));
     }
 
     void rejectsBadInput_data()

@@ -1,11 +1,16 @@
 #include "platform/Plist.h"
 #include "platform/PreferencesStore.h"
+#include "support/ReplacementCounter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <thread>
+#include <vector>
 
 class TestPreferencesStore : public QObject
 {
@@ -29,6 +34,7 @@ private slots:
         QCOMPARE(again.value("RenamerUUIDOrder").toStringList(), QStringList({"A", "B"}));
         QCOMPARE(again.value("Count").toLongLong(), qint64(-3));
         again.remove("Count");
+        again.flush();
         QVERIFY(!PreferencesStore(path).contains("Count"));
     }
 
@@ -54,6 +60,7 @@ private slots:
         QVERIFY(store.allValues().isEmpty());
         QVERIFY(!store.keptAsidePath().isEmpty());
         store.setValue("k", QStringLiteral("v"));
+        store.flush();
 
         QFile kept(store.keptAsidePath());
         QVERIFY(kept.open(QIODevice::ReadOnly));
@@ -70,6 +77,7 @@ private slots:
         const QString path = folder + "/preferences.plist";
         PreferencesStore store(path);
         store.setValue("kept", QStringLiteral("old"));
+        store.flush();
         QFile before(path);
         QVERIFY(before.open(QIODevice::ReadOnly));
         const QByteArray oldBytes = before.readAll();
@@ -86,6 +94,84 @@ private slots:
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), oldBytes);
+    }
+
+    // What the store writes it reads back at the next start, also past the 16 MiB that
+    // files from elsewhere may take; a save past its own limit fails, says why, and leaves
+    // the file as it was.
+    void sizeLimits()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        const QStringList large(18 * 1024, QString(1024, u'r')); // 18 MiB of text
+        {
+            PreferencesStore store(path);
+            store.setValue("RenameActionsSeq", large);
+            QVERIFY(store.lastSaveSucceeded());
+        }
+        QVERIFY(QFileInfo(path).size() > Plist::maxInputSize);
+        {
+            PreferencesStore again(path);
+            QVERIFY(again.keptAsidePath().isEmpty());
+            QCOMPARE(again.value("RenameActionsSeq").toStringList(), large);
+        }
+
+        const QString small = dir.filePath("small.plist");
+        PreferencesStore limited(small, 1024 * 1024);
+        limited.setValue("kept", QStringLiteral("old"));
+        QVERIFY(limited.lastSaveSucceeded());
+        limited.setValue("RenameActionsSeq", large);
+        QVERIFY(!limited.lastSaveSucceeded());
+        QVERIFY(limited.lastSaveError().contains(QStringLiteral("not saved")));
+        const PreferencesStore reopened(small);
+        QCOMPARE(reopened.keys(), QStringList{"kept"});
+    }
+
+    // The parts of one save are written together, once: counted as the file's
+    // replacements in its folder.
+    void batchIsWrittenOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        PreferencesStore store(path);
+        store.setValue("first", 1);
+        store.flush();
+
+        ReplacementCounter replacements(dir.path(), "preferences.plist");
+        QVERIFY(replacements.isValid());
+        {
+            const PreferencesStore::Batch batch(store);
+            store.setValue("RenameActionsSeq", QVariantList{QStringLiteral("r")});
+            store.setValue("RenamerUUIDOrder", QVariantList{QStringLiteral("u")});
+            const PreferencesStore::Batch inner(store);
+            store.setValue("RenamerLayout", QVariantList{});
+        }
+        store.flush();
+        QCOMPARE(replacements.count(), 1);
+        QCOMPARE(PreferencesStore(path).keys(), (QStringList{"RenameActionsSeq", "RenamerLayout", "RenamerUUIDOrder", "first"}));
+    }
+
+    // Changes from several threads while the file is being written: the file ends with the
+    // last value of every key.
+    void concurrentChangesAreAllWritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        {
+            PreferencesStore store(path);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < 4; ++t) {
+                threads.emplace_back([&store, t] {
+                    for (int i = 0; i < 200; ++i)
+                        store.setValue(QStringLiteral("k%1").arg(t), i);
+                });
+            }
+            for (std::thread &thread : threads)
+                thread.join();
+        }
+        const PreferencesStore again(path);
+        for (int t = 0; t < 4; ++t)
+            QCOMPARE(again.value(QStringLiteral("k%1").arg(t)).toInt(), 199);
     }
 };
 

@@ -1,6 +1,8 @@
 #include "ControllerFixtures.h"
 #include "support/SessionTestEnvironment.h"
+#include "support/TestVolume.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestControllerStartup : public QObject
@@ -29,6 +31,27 @@ private slots:
 
         RenamePreviewViewModel again(std::nullopt, t.store, t.env());
         QCOMPARE(again.renamers(), model.renamers());
+    }
+
+    // A preferences file the store could not read at start was kept aside: the user is told
+    // once where it went, and starts with the default renamers.
+    void keptAsideFileIsReported()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>"));
+
+        SessionTestEnvironment t;
+        t.store = std::make_shared<PreferencesStore>(path);
+        const QString kept = t.store->keptAsidePath();
+        QVERIFY(!kept.isEmpty() && kept != path);
+        RenamePreviewViewModel model(std::nullopt, t.store, t.env());
+        QVERIFY(model.statusMessageText().contains(u'\u201c' + kept + u'\u201d'));
+        QCOMPARE(model.renamers().size(), 5);
+
+        SessionTestEnvironment fresh;
+        RenamePreviewViewModel quiet(std::nullopt, fresh.store, fresh.env());
+        QVERIFY(!quiet.statusMessage());
     }
 
     // A stored empty list is the user's choice, not a first run.

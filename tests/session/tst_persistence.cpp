@@ -1,9 +1,11 @@
 #include "ControllerFixtures.h"
+#include "support/ReplacementCounter.h"
 #include "support/SessionTestEnvironment.h"
 
 #include "model/RenameAction.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace std::chrono_literals;
@@ -233,6 +235,41 @@ private slots:
         c.model->importRenamers({portable("x", "x", {}), portable("y", "y", {}, QStringLiteral("F"))});
         QCOMPARE(renamers.count(), 1);
         QCOMPARE(state.count(), 1);
+    }
+
+    // Text enters the library without U+0000, so what is shown is what the file keeps
+    // (the character once cut a stored text short); and one save writes the file once.
+    void savedTextsAreWholeAndWrittenOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        SessionTestEnvironment t;
+        t.store = std::make_shared<PreferencesStore>(path);
+        RenamePreviewViewModel model(QList<RenameSequence>{{"a", "A", {replaceAction("x")}}}, t.store, t.env());
+        const QString nul(QChar(0));
+        RenameAction edited = model.renamers().first().actions.first();
+        edited.find = "a" + nul + "b";
+        edited.replace = "c" + nul + "d";
+        edited.format = {FormatToken::literal("p" + nul + "q")};
+        model.setAction("A", edited.id, edited);
+        model.renameRenamer("A", "Re" + nul + "named");
+        model.newFolder("F" + nul + "older");
+        t.store->flush();
+
+        ReplacementCounter replacements(dir.path(), "preferences.plist");
+        QVERIFY(replacements.isValid());
+        model.persistNow();
+        t.store->flush();
+        QCOMPARE(replacements.count(), 1);
+
+        const RenameAction &kept = model.renamers().first().actions.first();
+        QCOMPARE(kept.find, QStringLiteral("ab"));
+        QCOMPARE(kept.replace, QStringLiteral("cd"));
+        QCOMPARE(kept.format, (Format{FormatToken::literal("pq")}));
+        QCOMPARE(model.renamers().first().name, QStringLiteral("Renamed"));
+        PreferencesStore reopened(path);
+        QCOMPARE(LegacyStore::loadRenamers(reopened), model.renamers());
+        QCOMPARE(layoutText(LegacyStore::loadLayout(reopened)), QStringLiteral("A Folder[]"));
     }
 };
 

@@ -54,6 +54,34 @@ private slots:
         QCOMPARE(c.model->rows().last().newName, QStringLiteral("x_") + numberedNames(count).last());
     }
 
+    // A pattern that runs out of time on the first name counts as failed for the rest of
+    // that preview, in the later ranges too (here the second range of 250); the next
+    // computation tries it again.
+    void runawayPatternFailsOncePerPreview()
+    {
+        RenameAction runaway = RenameAction::makeAction(RenameActionType::replace);
+        runaway.find = QStringLiteral("(a+)+$");
+        runaway.replace = QStringLiteral("x");
+        runaway.isRegEx = true;
+        runaway.applyToSelection = 0;
+        LoadedList c({runaway});
+        QStringList names{QString(40, u'a') + QStringLiteral("!.txt")};
+        for (int i = 0; i < 300; ++i)
+            names.append(QStringLiteral("b%1a.txt").arg(i, 3, 10, QLatin1Char('0')));
+        makeFiles(c.path(), names);
+        c.load(c.path());
+        QCOMPARE(c.model->rows().size(), 301);
+        QCOMPARE(c.model->rows().first().oldName, names.first());
+        QVERIFY(!c.model->isPreviewIncomplete());
+        QCOMPARE(c.model->changedCount(), 0);
+        QCOMPARE(c.model->rows().last().newName, QStringLiteral("b299a.txt"));
+
+        c.model->removeFiles({c.model->rows().first().id});
+        c.t.runner->runAll();
+        QCOMPARE(c.model->changedCount(), 300);
+        QCOMPARE(c.model->rows().last().newName, QStringLiteral("b299x.txt"));
+    }
+
     // Two recomputations in flight, completed newest first: the older one's progress and
     // result change nothing.
     void olderResultsAreDropped()

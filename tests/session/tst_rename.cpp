@@ -58,6 +58,57 @@ private slots:
         QCOMPARE(tree(c.path()), (QStringList{"a.txt=a.txt", "b.txt=b.txt"}));
     }
 
+    // The row, the counts and the batch follow one rule, the engine's: names are exact text.
+    // A folder handed in with a trailing or doubled slash or a "." lists the same files, which
+    // an unchanged list then leaves alone; a composed name typed for a decomposed file is a
+    // change (two names on Linux), shown, counted and made.
+    void rowsCountsAndBatchAgree_data()
+    {
+        QTest::addColumn<QString>("spelling"); // appended to the folder's path as it is added
+        QTest::addColumn<QString>("typed");    // a name typed for the file, if any
+        QTest::addColumn<int>("changed");
+        QTest::addColumn<QString>("after");
+        const QString nfd = QStringLiteral("Cafe\u0301.txt");
+        const QString nfc = QStringLiteral("Caf\u00e9.txt");
+        QTest::newRow("plain folder") << "" << "" << 0 << nfd + u'=' + nfd;
+        QTest::newRow("trailing slash") << "/" << "" << 0 << nfd + u'=' + nfd;
+        QTest::newRow("doubled slash") << "//" << "" << 0 << nfd + u'=' + nfd;
+        QTest::newRow("dot component") << "/./" << "" << 0 << nfd + u'=' + nfd;
+        QTest::newRow("composed name typed") << "" << nfc << 1 << nfc + u'=' + nfd;
+    }
+
+    void rowsCountsAndBatchAgree()
+    {
+        QFETCH(QString, spelling);
+        QFETCH(QString, typed);
+        QFETCH(int, changed);
+        QFETCH(QString, after);
+        LoadedList c(QList<RenameAction>{});
+        const QString folder = c.path("dir");
+        makeFilesWithContent(folder, {QStringLiteral("Cafe\u0301.txt")});
+        c.load(folder + spelling);
+        QCOMPARE(c.model->rows().size(), 1);
+        const QString path = c.model->rows().first().path();
+        if (!typed.isEmpty()) {
+            c.model->renameRowInline(typed, c.model->rows().first().id);
+            c.t.runner->runAll();
+        }
+        QCOMPARE(c.model->rows().first().willRename(), changed > 0);
+        QCOMPARE(c.model->changedCount(), changed);
+
+        c.model->rename();
+        c.t.runner->runAll();
+        if (changed == 0) {
+            QCOMPARE(c.model->statusMessage(), QStringLiteral("Nothing to rename: the new names match the old ones."));
+            QVERIFY(c.model->undoStack().isEmpty());
+        } else {
+            QCOMPARE(c.model->lastResult()->renamed, changed);
+            QCOMPARE(c.model->undoStack().size(), 1);
+        }
+        QCOMPARE(tree(folder), QStringList{after});
+        QCOMPARE(path, folder + QStringLiteral("/Cafe\u0301.txt"));
+    }
+
     // Ten files, three of them in a folder that cannot be written: the seven others are
     // renamed and the three become failures with the folder's reason.
     void unwritableFolderBecomesFailures_data()
