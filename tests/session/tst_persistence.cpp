@@ -258,7 +258,7 @@ private slots:
 
         ReplacementCounter replacements(dir.path(), "preferences.plist");
         QVERIFY(replacements.isValid());
-        model.persistNow();
+        ControllerTestAccess::persistNow(model);
         t.store->flush();
         QCOMPARE(replacements.count(), 1);
 

@@ -8,6 +8,7 @@ struct ControllerTestAccess
 {
     static void setRows(RenamePreviewViewModel &model, const QList<RenameRow> &rows) { model.setRows(rows); }
     static void schedulePersist(RenamePreviewViewModel &model) { model.schedulePersist(); }
+    static void persistNow(RenamePreviewViewModel &model) { model.persistNow(); }
     static void schedulePreview(RenamePreviewViewModel &model) { model.schedulePreview(); }
     static void recomputePreview(RenamePreviewViewModel &model, bool showOverlay = false)
     {
