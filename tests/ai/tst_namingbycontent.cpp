@@ -133,7 +133,7 @@ private slots:
             Server::Response answer =
                 Server::chatAnswer(QStringLiteral(R"({"name":"Acme Invoice %1.txt"})").arg(4400 + number).toUtf8());
             // Slow enough that the requests queue up at the server.
-            answer.delayMs = 40;
+            answer.delayMs = 150;
             return answer;
         });
         n.addFiles();
