@@ -1,12 +1,25 @@
 #pragma once
 
 #include "ai/TextRecognizer.h"
-#include "session/AIServices.h"
+#include "session/ContentSignals.h"
+#include "session/TaskRunner.h"
 
 #include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QUrl>
+
+// How much of a file's content is read, and how much of it is handed on. Characters are
+// the ones a reader sees (grapheme clusters).
+struct ContentLimits
+{
+    int maxTextCharacters = 3000;
+    int pdfPageLimit = 3;
+    int textFileByteLimit = 8192;
+    int imageMaxPixel = 1024;
+    int folderEntryLimit = 60;
+    int folderNameSampleLimit = 30;
+};
 
 // Reads what naming by content tells the model about a file or folder: the text of a
 // PDF's first pages, the text recognised in an image, the start of a text or source file,

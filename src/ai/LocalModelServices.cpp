@@ -63,3 +63,13 @@ bool LocalModelServices::isAvailable() const
 {
     return m_client->isAvailable();
 }
+
+ContentSignals LocalModelServices::extract(const QUrl &url, const CancelToken &cancel)
+{
+    return m_extractor.extract(url, cancel);
+}
+
+std::optional<QString> LocalModelServices::generateName(const ContentSignals &content, const CancelToken &cancel)
+{
+    return m_generator.generateName(content, *m_client, cancel);
+}

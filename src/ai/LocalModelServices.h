@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ai/AINameGenerator.h"
+#include "ai/ContentExtractor.h"
 #include "ai/LocalModelClient.h"
 #include "session/AIServices.h"
 
@@ -21,11 +23,18 @@ public:
     static std::shared_ptr<LocalModelServices> makeShared(ModelSettings settings);
 
     bool isAvailable() const override;
+    // Through the content extractor with its default limits.
+    ContentSignals extract(const QUrl &url, const CancelToken &cancel) override;
+    // One request through the client with the generator's default instructions.
+    std::optional<QString> generateName(const ContentSignals &content, const CancelToken &cancel) override;
 
     const std::shared_ptr<LocalModelClient> &client() const { return m_client; }
 
 private:
     std::shared_ptr<LocalModelClient> m_client;
+    // Plain values, shared by every naming request.
+    const ContentExtractor m_extractor;
+    const AINameGenerator m_generator;
     QMetaObject::Connection m_availabilityWatch;
     bool m_wasAvailable = false;
     bool m_registered = false;

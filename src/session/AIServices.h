@@ -1,7 +1,6 @@
 #pragma once
 
 #include "model/RenameSequence.h"
-#include "session/AINameGenerator.h"
 #include "session/ContentSignals.h"
 #include "session/TaskRunner.h"
 
@@ -28,18 +27,6 @@ struct RenamerAIGenerator
     static QString defaultInstructions();
 };
 
-// How much of a file's content is read, and how much of it is handed on. Characters are
-// the ones a reader sees (grapheme clusters).
-struct ContentLimits
-{
-    int maxTextCharacters = 3000;
-    int pdfPageLimit = 3;
-    int textFileByteLimit = 8192;
-    int imageMaxPixel = 1024;
-    int folderEntryLimit = 60;
-    int folderNameSampleLimit = 30;
-};
-
 class AINameCache;
 
 // The services themselves, injected through the session environment (tests fake them).
@@ -59,23 +46,20 @@ public:
         Q_UNUSED(request);
         done(std::nullopt);
     }
-    // Reads what it can of the content; never fails, may take time. Gives up early, with
-    // less content, once `cancel` is set.
-    virtual ContentSignals extract(const ContentLimits &limits, const QUrl &url, const CancelToken &cancel)
+    // Reads what it can of the item's content; never fails, may take time. Gives up
+    // early, with less content, once `cancel` is set.
+    virtual ContentSignals extract(const QUrl &url, const CancelToken &cancel)
     {
-        Q_UNUSED(limits);
         Q_UNUSED(cancel);
         ContentSignals content;
         content.fileName = url.fileName();
         return content;
     }
-    // A cleaned short name, or nothing when the model is unavailable, fails or answers
-    // blank. Blocks its (background) thread while the model works; answers nothing soon
-    // after `cancel` is set.
-    virtual std::optional<QString> generateName(const AINameGenerator &generator, const ContentSignals &content,
-                                                const CancelToken &cancel)
+    // A cleaned short name for the content, or nothing when the model is unavailable,
+    // fails or answers blank. Blocks its (background) thread while the model works;
+    // answers nothing soon after `cancel` is set, abandoning the request.
+    virtual std::optional<QString> generateName(const ContentSignals &content, const CancelToken &cancel)
     {
-        Q_UNUSED(generator);
         Q_UNUSED(content);
         Q_UNUSED(cancel);
         return std::nullopt;

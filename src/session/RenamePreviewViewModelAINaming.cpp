@@ -9,6 +9,7 @@
 #include "model/MetadataNeed.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "session/CleanedGeneratedName.h"
 #include "session/ThreadPoolTaskRunner.h"
 
 #include <QMutex>
@@ -117,9 +118,6 @@ struct RenamePreviewViewModel::AINamingRun
     CancelToken token;
     std::shared_ptr<AINameCacheSlot> cache;
     std::shared_ptr<AIServices> ai;
-    // Made once per run and shared by its requests.
-    ContentLimits limits;
-    AINameGenerator generator;
     QList<NamingRequest> work;
     qsizetype next = 0;
     qsizetype done = 0;
@@ -189,8 +187,6 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
     const CancelToken runToken = run->token;
     const std::shared_ptr<AINameCacheSlot> cacheSlot = run->cache;
     const std::shared_ptr<AIServices> ai = run->ai;
-    const ContentLimits limits = run->limits;
-    const AINameGenerator generator = run->generator;
 
     QPointer<RenamePreviewViewModel> self(this);
     runTask<NamingAnswer>(
@@ -204,13 +200,13 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
             // The file can be edited by hand: a cached name is cleaned like a new one, and
             // one that is blank then counts as missing.
             if (const std::optional<QString> cached = cache->lookup(key)) {
-                if (const std::optional<QString> name = AINameGenerator::cleanedGeneratedName(*cached, request.ext))
+                if (const std::optional<QString> name = cleanedGeneratedName(*cached, request.ext))
                     return qMakePair(request.id, *name);
             }
-            const ContentSignals content = ai->extract(limits, request.url, runToken);
+            const ContentSignals content = ai->extract(request.url, runToken);
             if (cancelled())
                 return std::nullopt;
-            if (const std::optional<QString> generated = ai->generateName(generator, content, runToken)) {
+            if (const std::optional<QString> generated = ai->generateName(content, runToken)) {
                 cache->store(key, *generated);
                 return qMakePair(request.id, *generated);
             }

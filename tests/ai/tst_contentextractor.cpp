@@ -1,3 +1,5 @@
+#include "support/TestPdf.h"
+
 #include "ai/ContentExtractor.h"
 
 #include "platform/Text.h"
@@ -5,9 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFont>
-#include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTransform>
@@ -23,27 +23,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// A PDF with one page per text; an empty text gives a page with a drawing and no text.
-void writePdf(const QString &path, const QStringList &pages)
-{
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(300);
-    QPainter painter(&writer);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPointSizeF(6);
-    painter.setFont(font);
-    for (qsizetype i = 0; i < pages.size(); ++i) {
-        if (i > 0)
-            writer.newPage();
-        const QRect area = painter.viewport().adjusted(50, 50, -50, -50);
-        if (pages[i].isEmpty())
-            painter.fillRect(area.adjusted(200, 200, -200, -200), Qt::darkBlue);
-        else
-            painter.drawText(area, Qt::TextWordWrap, pages[i]);
-    }
 }
 
 // "w0001 w0002 ...": distinct words, `characters` long.
@@ -119,7 +98,7 @@ private slots:
         QFETCH(double, kept);
         QFETCH(QString, expected);
         const QString file = path(QStringLiteral("%1.pdf").arg(QTest::currentDataTag()));
-        writePdf(file, pages);
+        writeTestPdf(file, pages);
         QVERIFY(QFile::resize(file, qint64(QFileInfo(file).size() * kept)));
         const ContentSignals content = extractor().extract(url(file));
         QCOMPARE(content.textSnippet, expected);
@@ -132,7 +111,7 @@ private slots:
     {
         const QString file = path(QStringLiteral("long.PDF"));
         const QString first = wordsOfLength(5000);
-        writePdf(file, {first, QStringLiteral("SECONDPAGE")});
+        writeTestPdf(file, {first, QStringLiteral("SECONDPAGE")});
         const QString snippet = extractor().extract(url(file)).textSnippet;
         QCOMPARE(Text::graphemeCount(snippet), 3000);
         QVERIFY(snippet.startsWith(QStringLiteral("w0001 w0002 w0003")));
@@ -329,7 +308,7 @@ private slots:
     void cancelled()
     {
         const QString file = path(QStringLiteral("cancelled.pdf"));
-        writePdf(file, {QStringLiteral("Alpha")});
+        writeTestPdf(file, {QStringLiteral("Alpha")});
         CancelToken cancel;
         cancel.cancel();
         QCOMPARE(extractor().extract(url(file), cancel).textSnippet, QString());

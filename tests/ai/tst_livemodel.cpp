@@ -1,13 +1,11 @@
+#include "support/LiveModel.h"
+
 #include "ai/LocalModelClient.h"
 #include "ai/RenamerSpec.h"
 
-#include <QSignalSpy>
 #include <QTest>
 
-// Against a real model server that the developer started, e.g.
-//   llama-server -m MODEL.gguf            QUORVANTILE_LIVE_MODEL_ENDPOINT=http://127.0.0.1:8080
-//   ollama serve                          QUORVANTILE_LIVE_MODEL_ENDPOINT=http://127.0.0.1:11434
-// (with QUORVANTILE_LIVE_MODEL_NAME naming the model where the server needs one).
+// Against a real model server that the developer started (see support/LiveModel.h).
 class TestLiveModel : public QObject
 {
     Q_OBJECT
@@ -15,16 +13,12 @@ class TestLiveModel : public QObject
 private slots:
     void buildsARenamerFromARequest()
     {
-        const QString endpoint = qEnvironmentVariable("QUORVANTILE_LIVE_MODEL_ENDPOINT");
-        if (endpoint.isEmpty())
+        const std::optional<ModelSettings> settings = LiveModel::settings();
+        if (!settings)
             QSKIP("QUORVANTILE_LIVE_MODEL_ENDPOINT is not set");
-        ModelSettings settings = ModelSettings::forEndpoint(endpoint);
-        QVERIFY2(settings.endpoint, "the endpoint must be a loopback address");
-        settings.model = qEnvironmentVariable("QUORVANTILE_LIVE_MODEL_NAME");
-        LocalModelClient client(settings);
-        QSignalSpy probed(&client, &LocalModelClient::probed);
-        QVERIFY(probed.wait(30'000));
-        QCOMPARE(availabilityName(client.availability()), availabilityName(ModelAvailability::available));
+        QVERIFY2(settings->endpoint, "the endpoint must be a loopback address");
+        LocalModelClient client(*settings);
+        QVERIFY2(LiveModel::probedAvailable(client), qPrintable(availabilityName(client.availability())));
 
         ChatRequest request;
         request.instructions = QStringLiteral(

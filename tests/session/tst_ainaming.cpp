@@ -98,8 +98,7 @@ public:
     std::atomic_int cancelledSeen = 0;
 
     bool isAvailable() const override { return true; }
-    std::optional<QString> generateName(const AINameGenerator &, const ContentSignals &,
-                                        const CancelToken &cancel) override
+    std::optional<QString> generateName(const ContentSignals &, const CancelToken &cancel) override
     {
         const int now = ++waiting;
         int most = mostWaiting;

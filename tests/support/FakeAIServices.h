@@ -42,7 +42,7 @@ public:
         renamerRequests.append(request);
         pendingRenamerRequests.append(std::move(done));
     }
-    ContentSignals extract(const ContentLimits &, const QUrl &url, const CancelToken &) override
+    ContentSignals extract(const QUrl &url, const CancelToken &) override
     {
         QMutexLocker lock(&m_mutex);
         m_extracted.append(url.fileName());
@@ -50,8 +50,7 @@ public:
         content.fileName = url.fileName();
         return content;
     }
-    std::optional<QString> generateName(const AINameGenerator &, const ContentSignals &content,
-                                        const CancelToken &) override
+    std::optional<QString> generateName(const ContentSignals &content, const CancelToken &) override
     {
         QMutexLocker lock(&m_mutex);
         m_asked.append(content.fileName);

@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -103,6 +104,14 @@ public:
         return m_abandoned;
     }
 
+    // The most requests that were open at once: received whole and neither answered nor
+    // abandoned yet (the one being answered and those waiting for their turn).
+    int mostOpen() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_mostOpen;
+    }
+
     // Stops listening: new connections are refused.
     void stopListening()
     {
@@ -180,6 +189,7 @@ private:
         {
             QMutexLocker lock(&m_mutex);
             m_requests.append(request);
+            m_mostOpen = std::max(m_mostOpen, ++m_open);
         }
         m_queue.push_back({socket, request});
         next();
@@ -196,6 +206,7 @@ private:
         if (waiting) {
             QMutexLocker lock(&m_mutex);
             ++m_abandoned;
+            --m_open;
         }
         for (auto entry = m_queue.begin(); entry != m_queue.end(); ++entry) {
             if (entry->first == socket) {
@@ -242,6 +253,10 @@ private:
             head += name + ": " + value + "\r\n";
         head += "\r\n";
         m_sockets.erase(socket);
+        {
+            QMutexLocker lock(&m_mutex);
+            --m_open;
+        }
         socket->disconnect(&m_context);
         socket->write(head + response.body);
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
@@ -264,4 +279,6 @@ private:
     QList<Request> m_requests;
     int m_connections = 0;
     int m_abandoned = 0;
+    int m_open = 0;
+    int m_mostOpen = 0;
 };

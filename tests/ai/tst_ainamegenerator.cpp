@@ -1,25 +1,54 @@
-#include "session/AINameGenerator.h"
+#include "support/ScriptedModelServer.h"
 
-#include <QJsonArray>
+#include "ai/AINameGenerator.h"
+#include "ai/GenerationSchema.h"
+#include "ai/LocalModelClient.h"
+
+#include <QSignalSpy>
 #include <QTest>
+
+#include <nlohmann/json.hpp>
+
+#include <thread>
+
+using Server = ScriptedModelServer;
 
 namespace {
 
-// A model that answers from a script and keeps the requests it was given.
-class ScriptedModel final : public ModelCall
+// A one-slot model server that answers every chat request with `answer`, and a client of
+// it that has seen the server answer.
+struct Model
 {
-public:
-    ModelAnswer answer;
-    QList<ModelRequest> requests;
-    QList<bool> cancelledOnEntry;
+    Server server;
+    std::unique_ptr<LocalModelClient> client;
 
-    ModelAnswer respond(const ModelRequest &request, const CancelToken &cancel) override
+    explicit Model(const Server::Response &answer)
     {
-        requests.append(request);
-        cancelledOnEntry.append(cancel.isCancelled());
-        return answer;
+        server.on("/health", Server::status(200));
+        server.on("/v1/chat/completions", answer);
+        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+        settings.model = QStringLiteral("test-model");
+        client = std::make_unique<LocalModelClient>(settings);
+        QSignalSpy probed(client.get(), &LocalModelClient::probed);
+        if (!probed.wait(10'000))
+            qWarning() << "the probe did not answer";
+    }
+
+    QList<nlohmann::json> chatBodies() const
+    {
+        QList<nlohmann::json> bodies;
+        for (const Server::Request &request : server.requests()) {
+            if (request.path == "/v1/chat/completions")
+                bodies.append(nlohmann::json::parse(request.body.toStdString()));
+        }
+        return bodies;
     }
 };
+
+QString text(const nlohmann::json &value)
+{
+    return QString::fromStdString(value.get<std::string>());
+}
 
 ContentSignals signalsOf(const QString &fileName, const QString &snippet = {}, const QStringList &tags = {})
 {
@@ -141,68 +170,87 @@ private slots:
         QCOMPARE(AINameGenerator::cleanedGeneratedName(name, ext).value_or(QStringLiteral("<none>")), cleaned);
     }
 
-    // One request per call: the instructions by kind, the prompt, the schema of the answer
-    // and greedy sampling of at most 200 tokens.
+    // One request per call, through the client: the instructions by kind and the schema
+    // in the system message, the prompt as the user's message, the schema as the answer's
+    // constraint, greedy sampling of at most 200 tokens.
     void request()
     {
-        ScriptedModel model;
-        model.answer.text = QStringLiteral(R"({"name":"Acme Invoice 4471.pdf"})");
+        Model model(Server::chatAnswer(R"({"name":"Acme Invoice 4471.pdf"})"));
         const AINameGenerator generator;
-        QCOMPARE(generator.generateName(signalsOf("scan.pdf", "ACME"), model, CancelToken()),
+        QCOMPARE(generator.generateName(signalsOf("scan.pdf", "ACME"), *model.client, CancelToken()),
                  std::optional(QStringLiteral("Acme Invoice 4471")));
         ContentSignals folder = signalsOf("Photos.2024", "Folder containing 0 items.");
         folder.isDirectory = true;
-        model.answer.text = QStringLiteral(R"({"name":"Summer Photos"})");
-        QCOMPARE(generator.generateName(folder, model, CancelToken()), std::optional(QStringLiteral("Summer Photos")));
+        QCOMPARE(generator.generateName(folder, *model.client, CancelToken()),
+                 std::optional(QStringLiteral("Acme Invoice 4471.pdf")));
 
-        QCOMPARE(model.requests.size(), 2);
-        const ModelRequest &file = model.requests[0];
-        QCOMPARE(file.instructions, AINameGenerator::defaultInstructions());
-        QCOMPARE(model.requests[1].instructions, AINameGenerator::defaultFolderInstructions());
-        QCOMPARE(file.prompt, QStringLiteral("Current file name: scan.pdf\nContent snippet:\nACME"));
-        QCOMPARE(file.schemaName, QStringLiteral("AIGeneratedName"));
-        QVERIFY(file.includeSchemaInPrompt);
-        QCOMPARE(file.options.sampling, GenerationOptions::Sampling::greedy);
-        QCOMPARE(file.options.temperature, std::nullopt);
-        QCOMPARE(file.options.maximumResponseTokens, std::optional(200));
-        const QJsonObject name = file.schema.value("properties").toObject().value("name").toObject();
-        QCOMPARE(name.value("type").toString(), QStringLiteral("string"));
-        QCOMPARE(name.value("description").toString(),
-                 QStringLiteral("A short descriptive file name with no extension, 2\u20136 words, Title Case."));
-        QCOMPARE(file.schema.value("required").toArray(), QJsonArray{"name"});
-        QVERIFY(!file.schema.contains("description"));
+        const QList<nlohmann::json> bodies = model.chatBodies();
+        QCOMPARE(bodies.size(), 2);
+        const nlohmann::json &file = bodies[0];
+        const QString schemaText = QString::fromUtf8(GenerationSchema::compactText(AINameGenerator::schema()));
+        QCOMPARE(text(file["messages"][0]["content"]),
+                 AINameGenerator::defaultInstructions()
+                     + "\n\nAnswer with one JSON value that follows this JSON schema:\n" + schemaText);
+        QVERIFY(text(bodies[1]["messages"][0]["content"]).startsWith(AINameGenerator::defaultFolderInstructions() + "\n\n"));
+        QCOMPARE(text(file["messages"][1]["content"]), QStringLiteral("Current file name: scan.pdf\nContent snippet:\nACME"));
+        QCOMPARE(file["max_tokens"].get<int>(), 200);
+        QCOMPARE(file["temperature"].get<double>(), 0.0);
+        QCOMPARE(file["top_k"].get<int>(), 1);
+        QCOMPARE(text(file["response_format"]["json_schema"]["name"]), QStringLiteral("AIGeneratedName"));
+        QCOMPARE(schemaText,
+                 QStringLiteral(R"({"type":"object","properties":{"name":{"description":"A short descriptive file name )"
+                                R"(with no extension, 2–6 words, Title Case.","type":"string"}},"required":["name"],)"
+                                R"("additionalProperties":false})"));
     }
 
-    // Whatever is not an object with a text "name" that survives cleaning gives no name.
+    // Whatever is not an object with a text "name" that survives cleaning gives no name,
+    // and nothing is asked twice.
     void failedAnswers_data()
     {
-        QTest::addColumn<std::optional<QString>>("text");
-        QTest::addColumn<bool>("cancel");
-        QTest::newRow("model error") << std::optional<QString>() << false;
-        QTest::newRow("not JSON") << std::optional<QString>("Acme Invoice") << false;
-        QTest::newRow("an array") << std::optional<QString>(R"(["Acme"])") << false;
-        QTest::newRow("no name") << std::optional<QString>(R"({"title":"Acme"})") << false;
-        QTest::newRow("a number") << std::optional<QString>(R"({"name":4471})") << false;
-        QTest::newRow("blank once cleaned") << std::optional<QString>(R"({"name":" \u0000 "})") << false;
-        QTest::newRow("answer after a cancel") << std::optional<QString>(R"({"name":"Acme"})") << true;
+        QTest::addColumn<Server::Response>("answer");
+        QTest::newRow("server error") << Server::status(500, R"({"error":"boom"})");
+        QTest::newRow("model still loading") << Server::status(503);
+        QTest::newRow("not JSON") << Server::chatAnswer("Acme Invoice");
+        QTest::newRow("an array") << Server::chatAnswer(R"(["Acme"])");
+        QTest::newRow("no name") << Server::chatAnswer(R"({"title":"Acme"})");
+        QTest::newRow("a number") << Server::chatAnswer(R"({"name":4471})");
+        QTest::newRow("blank once cleaned") << Server::chatAnswer(R"({"name":" \u0000\u202e "})");
+        QTest::newRow("cut at the token limit") << Server::chatAnswer(R"({"name":"Acme)", "length");
     }
 
     void failedAnswers()
     {
-        QFETCH(std::optional<QString>, text);
-        QFETCH(bool, cancel);
-        ScriptedModel model;
-        model.answer.text = text;
-        model.answer.error = QStringLiteral("scripted");
+        QFETCH(Server::Response, answer);
+        Model model(answer);
+        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, CancelToken()), std::nullopt);
+        QCOMPARE(model.chatBodies().size(), 1);
+    }
+
+    // A cancel ends the wait at once and closes the request's connection; a request that
+    // is cancelled before it starts, or a model that is not there, sends nothing.
+    void cancelAndUnavailable()
+    {
+        Server::Response slow = Server::chatAnswer(R"({"name":"Acme"})");
+        slow.delayMs = 30'000;
+        Model model(slow);
         CancelToken token;
-        if (cancel)
-            token.cancel();
-        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), model, token), std::nullopt);
-        QCOMPARE(model.cancelledOnEntry, QList<bool>{cancel});
+        std::optional<QString> name = QStringLiteral("<not yet>");
+        std::thread asking([&] { name = AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, token); });
+        QTRY_COMPARE_WITH_TIMEOUT(model.chatBodies().size(), 1, 10'000);
+        token.cancel();
+        asking.join();
+        QCOMPARE(name, std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(model.server.abandonedCount(), 1, 10'000);
+
+        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, token), std::nullopt);
+        LocalModelClient nowhere(ModelSettings::forEndpoint(QStringLiteral("http://192.0.2.1:8080")));
+        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), nowhere, CancelToken()), std::nullopt);
+        QCOMPARE(model.chatBodies().size(), 1);
     }
 };
 
 Q_DECLARE_METATYPE(ContentSignals)
+Q_DECLARE_METATYPE(ScriptedModelServer::Response)
 
 QTEST_GUILESS_MAIN(TestAINameGenerator)
 #include "tst_ainamegenerator.moc"

@@ -1,0 +1,198 @@
+#include "support/ScriptedModelServer.h"
+
+#include "ai/LocalModelServices.h"
+#include "model/AINaming.h"
+#include "model/FormatToken.h"
+#include "model/RenameAction.h"
+#include "platform/PreferencesStore.h"
+#include "session/RenamePreviewViewModel.h"
+#include "session/TimerScheduler.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <nlohmann/json.hpp>
+
+using Server = ScriptedModelServer;
+
+namespace {
+
+// The file's number in a naming request's prompt ("Current file name: f07.txt" gives 7),
+// -1 when there is none.
+int fileNumber(const Server::Request &request)
+{
+    const nlohmann::json body = nlohmann::json::parse(request.body.toStdString(), nullptr, false);
+    if (!body.is_object())
+        return -1;
+    const QString prompt = QString::fromStdString(body["messages"][1]["content"].get<std::string>());
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^Current file name: f(\\d+)\\.txt\\n")).match(prompt);
+    return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// Ten invoices in a folder, a one-slot model server that names them and a controller that
+// names them by content on its own threads, through the application's services.
+struct Invoices
+{
+    QTemporaryDir dir;
+    Server server;
+    std::shared_ptr<LocalModelServices> ai;
+    std::unique_ptr<RenamePreviewViewModel> model;
+
+    explicit Invoices(Server::Handler chat)
+    {
+        // The cache of generated names goes to the application's folder under here.
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        QDir().mkpath(folder());
+        for (int i = 1; i <= 10; ++i) {
+            QFile file(filePath(i));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot write a test file");
+            file.write(QStringLiteral("INVOICE %1\nAcme Corporation\nTotal due: %1.00 EUR\n").arg(4400 + i).toUtf8());
+        }
+        server.on("/health", Server::status(200));
+        server.on("/v1/chat/completions", std::move(chat));
+        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+        settings.model = QStringLiteral("test-model");
+        ai = LocalModelServices::makeShared(settings);
+        QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
+        if (!probed.wait(10'000))
+            qWarning() << "the probe did not answer";
+        makeController();
+    }
+
+    void makeController()
+    {
+        SessionEnvironment env;
+        env.standardStore = std::make_shared<PreferencesStore>();
+        env.scheduler = std::make_shared<TimerScheduler>();
+        env.terminationGuard = std::make_shared<TerminationGuard>();
+        env.ai = ai;
+        RenameAction aiName = RenameAction::makeAction(RenameActionType::customFormat);
+        aiName.format = {FormatToken::metadata(AINaming::tokenName())};
+        model = std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"ai", "ai", {aiName}}}, env);
+    }
+
+    QString folder() const { return dir.filePath("invoices"); }
+    QString filePath(int i) const { return folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')); }
+    void addFiles() { model->addFiles({QUrl::fromLocalFile(folder())}); }
+
+    bool allNamed() const
+    {
+        const QList<FileItem> &items = model->session().items;
+        return items.size() == 10 && !model->isAINamingActive()
+               && std::all_of(items.cbegin(), items.cend(), [](const FileItem &item) { return item.aiName.has_value(); });
+    }
+    QStringList newNames() const
+    {
+        QStringList names;
+        for (const RenameRow &row : model->rows())
+            names.append(row.newName);
+        names.sort();
+        return names;
+    }
+    QList<Server::Request> chats() const
+    {
+        QList<Server::Request> chats;
+        for (const Server::Request &request : server.requests()) {
+            if (request.path == "/v1/chat/completions")
+                chats.append(request);
+        }
+        return chats;
+    }
+    QJsonObject storedNames() const
+    {
+        QFile file(dir.filePath("data/Quorvantile/ai-names.json"));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+};
+
+} // namespace
+
+class TestNamingByContent : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Ten text files named through the model server: three requests open at once, each
+    // with the file's own text; a file the server fails keeps its name and is not cached;
+    // the next run takes the others from the cache file and asks for that one only.
+    void tenFiles()
+    {
+        auto failures = std::make_shared<std::atomic_int>(0);
+        Invoices n([failures](const Server::Request &request) {
+            const int number = fileNumber(request);
+            if (number == 7 && failures->fetch_add(1) == 0)
+                return Server::status(500, R"({"error":"the model crashed"})");
+            Server::Response answer =
+                Server::chatAnswer(QStringLiteral(R"({"name":"Acme Invoice %1.txt"})").arg(4400 + number).toUtf8());
+            // Slow enough that the requests queue up at the server.
+            answer.delayMs = 150;
+            return answer;
+        });
+        n.addFiles();
+        QTRY_VERIFY_WITH_TIMEOUT(n.allNamed(), 30'000);
+
+        QCOMPARE(n.chats().size(), 10);
+        QCOMPARE(n.server.mostOpen(), 3);
+        const QString prompt = QString::fromStdString(
+            nlohmann::json::parse(n.chats().first().body.toStdString())["messages"][1]["content"].get<std::string>());
+        QVERIFY2(prompt.contains(QRegularExpression(QStringLiteral(
+                     "^Current file name: f\\d\\d\\.txt\\nContent snippet:\\nINVOICE 44\\d\\d\\nAcme Corporation\\nTotal due: "))),
+                 qPrintable(prompt));
+        QStringList expected;
+        for (int i = 1; i <= 10; ++i)
+            expected.append(i == 7 ? QStringLiteral("f07.txt") : QStringLiteral("Acme Invoice %1.txt").arg(4400 + i));
+        expected.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(n.newNames(), expected, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(n.storedNames().size(), 9, 10'000);
+        QCOMPARE(n.storedNames().value(AINameCache::cacheKey(QUrl::fromLocalFile(n.filePath(1)))).toString(),
+                 QStringLiteral("Acme Invoice 4401"));
+        QVERIFY(!n.storedNames().contains(AINameCache::cacheKey(QUrl::fromLocalFile(n.filePath(7)))));
+
+        // As after a restart: another controller, whose cache is read from the file.
+        n.makeController();
+        n.addFiles();
+        QTRY_VERIFY_WITH_TIMEOUT(n.allNamed(), 30'000);
+        QCOMPARE(n.chats().size(), 11);
+        QCOMPARE(fileNumber(n.chats().last()), 7);
+        expected.replace(expected.indexOf(QStringLiteral("f07.txt")), QStringLiteral("Acme Invoice 4407.txt"));
+        expected.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(n.newNames(), expected, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(n.storedNames().size(), 10, 10'000);
+    }
+
+    // Stop and Clear List end the requests in flight: the server sees their connections
+    // closed, and no further request is sent.
+    void stopClosesTheConnections()
+    {
+        Invoices n([](const Server::Request &) {
+            Server::Response answer = Server::chatAnswer(R"({"name":"Too Late"})");
+            answer.delayMs = 60'000;
+            return answer;
+        });
+        n.addFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(n.chats().size(), 3, 30'000);
+        n.model->stopAINaming();
+        QTRY_COMPARE_WITH_TIMEOUT(n.server.abandonedCount(), 3, 10'000);
+        QCOMPARE(n.model->aiNamingCancelledCount(), 10);
+
+        n.model->resumeAINaming();
+        QTRY_COMPARE_WITH_TIMEOUT(n.chats().size(), 6, 30'000);
+        n.model->clearFiles();
+        QTRY_COMPARE_WITH_TIMEOUT(n.server.abandonedCount(), 6, 10'000);
+        QTest::qWait(200);
+        QCOMPARE(n.chats().size(), 6);
+        QCOMPARE(n.server.mostOpen(), 3);
+        QVERIFY(n.storedNames().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestNamingByContent)
+#include "tst_namingbycontent.moc"
