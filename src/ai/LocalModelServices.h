@@ -3,6 +3,9 @@
 #include "ai/LocalModelClient.h"
 #include "session/AIServices.h"
 
+#include <QThreadPool>
+
+#include <atomic>
 #include <memory>
 
 // The language-model services of the application: the session's AIServices on a local
@@ -21,6 +24,11 @@ public:
     static std::shared_ptr<LocalModelServices> makeShared(ModelSettings settings);
 
     bool isAvailable() const override;
+    // Runs on a thread of these services, several requests at once; `done` comes on the
+    // main thread. Requests still running when the services are destroyed are cancelled,
+    // and their `done` never comes.
+    void generateRenamer(const RenamerAIGenerator &generator, const QString &request,
+                         std::function<void(std::optional<RenameSequence>)> done) override;
 
     const std::shared_ptr<LocalModelClient> &client() const { return m_client; }
 
@@ -29,4 +37,9 @@ private:
     QMetaObject::Connection m_availabilityWatch;
     bool m_wasAvailable = false;
     bool m_registered = false;
+    // Renamer generation: its threads, the flag that cancels it, and the main-thread
+    // object that its answers are delivered through.
+    QThreadPool m_generationThreads;
+    std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
+    std::unique_ptr<QObject> m_mainThreadContext;
 };
