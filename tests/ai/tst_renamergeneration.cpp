@@ -285,23 +285,6 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(model.chats().size(), 1);
     }
-
-    // Against a real model server that the developer started (see tst_livemodel).
-    void liveModelBuildsARenamer()
-    {
-        const QString endpoint = qEnvironmentVariable("QUORVANTILE_LIVE_MODEL_ENDPOINT");
-        if (endpoint.isEmpty())
-            QSKIP("QUORVANTILE_LIVE_MODEL_ENDPOINT is not set");
-        ModelSettings settings = ModelSettings::forEndpoint(endpoint);
-        QVERIFY2(settings.endpoint, "the endpoint must be a loopback address");
-        settings.model = qEnvironmentVariable("QUORVANTILE_LIVE_MODEL_NAME");
-        LocalModelClient client(settings);
-        QTRY_VERIFY_WITH_TIMEOUT(client.isAvailable(), 30'000);
-        const std::optional<RenameSequence> renamer = RenamerGeneration::generate(
-            client, {}, QStringLiteral("put INV- in front and a 4-digit number at the end starting at 10"), never);
-        QVERIFY(renamer);
-        QVERIFY(!renamer->actions.isEmpty());
-    }
 };
 
 QTEST_MAIN(TestRenamerGeneration)
