@@ -1,5 +1,6 @@
 #include "ai/LocalModelServices.h"
 
+#include "ai/RenamerGeneration.h"
 #include "model/AINaming.h"
 #include "platform/PreferencesStore.h"
 
@@ -22,8 +23,11 @@ std::shared_ptr<LocalModelClient> makeClient(ModelSettings settings)
 } // namespace
 
 LocalModelServices::LocalModelServices(std::shared_ptr<LocalModelClient> client)
-    : m_client(std::move(client)), m_wasAvailable(m_client->isAvailable())
+    : m_client(std::move(client)), m_wasAvailable(m_client->isAvailable()), m_mainThreadContext(new QObject)
 {
+    m_generationThreads.setObjectName(QStringLiteral("Renamer generation"));
+    // Each waits on the model for minutes at most; a few may wait at once.
+    m_generationThreads.setMaxThreadCount(4);
     // The client changes its state in its own (the main) thread.
     m_availabilityWatch =
         QObject::connect(m_client.get(), &LocalModelClient::availabilityChanged, [this](ModelAvailability state) {
@@ -38,6 +42,13 @@ LocalModelServices::LocalModelServices(std::shared_ptr<LocalModelClient> client)
 LocalModelServices::~LocalModelServices()
 {
     QObject::disconnect(m_availabilityWatch);
+    // Each generation sees the flag within 50 ms and aborts its request. Once none runs,
+    // nothing posts to the context any more, and deleting it drops answers not yet
+    // delivered.
+    *m_stopping = true;
+    m_generationThreads.clear();
+    m_generationThreads.waitForDone();
+    m_mainThreadContext.reset();
     if (m_registered)
         AINaming::setAvailabilitySource({});
 }
@@ -72,4 +83,19 @@ ContentSignals LocalModelServices::extract(const QUrl &url, const CancelToken &c
 std::optional<QString> LocalModelServices::generateName(const ContentSignals &content, const CancelToken &cancel)
 {
     return m_generator.generateName(content, *m_client, cancel);
+}
+
+void LocalModelServices::generateRenamer(const RenamerAIGenerator &generator, const QString &request,
+                                         std::function<void(std::optional<RenameSequence>)> done)
+{
+    QObject *context = m_mainThreadContext.get();
+    m_generationThreads.start([client = m_client, stopping = m_stopping, context, generator, request,
+                               done = std::move(done)]() mutable {
+        std::optional<RenameSequence> renamer =
+            RenamerGeneration::generate(*client, generator, request, [&stopping] { return stopping->load(); });
+        if (*stopping)
+            return;
+        QMetaObject::invokeMethod(
+            context, [renamer = std::move(renamer), done = std::move(done)] { done(renamer); }, Qt::QueuedConnection);
+    });
 }

@@ -5,6 +5,9 @@
 #include "ai/LocalModelClient.h"
 #include "session/AIServices.h"
 
+#include <QThreadPool>
+
+#include <atomic>
 #include <memory>
 
 // The language-model services of the application: the session's AIServices on a local
@@ -27,6 +30,11 @@ public:
     ContentSignals extract(const QUrl &url, const CancelToken &cancel) override;
     // One request through the client with the generator's default instructions.
     std::optional<QString> generateName(const ContentSignals &content, const CancelToken &cancel) override;
+    // Runs on a thread of these services, several requests at once; `done` comes on the
+    // main thread. Requests still running when the services are destroyed are cancelled,
+    // and their `done` never comes.
+    void generateRenamer(const RenamerAIGenerator &generator, const QString &request,
+                         std::function<void(std::optional<RenameSequence>)> done) override;
 
     const std::shared_ptr<LocalModelClient> &client() const { return m_client; }
 
@@ -38,4 +46,9 @@ private:
     QMetaObject::Connection m_availabilityWatch;
     bool m_wasAvailable = false;
     bool m_registered = false;
+    // Renamer generation: its threads, the flag that cancels it, and the main-thread
+    // object that its answers are delivered through.
+    QThreadPool m_generationThreads;
+    std::shared_ptr<std::atomic_bool> m_stopping = std::make_shared<std::atomic_bool>(false);
+    std::unique_ptr<QObject> m_mainThreadContext;
 };

@@ -5,6 +5,7 @@
 #include "TestHost.h"
 #include "WindowScene.h"
 #include "ai/LocalModelServices.h"
+#include "ai/sheet/AIAssistPresenter.h"
 #include "platform/AppIdentity.h"
 #include "platform/MemoryPages.h"
 #include "platform/PreferencesStore.h"
@@ -59,7 +60,9 @@ int main(int argc, char *argv[])
     connectSessionToApplication(app, session);
     const QList<QUrl> launchFiles = filesFromCommandLine(argc, argv);
     QuitGuard quitGuard([] { QCoreApplication::quit(); });
-    WindowScene scene(session, quitGuard, isRunningTests());
+    RenamerViewParts parts = RenamerViewParts::standard();
+    parts.aiAssist = AIAssistPresenter::makeSheet;
+    WindowScene scene(session, quitGuard, isRunningTests(), std::move(parts));
 
     // The files wait in the intake until the window has registered as their receiver.
     FileIntake::shared().deliver(launchFiles);

@@ -12,7 +12,8 @@ namespace SymbolIcons {
 
 namespace {
 
-// Symbol names to freedesktop names, without the "-symbolic" suffix that is tried first.
+// Symbol names to freedesktop names, without the "-symbolic" suffix that is tried first,
+// or to a drawing of our own (a resource path) where the theme has nothing like it.
 const QHash<QString, QString> &symbolMap()
 {
     static const QHash<QString, QString> map = {
@@ -33,7 +34,7 @@ const QHash<QString, QString> &symbolMap()
         {QStringLiteral("magnifyingglass"), QStringLiteral("edit-find")},
         {QStringLiteral("line.3.horizontal"), QStringLiteral("list-drag-handle")},
         {QStringLiteral("sidebar.trailing"), QStringLiteral("sidebar-show-right")},
-        {QStringLiteral("sparkles"), QStringLiteral("star-new")},
+        {QStringLiteral("sparkles"), QStringLiteral(":/window/symbols/sparkles.svg")},
         {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-continuous")},
         {QStringLiteral("rectangle.stack"), QStringLiteral("view-paged")},
         {QStringLiteral("list.bullet.rectangle"), QStringLiteral("view-list-bullet")},
@@ -85,6 +86,7 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // `size` is in device pixels: QIcon::pixmap(size, ratio) asks for size * ratio.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
         const QColor color = colorFor(mode);
@@ -98,8 +100,7 @@ public:
         QPixmap result;
         if (QPixmapCache::find(cacheKey, &result))
             return result;
-        const QSize pixels = size * scale;
-        QPixmap shape = m_source.pixmap(pixels, QIcon::Normal, state);
+        QPixmap shape = m_source.pixmap(size, 1.0, QIcon::Normal, state);
         if (shape.isNull())
             return shape;
         result = QPixmap(shape.size());
@@ -118,7 +119,7 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QPixmap pm = scaledPixmap(rect.size(), mode, state, scale);
+        const QPixmap pm = scaledPixmap(rect.size() * scale, mode, state, scale);
         if (pm.isNull())
             return;
         // Centred in the rectangle at the size the source gave.
@@ -155,6 +156,8 @@ QIcon themeIcon(const QString &symbol)
     const QString name = themeName(symbol);
     if (name.isEmpty())
         return {};
+    if (name.startsWith(u':'))
+        return QIcon(name);
     ensureIconTheme();
     QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
     if (icon.isNull())

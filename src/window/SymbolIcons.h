@@ -8,7 +8,8 @@
 #include <optional>
 
 // The window names its pictures by symbol ("plus", "trash", "doc.on.doc", the symbols of
-// the file kinds) and draws them from the desktop's freedesktop icon theme.
+// the file kinds) and draws them from the desktop's freedesktop icon theme, or from a
+// bundled drawing where the theme has nothing like the symbol ("sparkles").
 //
 // Symbolic icons are drawn in one fixed dark grey whatever the palette, which vanishes
 // on a dark background, so every symbol is tinted when it is drawn: by default in the
@@ -19,7 +20,8 @@
 // use then falls back to the Adwaita theme under /usr/share/icons.
 namespace SymbolIcons {
 
-// The freedesktop icon name for a symbol; empty for a symbol the map does not know.
+// The freedesktop icon name for a symbol, or the resource path of its bundled drawing;
+// empty for a symbol the map does not know.
 QString themeName(const QString &symbol);
 // Every symbol of the map, for checks.
 QStringList knownSymbols();

@@ -1,7 +1,7 @@
 #include "support/LiveModel.h"
 
 #include "ai/LocalModelClient.h"
-#include "ai/RenamerSpec.h"
+#include "ai/RenamerGeneration.h"
 
 #include <QTest>
 
@@ -20,25 +20,13 @@ private slots:
         LocalModelClient client(*settings);
         QVERIFY2(LiveModel::probedAvailable(client), qPrintable(availabilityName(client.availability())));
 
-        ChatRequest request;
-        request.instructions = QStringLiteral(
-            "You are a compiler for a file-renaming app. Convert only the user's request into the provided schema. "
-            "Leave every unrelated optional field null.");
-        request.schemaName = RenamerSpec::schemaName();
-        request.schema = RenamerSpec::generationSchema();
-        request.prompt = QStringLiteral(
-            "User rename request:\nput INV- in front and a 4-digit number at the end starting at 10");
-        request.options = ChatOptions::greedy(1600);
-        request.timeout = ModelTimeout::renamer;
-        const ModelOutcome outcome = client.send(request).result();
-        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorDescription()));
-        qInfo().noquote() << "answer:" << outcome.content;
-
-        QString error;
-        const std::optional<RenamerSpec> spec = RenamerSpec::fromGeneratedContent(outcome.content, &error);
-        QVERIFY2(spec, qPrintable(error));
-        const RenameSequence renamer = spec->makeRenamer();
-        QVERIFY(!renamer.actions.isEmpty());
+        // The generator's own instructions, prompts and options, with its one retry.
+        const std::optional<RenameSequence> renamer = RenamerGeneration::generate(
+            client, {}, QStringLiteral("put INV- in front and a 4-digit number at the end starting at 10"),
+            [] { return false; });
+        QVERIFY(renamer);
+        qInfo().noquote() << "renamer:" << renamer->name << renamer->actions.size() << "actions";
+        QVERIFY(!renamer->actions.isEmpty());
     }
 };
 

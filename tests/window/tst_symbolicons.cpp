@@ -52,6 +52,23 @@ private slots:
         QVERIFY(inkOf(icon).alpha() > 0);
     }
 
+    // On a display of ratio 2, a 16 point icon has 32 pixels and draws 16 points wide.
+    void pixmapsFollowTheDevicePixelRatio_data()
+    {
+        QTest::addColumn<QString>("symbol");
+        QTest::newRow("theme") << QStringLiteral("trash");
+        QTest::newRow("bundled") << QStringLiteral("sparkles");
+    }
+    void pixmapsFollowTheDevicePixelRatio()
+    {
+        QFETCH(QString, symbol);
+        for (const qreal ratio : {1.0, 2.0, 3.0}) {
+            const QPixmap pixmap = SymbolIcons::icon(symbol).pixmap(QSize(16, 16), ratio);
+            QCOMPARE(pixmap.size(), QSize(16, 16) * ratio);
+            QCOMPARE(pixmap.deviceIndependentSize(), QSizeF(16, 16));
+        }
+    }
+
     void fileKindsAreMapped()
     {
         for (FileKind kind : FileKinds::all())

@@ -1,0 +1,370 @@
+#include "support/AccessibilityAudit.h"
+#include "support/FakeAIServices.h"
+#include "support/ScriptedModelServer.h"
+#include "support/SessionTestEnvironment.h"
+
+#include "ai/LocalModelServices.h"
+#include "ai/sheet/AIAssistPresenter.h"
+#include "ai/sheet/AIAssistSheet.h"
+#include "ai/sheet/ElidedButton.h"
+#include "session/RenamePreviewViewModel.h"
+#include "window/FileIntake.h"
+#include "window/MenuBridge.h"
+#include "window/RenamerListStandIn.h"
+#include "window/RenamerView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+
+using Server = ScriptedModelServer;
+
+namespace {
+
+// A sheet whose generate function keeps each request's answer for the test to give.
+struct ScriptedSheet
+{
+    QStringList requests;
+    QList<AIAssistSheet::Done> pending;
+    std::unique_ptr<AIAssistSheet> sheet;
+
+    ScriptedSheet()
+    {
+        sheet = std::make_unique<AIAssistSheet>([this](const QString &text, AIAssistSheet::Done done) {
+            requests.append(text);
+            pending.append(std::move(done));
+        });
+        sheet->show();
+        if (!QTest::qWaitForWindowExposed(sheet.get()))
+            qWarning("the sheet was not shown");
+    }
+
+    void type(const QString &text) { sheet->editor()->setPlainText(text); }
+    void answer(bool added) { pending.takeFirst()(added); }
+};
+
+// Pixels of the editor that differ from its background: the placeholder's or the text's.
+int inkInEditor(AIAssistSheet &sheet)
+{
+    // Without the caret.
+    sheet.editor()->clearFocus();
+    QApplication::processEvents();
+    const QImage image = sheet.editor()->viewport()->grab().toImage();
+    const QColor background = image.pixelColor(image.width() - 2, image.height() - 2);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink += image.pixelColor(x, y) != background ? 1 : 0;
+    }
+    return ink;
+}
+
+void saveShot(QWidget *widget, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    QApplication::processEvents();
+    widget->grab().save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// The main window's view on a real controller with the given language model, its AI
+// sheet built by the presenter the application uses.
+struct ViewFixture
+{
+    SessionTestEnvironment t;
+    std::unique_ptr<RenamePreviewViewModel> model;
+    FileIntake intake;
+    MenuBridge bridge;
+    std::unique_ptr<RenamerView> view;
+
+    explicit ViewFixture(std::shared_ptr<AIServices> ai)
+    {
+        SessionEnvironment env = t.env();
+        env.ai = std::move(ai);
+        model = std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"Tidy", "tidy", {}}}, env);
+        RenamerViewParts parts = RenamerViewParts::standard();
+        parts.fileIntake = &intake;
+        parts.menuBridge = &bridge;
+        parts.aiAssist = AIAssistPresenter::makeSheet;
+        view = std::make_unique<RenamerView>(*model, std::move(parts));
+        view->resize(1000, 480);
+        view->show();
+        if (!QTest::qWaitForWindowExposed(view.get()))
+            qWarning("the view was not shown");
+    }
+
+    AIAssistSheet *openSheet()
+    {
+        view->setShowAIAssist(true);
+        return qobject_cast<AIAssistSheet *>(view->aiAssistSheet());
+    }
+
+    QStringList sidebarNames() const
+    {
+        QStringList names;
+        auto *list = view->findChild<RenamerListStandIn *>();
+        for (int i = 0; list && i < list->count(); ++i)
+            names.append(list->item(i)->text());
+        return names;
+    }
+};
+
+QByteArray validAnswer()
+{
+    return R"({"name":"Invoices","addPrefix":{"text":"INV-"}})";
+}
+
+} // namespace
+
+class TestAIAssistSheet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QApplication::setEffectEnabled(Qt::UI_AnimateCombo, false); }
+
+    // Generate, the placeholder, the progress and the failure line in each state.
+    void showsItsState_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("canGenerate");
+        QTest::addColumn<bool>("placeholder");
+        QTest::addColumn<bool>("progress");
+        QTest::addColumn<bool>("failureLine");
+
+        QTest::newRow("empty") << "" << "idle" << false << true << false << false;
+        QTest::newRow("spaces and newlines") << "  \n \n\t" << "idle" << false << false << false << false;
+        QTest::newRow("a request") << "make it lowercase" << "idle" << true << false << false << false;
+        QTest::newRow("working") << "make it lowercase" << "working" << false << false << true << false;
+        QTest::newRow("failed") << "make it lowercase" << "failed" << true << false << false << true;
+    }
+
+    void showsItsState()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, state);
+        QFETCH(bool, canGenerate);
+        QFETCH(bool, placeholder);
+        QFETCH(bool, progress);
+        QFETCH(bool, failureLine);
+
+        ScriptedSheet s;
+        s.type(text);
+        if (state != QStringLiteral("idle")) {
+            s.sheet->generateButton()->click();
+            QCOMPARE(s.requests, QStringList{text});
+            if (state == QStringLiteral("failed"))
+                s.answer(false);
+        }
+        AIAssistSheet &sheet = *s.sheet;
+        QCOMPARE(sheet.generateButton()->isEnabled(), canGenerate);
+        QCOMPARE(inkInEditor(sheet) > 0, placeholder || !text.trimmed().isEmpty());
+        QCOMPARE(sheet.progressRow()->isVisible(), progress);
+        QCOMPARE(sheet.failureLine()->isVisible(), failureLine);
+        QVERIFY(sheet.isVisible());
+        QCOMPARE(sheet.text(), text);
+        // The height follows what is shown.
+        QCOMPARE(sheet.width(), AIAssistSheet::sheetWidth);
+        QVERIFY2(sheet.height() >= sheet.layout()->totalMinimumSize().height(), qPrintable(QString::number(sheet.height())));
+        QVERIFY(unnamedControls(&sheet).isEmpty());
+
+        if (text.isEmpty())
+            saveShot(&sheet, QStringLiteral("ai-assist-idle"));
+        else if (state != QStringLiteral("idle"))
+            saveShot(&sheet, QStringLiteral("ai-assist-") + state);
+    }
+
+    // An example replaces the text and changes nothing else: the failure line stays.
+    void exampleKeepsTheFailureLine()
+    {
+        ScriptedSheet s;
+        s.type(QStringLiteral("something odd"));
+        s.sheet->generateButton()->click();
+        s.answer(false);
+        QVERIFY(s.sheet->failureLine()->isVisible());
+
+        ElidedButton *example = s.sheet->exampleButtons().at(2);
+        example->click();
+        QCOMPARE(s.sheet->text(), AIAssistSheet::examples().at(2));
+        QVERIFY(s.sheet->failureLine()->isVisible());
+        QVERIFY(s.sheet->hasFailed());
+        QVERIFY(s.sheet->generateButton()->isEnabled());
+        QCOMPARE(s.requests.size(), 1);
+
+        // The next Generate hides it.
+        s.sheet->generateButton()->click();
+        QVERIFY(!s.sheet->failureLine()->isVisible());
+    }
+
+    // Return generates when Generate is offered; Shift+Return breaks the line; while
+    // working Return does nothing at all.
+    void returnKeyGenerates()
+    {
+        ScriptedSheet s;
+        QPlainTextEdit *editor = s.sheet->editor();
+        editor->setFocus();
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(s.requests.isEmpty());
+        QCOMPARE(s.sheet->text(), QString());
+
+        QTest::keyClicks(editor, QStringLiteral("lowercase"));
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(editor, QStringLiteral("please"));
+        QCOMPARE(s.sheet->text(), QStringLiteral("lowercase\nplease"));
+        QVERIFY(s.requests.isEmpty());
+
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCOMPARE(s.requests, QStringList{QStringLiteral("lowercase\nplease")});
+        QVERIFY(s.sheet->isWorking());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Enter);
+        QCOMPARE(s.requests.size(), 1);
+        QCOMPARE(s.sheet->text(), QStringLiteral("lowercase\nplease"));
+
+        // Focus elsewhere: Return reaches the dialog's default button, which is Generate.
+        s.answer(false);
+        s.sheet->cancelButton()->setFocus();
+        QTest::keyClick(s.sheet->cancelButton(), Qt::Key_Return);
+        QCOMPARE(s.requests.size(), 2);
+        QVERIFY(s.sheet->isVisible());
+    }
+
+    // The four examples share one row of the 440 px sheet: each on one line, whole or cut
+    // with an ellipsis, none past the sheet's edge.
+    void examplesShareOneRow()
+    {
+        ScriptedSheet s;
+        const QList<ElidedButton *> buttons = s.sheet->exampleButtons();
+        QCOMPARE(buttons.size(), 4);
+        const int right = s.sheet->width() - s.sheet->layout()->contentsMargins().right();
+        int cut = 0;
+        for (qsizetype i = 0; i < buttons.size(); ++i) {
+            ElidedButton *button = buttons[i];
+            QCOMPARE(button->text(), AIAssistSheet::examples().at(i));
+            QCOMPARE(button->toolTip(), button->text());
+            const QRect box(button->mapTo(s.sheet.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(box.left() >= s.sheet->layout()->contentsMargins().left() && box.right() < right,
+                     qPrintable(button->text()));
+            QCOMPARE(box.top(), buttons[0]->mapTo(s.sheet.get(), QPoint(0, 0)).y());
+            const QString shown = button->shownText();
+            QVERIFY(button->fontMetrics().horizontalAdvance(shown) <= button->width());
+            // Enough of each to tell them apart.
+            QVERIFY2(shown.size() >= 10, qPrintable(shown));
+            if (shown != button->text()) {
+                QVERIFY2(shown.endsWith(u'\u2026'), qPrintable(shown));
+                ++cut;
+            }
+        }
+        QVERIFY(cut > 0); // they cannot all fit whole
+    }
+
+    void sharedWidthsCapTheLongest_data()
+    {
+        QTest::addColumn<QList<int>>("wanted");
+        QTest::addColumn<int>("available");
+        QTest::addColumn<QList<int>>("widths");
+        QTest::newRow("room for all") << QList<int>{50, 80} << 200 << QList<int>{50, 80};
+        QTest::newRow("short ones whole") << QList<int>{60, 300, 250, 200} << 400 << QList<int>{60, 114, 113, 113};
+        QTest::newRow("all cut equally") << QList<int>{300, 300} << 100 << QList<int>{50, 50};
+        QTest::newRow("no room") << QList<int>{30, 40} << -5 << QList<int>{0, 0};
+    }
+
+    void sharedWidthsCapTheLongest()
+    {
+        QFETCH(QList<int>, wanted);
+        QFETCH(int, available);
+        QFETCH(QList<int>, widths);
+        QCOMPARE(ElidedButton::sharedWidths(wanted, available), widths);
+    }
+
+    // Through the window and the controller: success adds and selects the renamer and
+    // closes the sheet; failure keeps the sheet and the request.
+    void generatesThroughTheController()
+    {
+        auto ai = std::make_shared<FakeAIServices>();
+        ViewFixture f(ai);
+        AIAssistSheet *sheet = f.openSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->parentWidget(), f.view.get());
+        sheet->editor()->setPlainText(QStringLiteral("  odd request\n"));
+        sheet->generateButton()->click();
+        QCOMPARE(ai->renamerRequests, QStringList{QStringLiteral("odd request")});
+        ai->pendingRenamerRequests.takeFirst()(std::nullopt);
+        QVERIFY(sheet->failureLine()->isVisible());
+        QCOMPARE(sheet->text(), QStringLiteral("  odd request\n"));
+        QCOMPARE(f.view->aiAssistSheet(), sheet);
+
+        sheet->editor()->setPlainText(QStringLiteral("put INV- in front"));
+        sheet->generateButton()->click();
+        const RenameSequence made{QStringLiteral("Invoices"), QStringLiteral("made"), {RenameAction::makeAction(RenameActionType::addPrefix)}};
+        QPointer<AIAssistSheet> watched(sheet);
+        ai->pendingRenamerRequests.takeFirst()(made);
+        QTRY_VERIFY(!watched);
+        QVERIFY(!f.view->showAIAssist());
+        QCOMPARE(f.model->selectedRenamerID(), std::optional<QString>(QStringLiteral("made")));
+        QCOMPARE(f.sidebarNames(), QStringList({QStringLiteral("Tidy"), QStringLiteral("Invoices")}));
+    }
+
+    // The controller may refuse at once, inside the call (the model went away after the
+    // sheet opened): the sheet shows the failure, and no sheet opens without a model.
+    void refusalsAndNoModel()
+    {
+        auto ai = std::make_shared<FakeAIServices>();
+        ViewFixture f(ai);
+        AIAssistSheet *sheet = f.openSheet();
+        QVERIFY(sheet);
+        ai->available = false;
+        sheet->editor()->setPlainText(QStringLiteral("make it lowercase"));
+        sheet->generateButton()->click();
+        QVERIFY(!sheet->isWorking());
+        QVERIFY(sheet->failureLine()->isVisible());
+        QVERIFY(ai->renamerRequests.isEmpty());
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!f.view->showAIAssist());
+
+        f.view->setShowAIAssist(true);
+        QVERIFY(!f.view->aiAssistSheet());
+        QTRY_VERIFY(!f.view->showAIAssist());
+    }
+
+    // Closing the sheet while the model works, then the model answering: nothing touches
+    // the closed sheet, and the renamer is still added to the sidebar.
+    void closingWhileWorkingStillAddsTheRenamer()
+    {
+        Server server;
+        server.on("/health", Server::status(200));
+        Server::Response held = Server::chatAnswer(validAnswer());
+        held.delayMs = 1500;
+        server.on("/v1/chat/completions", held);
+        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+        settings.model = QStringLiteral("test-model");
+        auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(services->isAvailable(), 10'000);
+
+        ViewFixture f(services);
+        QPointer<AIAssistSheet> sheet = f.openSheet();
+        QVERIFY(sheet);
+        sheet->editor()->setPlainText(QStringLiteral("put INV- in front"));
+        sheet->generateButton()->click();
+        QVERIFY(sheet->isWorking());
+        QTRY_COMPARE_WITH_TIMEOUT(server.paths().count("/v1/chat/completions"), 1, 10'000);
+        sheet->cancelButton()->click();
+        QTRY_VERIFY(!sheet);
+        QVERIFY(!f.view->showAIAssist());
+
+        QTRY_COMPARE_WITH_TIMEOUT(f.sidebarNames(), QStringList({QStringLiteral("Tidy"), QStringLiteral("Invoices")}),
+                                  10'000);
+        QCOMPARE(f.model->renamerName(f.model->selectedRenamerIDText()), std::optional<QString>(QStringLiteral("Invoices")));
+    }
+};
+
+QTEST_MAIN(TestAIAssistSheet)
+#include "tst_aiassistsheet.moc"
