@@ -59,7 +59,7 @@ int main(int argc, char *argv[])
     connectSessionToApplication(app, session);
     const QList<QUrl> launchFiles = filesFromCommandLine(argc, argv);
     QuitGuard quitGuard([] { QCoreApplication::quit(); });
-    WindowScene scene(session, quitGuard, isRunningTests());
+    WindowScene scene(session, quitGuard, isRunningTests(), applicationWindowParts());
 
     // The files wait in the intake until the window has registered as their receiver.
     FileIntake::shared().deliver(launchFiles);
