@@ -58,4 +58,10 @@ QComboBox *makePicker(const QList<QPair<QString, qint64>> &options, const QStrin
     return picker;
 }
 
+void onPicked(QComboBox *picker, QObject *context, std::function<void(qint64 value)> picked)
+{
+    QObject::connect(picker, &QComboBox::activated, context,
+                     [picker, picked = std::move(picked)](int index) { picked(picker->itemData(index).toLongLong()); });
+}
+
 } // namespace ControlSync

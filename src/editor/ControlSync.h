@@ -4,10 +4,12 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QAbstractButton;
 class QComboBox;
+class QObject;
 class QLineEdit;
 class QSpinBox;
 class SegmentedPicker;
@@ -27,5 +29,7 @@ void setChoice(SegmentedPicker *picker, qint64 value);
 
 // A pop-up picker of options (texts and the values they stand for) at its natural size.
 QComboBox *makePicker(const QList<QPair<QString, qint64>> &options, const QString &accessibleName);
+// Calls `picked` with the value of the option the user chooses, while `context` lives.
+void onPicked(QComboBox *picker, QObject *context, std::function<void(qint64 value)> picked);
 
 } // namespace ControlSync

@@ -37,10 +37,7 @@ QComboBox *DateOptions::picker(const ActionFields::Options &options, const QStri
 {
     QComboBox *combo = ControlSync::makePicker(options, name);
     combo->setParent(this);
-    connect(combo, &QComboBox::activated, this, [this, combo, field](int index) {
-        const qint64 value = combo->itemData(index).toLongLong();
-        m_edit([&](RenameAction &a) { a.*field = value; });
-    });
+    ControlSync::onPicked(combo, this, [this, field](qint64 value) { m_edit([&](RenameAction &a) { a.*field = value; }); });
     return combo;
 }
 

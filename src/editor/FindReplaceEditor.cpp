@@ -45,10 +45,8 @@ FindReplaceEditor::FindReplaceEditor(Binding binding, QWidget *parent) : ActionE
 
     m_applyTo = ControlSync::makePicker(ActionFields::applyToOptions(), QStringLiteral("Apply to"));
     LabelGrid::addRow(grid, QStringLiteral("Apply to:"), m_applyTo);
-    connect(m_applyTo, &QComboBox::activated, this, [this](int index) {
-        const qint64 value = m_applyTo->itemData(index).toLongLong();
-        edit([&](RenameAction &a) { a.applyToSelection = value; });
-    });
+    ControlSync::onPicked(m_applyTo, this,
+                          [this](qint64 value) { edit([&](RenameAction &a) { a.applyToSelection = value; }); });
 }
 
 void FindReplaceEditor::showAction(const RenameAction &action)

@@ -96,6 +96,9 @@ void FormatTokenEditor::insertField(const QString &fieldName)
 
 void FormatTokenEditor::fillAddFieldMenu()
 {
+    // Submenus belong to the menu, not to their items: clear() alone would keep them.
+    for (QAction *item : m_addFieldMenu->actions())
+        delete item->menu();
     m_addFieldMenu->clear();
     const QList<TokenFieldMenuItem> items = m_menu ? m_menu() : QList<TokenFieldMenuItem>();
     bool groupSeen = false;

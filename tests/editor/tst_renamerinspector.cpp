@@ -11,6 +11,7 @@
 #include "window/WindowFixture.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -216,6 +217,23 @@ private slots:
         QCOMPARE(s.cards().first()->moveUpAction()->isEnabled(), false);
         QCOMPARE(s.cards().last()->moveDownAction()->isEnabled(), false);
         QCOMPARE(s.cards().at(1)->moveUpAction()->isEnabled(), true);
+    }
+
+    // Move Up and Move Down also answer their keys from any control of the card.
+    void moveFromTheKeyboard()
+    {
+        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
+        QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
+        QWidget *field = controlNamed<QLineEdit>(s.card(0), "Find");
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(s.order(), QStringLiteral("bac"));
+        QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(s.order(), QStringLiteral("bca"));
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(s.order(), QStringLiteral("bac"));
     }
 
     void drop_data()
