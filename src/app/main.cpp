@@ -5,7 +5,6 @@
 #include "TestHost.h"
 #include "WindowScene.h"
 #include "ai/LocalModelServices.h"
-#include "ai/sheet/AIAssistPresenter.h"
 #include "platform/AppIdentity.h"
 #include "platform/MemoryPages.h"
 #include "platform/PreferencesStore.h"
@@ -60,9 +59,7 @@ int main(int argc, char *argv[])
     connectSessionToApplication(app, session);
     const QList<QUrl> launchFiles = filesFromCommandLine(argc, argv);
     QuitGuard quitGuard([] { QCoreApplication::quit(); });
-    RenamerViewParts parts = RenamerViewParts::standard();
-    parts.aiAssist = AIAssistPresenter::makeSheet;
-    WindowScene scene(session, quitGuard, isRunningTests(), std::move(parts));
+    WindowScene scene(session, quitGuard, isRunningTests(), applicationWindowParts());
 
     // The files wait in the intake until the window has registered as their receiver.
     FileIntake::shared().deliver(launchFiles);

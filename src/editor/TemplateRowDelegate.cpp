@@ -1,6 +1,6 @@
 #include "editor/TemplateRowDelegate.h"
 
-#include "editor/SymbolIcon.h"
+#include "window/SymbolIcons.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -198,10 +198,9 @@ void TemplateRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setFont(exampleFont());
     painter->drawText(layout.before, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, layout.beforeText);
     const QColor arrowColor = tertiary(primary);
-    const QPixmap arrow = SymbolIcon::tinted(QStringLiteral("go-next-symbolic"), layout.arrow.width(), arrowColor,
-                                             painter->device()->devicePixelRatioF());
+    const QIcon arrow = SymbolIcons::icon(QStringLiteral("arrow.right"), arrowColor);
     if (!arrow.isNull()) {
-        painter->drawPixmap(layout.arrow.topLeft(), arrow);
+        arrow.paint(painter, layout.arrow);
     } else {
         painter->setPen(arrowColor);
         painter->drawText(layout.arrow, Qt::AlignCenter, QStringLiteral("\u2192"));

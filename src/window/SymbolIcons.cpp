@@ -35,7 +35,7 @@ const QHash<QString, QString> &symbolMap()
         {QStringLiteral("line.3.horizontal"), QStringLiteral("list-drag-handle")},
         {QStringLiteral("sidebar.trailing"), QStringLiteral("sidebar-show-right")},
         {QStringLiteral("sparkles"), QStringLiteral(":/window/symbols/sparkles.svg")},
-        {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-continuous")},
+        {QStringLiteral("square.stack.3d.up"), QStringLiteral("view-list-ordered")},
         {QStringLiteral("rectangle.stack"), QStringLiteral("view-paged")},
         {QStringLiteral("list.bullet.rectangle"), QStringLiteral("view-list-bullet")},
         {QStringLiteral("text.cursor"), QStringLiteral("insert-text")},
@@ -203,10 +203,13 @@ void ensureIconTheme()
         return;
     done = true;
     const QString adwaita = QStringLiteral("Adwaita");
+    // "hicolor" is what Qt reports on an X server without a desktop: the base theme that
+    // every theme inherits, which holds no symbolic icons. It counts as no theme.
+    const auto unset = [](const QString &theme) { return theme.isEmpty() || theme == u"hicolor"; };
     // A theme that lacks a symbolic icon falls back to Adwaita for it.
-    if (QIcon::fallbackThemeName().isEmpty())
+    if (unset(QIcon::fallbackThemeName()))
         QIcon::setFallbackThemeName(adwaita);
-    if (!QIcon::themeName().isEmpty())
+    if (!unset(QIcon::themeName()))
         return;
     const QString system = QStringLiteral("/usr/share/icons");
     QStringList paths = QIcon::themeSearchPaths();

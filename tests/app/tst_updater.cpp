@@ -221,7 +221,9 @@ private slots:
         QVERIFY2(result.message().contains(QStringLiteral("not a secure (https) address")), qPrintable(result.message()));
         QTest::qWait(200);
         QCOMPARE(server.requestedPaths, QList<QByteArray>{"/away"});
-        QCOMPARE(server.connections, before + 1);
+        // The request for /away may reuse the connection of the first check (keep-alive),
+        // so it opens at most one; none is opened to the address it was sent on to.
+        QVERIFY(server.connections <= before + 1);
     }
 
     // Plain http is refused without the test option, before anything is sent.

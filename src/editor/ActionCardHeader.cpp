@@ -1,0 +1,95 @@
+#include "editor/ActionCardHeader.h"
+
+#include "window/Colors.h"
+#include "window/SymbolIcons.h"
+#include "window/TextStyles.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QToolButton>
+
+ActionCardHeader::ActionCardHeader(const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("actionCardHeader"));
+    setToolTip(QStringLiteral("Drag to reorder, or right-click for Move Up / Move Down"));
+    setCursor(Qt::OpenHandCursor);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+
+    auto *handle = new QLabel(this);
+    handle->setObjectName(QStringLiteral("dragHandle"));
+    const QColor handleColor = Colors::withOpacity(Colors::secondaryText(palette()), 0.6);
+    handle->setPixmap(SymbolIcons::icon(QStringLiteral("line.3.horizontal"), handleColor).pixmap(16, 16));
+    handle->setAccessibleName(QStringLiteral("Reorder this action"));
+    row->addWidget(handle);
+
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("actionTitle"));
+    TextStyles::apply(m_title, TextStyle::headline);
+    row->addWidget(m_title);
+    row->addStretch(1);
+
+    m_delete = new QToolButton(this);
+    m_delete->setObjectName(QStringLiteral("deleteAction"));
+    m_delete->setIcon(SymbolIcons::icon(QStringLiteral("trash"), Colors::secondaryText(palette())));
+    m_delete->setAutoRaise(true);
+    m_delete->setToolTip(QStringLiteral("Remove this action"));
+    m_delete->setAccessibleName(QStringLiteral("Remove this action"));
+    m_delete->setCursor(Qt::ArrowCursor);
+    row->addWidget(m_delete);
+
+    m_menu = new QMenu(this);
+}
+
+void ActionCardHeader::setTitle(const QString &title)
+{
+    if (m_title->text() != title)
+        m_title->setText(title);
+}
+
+QString ActionCardHeader::title() const
+{
+    return m_title->text();
+}
+
+void ActionCardHeader::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressedAt = event->position().toPoint();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void ActionCardHeader::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_pressedAt || !(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    if ((event->position().toPoint() - *m_pressedAt).manhattanLength() < QApplication::startDragDistance())
+        return;
+    m_pressedAt.reset();
+    // The drag runs its own loop; the card stays alive through it (cards are only ever
+    // deleted later), and this header may be moved elsewhere when it returns.
+    if (m_startDrag)
+        m_startDrag();
+}
+
+void ActionCardHeader::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_pressedAt.reset();
+    QWidget::mouseReleaseEvent(event);
+}
+
+void ActionCardHeader::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_menu->popup(event->globalPos());
+    event->accept();
+}

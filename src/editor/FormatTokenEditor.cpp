@@ -1,0 +1,120 @@
+#include "editor/FormatTokenEditor.h"
+#include "editor/MenuText.h"
+
+#include "editor/TokenFieldStandIn.h"
+#include "model/AINaming.h"
+#include "window/Colors.h"
+#include "window/SymbolIcons.h"
+#include "window/TextStyles.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QToolButton *menuButton(const QString &text, const QString &symbol, QMenu *menu, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setText(text);
+    button->setIcon(SymbolIcons::icon(symbol));
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    return button;
+}
+
+} // namespace
+
+FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> menu, const QString &hint,
+                                     const QList<FormatPreset> &presets, QWidget *parent)
+    : QWidget(parent), m_menu(std::move(menu)), m_presets(presets)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+
+    if (!hint.isEmpty()) {
+        auto *hintLabel = new QLabel(hint, this);
+        hintLabel->setObjectName(QStringLiteral("formatHint"));
+        hintLabel->setWordWrap(true);
+        TextStyles::apply(hintLabel, TextStyle::caption);
+        Colors::useSecondaryText(hintLabel);
+        column->addWidget(hintLabel);
+    }
+
+    m_field = new TokenFieldStandIn(this);
+    column->addWidget(m_field);
+    connect(m_field, &TokenFieldStandIn::tokensEdited, this, &FormatTokenEditor::tokensEdited);
+
+    auto *menus = new QHBoxLayout;
+    menus->setContentsMargins(0, 0, 0, 0);
+    menus->setSpacing(18);
+    m_addFieldMenu = new QMenu(this);
+    // Built when it opens: whether "AI Name" is offered can change at any time.
+    connect(m_addFieldMenu, &QMenu::aboutToShow, this, &FormatTokenEditor::fillAddFieldMenu);
+    fillAddFieldMenu();
+    menus->addWidget(menuButton(QStringLiteral("Add Field"), QStringLiteral("plus"), m_addFieldMenu, this));
+
+    if (!m_presets.isEmpty()) {
+        m_startFromMenu = new QMenu(this);
+        for (const FormatPreset &preset : std::as_const(m_presets)) {
+            m_startFromMenu->addAction(menuText(preset.menuTitle()), this, [this, preset] { emit presetChosen(preset); });
+        }
+        QToolButton *startFrom =
+            menuButton(QStringLiteral("Start From"), QStringLiteral("text.badge.star"), m_startFromMenu, this);
+        startFrom->setToolTip(QStringLiteral("Replace the format with a ready-made one, then change it as you like."));
+        menus->addWidget(startFrom);
+    }
+    menus->addStretch(1);
+    column->addLayout(menus);
+}
+
+Format FormatTokenEditor::tokens() const
+{
+    return m_field->tokens();
+}
+
+void FormatTokenEditor::setTokens(const Format &tokens)
+{
+    m_field->setTokens(tokens);
+}
+
+void FormatTokenEditor::insertField(const QString &fieldName)
+{
+    // The field writes its own tokens when it could use its caret.
+    if (m_field->insertAtCaret(fieldName))
+        return;
+    Format tokens = m_field->tokens();
+    tokens.append(FormatToken::metadata(fieldName));
+    // Shown once the owner has stored them and shows them back.
+    emit tokensEdited(tokens);
+}
+
+void FormatTokenEditor::fillAddFieldMenu()
+{
+    // Submenus belong to the menu, not to their items: clear() alone would keep them.
+    for (QAction *item : m_addFieldMenu->actions())
+        delete item->menu();
+    m_addFieldMenu->clear();
+    const QList<TokenFieldMenuItem> items = m_menu ? m_menu() : QList<TokenFieldMenuItem>();
+    bool groupSeen = false;
+    for (const TokenFieldMenuItem &item : items) {
+        if (item.kind == TokenFieldMenuItem::Kind::group) {
+            if (!groupSeen)
+                m_addFieldMenu->addSeparator();
+            groupSeen = true;
+            QMenu *submenu = m_addFieldMenu->addMenu(menuText(item.text));
+            for (const QString &name : item.fieldNames)
+                submenu->addAction(menuText(name), this, [this, name] { insertField(name); });
+            continue;
+        }
+        if (item.text == AINaming::tokenName())
+            m_addFieldMenu->addSeparator();
+        const QString name = item.text;
+        m_addFieldMenu->addAction(menuText(name), this, [this, name] { insertField(name); });
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "model/FormatPreset.h"
+#include "model/FormatToken.h"
+#include "model/TokenFieldMenuItem.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QMenu;
+class QToolButton;
+class TokenFieldStandIn;
+
+// Edits a format: an optional hint line, the token field, the "Add Field" menu that puts
+// a field at the caret (at the end when the field has no caret), and, when presets are
+// given, the "Start From" menu that replaces the whole format with a ready-made one.
+//
+// The editor owns no format: it shows what setTokens gives it and reports every change
+// the user makes with tokensEdited; a chosen preset is reported with presetChosen and
+// applied by the owner.
+class FormatTokenEditor final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `menu` gives the items of the Add Field menu; it is asked each time the menu opens,
+    // so that items that come and go (a language model starting) are current.
+    FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> menu, const QString &hint,
+                      const QList<FormatPreset> &presets, QWidget *parent = nullptr);
+
+    Format tokens() const;
+    // Shows these tokens; the field is left alone when it shows them already.
+    void setTokens(const Format &tokens);
+
+    // Puts a field at the token field's caret, or after the last token when the field
+    // cannot, and reports the new tokens.
+    void insertField(const QString &fieldName);
+
+    QMenu *addFieldMenu() const { return m_addFieldMenu; }
+    // Null without presets.
+    QMenu *startFromMenu() const { return m_startFromMenu; }
+    TokenFieldStandIn *tokenField() const { return m_field; }
+
+signals:
+    void tokensEdited(const Format &tokens);
+    void presetChosen(const FormatPreset &preset);
+
+private:
+    void fillAddFieldMenu();
+
+    std::function<QList<TokenFieldMenuItem>()> m_menu;
+    QList<FormatPreset> m_presets;
+    TokenFieldStandIn *m_field = nullptr;
+    QMenu *m_addFieldMenu = nullptr;
+    QMenu *m_startFromMenu = nullptr;
+};

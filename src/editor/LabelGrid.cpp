@@ -1,0 +1,48 @@
+#include "editor/LabelGrid.h"
+
+#include "window/Colors.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+namespace LabelGrid {
+
+QGridLayout *make(QWidget *host)
+{
+    auto *grid = new QGridLayout(host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(8);
+    grid->setColumnStretch(1, 1);
+    return grid;
+}
+
+QLabel *addRow(QGridLayout *grid, const QString &text, QWidget *control, Width width)
+{
+    // Counted here: an empty grid reports one row.
+    const int row = grid->property("qvRows").toInt();
+    grid->setProperty("qvRows", row + 1);
+    auto *label = new QLabel(text);
+    Colors::useSecondaryText(label);
+    label->setBuddy(control);
+    grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
+    if (width == Width::stretch)
+        grid->addWidget(control, row, 1, Qt::AlignVCenter);
+    else
+        grid->addWidget(control, row, 1, Qt::AlignLeft | Qt::AlignVCenter);
+    if (control->accessibleName().isEmpty()) {
+        QString name = text;
+        if (name.endsWith(u':'))
+            name.chop(1);
+        control->setAccessibleName(name);
+    }
+    return label;
+}
+
+void setRowVisible(QLabel *label, QWidget *control, bool visible)
+{
+    label->setVisible(visible);
+    control->setVisible(visible);
+}
+
+} // namespace LabelGrid

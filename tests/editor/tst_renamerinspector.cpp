@@ -1,0 +1,466 @@
+// The renamer inspector on the real controller: which content it shows, its Add Action
+// item, how cards are kept, moved, dragged and deleted, and the window it sits in.
+#include "InspectorFixture.h"
+#include "editor/ActionCardHeader.h"
+#include "editor/ActionDrag.h"
+#include "editor/ActionDropZone.h"
+#include "editor/AddActionMenu.h"
+#include "model/ActionVocabulary.h"
+#include "session/LoadedListFixture.h"
+#include "support/AccessibilityAudit.h"
+#include "window/WindowFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using Content = RenamerInspectorView::Content;
+
+QStringList menuTexts(const QMenu *menu)
+{
+    QStringList texts;
+    for (const QAction *action : menu->actions())
+        texts.append(action->isSeparator() ? QStringLiteral("-") : action->text().replace(QStringLiteral("&&"), QStringLiteral("&")));
+    return texts;
+}
+
+const QStringList addActionTitles{"Custom Format", "Find & Replace",    "Music Tags",        "Image Info",
+                                  "Date",          "Sequence Number",   "Change Case",       "Add Prefix",
+                                  "Add Suffix",    "Set Extension",     "Remove Characters", "Insert Characters"};
+
+QMimeData *payload(const QByteArray &bytes)
+{
+    auto *data = new QMimeData;
+    data->setData(ActionDrag::mimeType(), bytes);
+    return data;
+}
+
+} // namespace
+
+class TestRenamerInspector : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void content_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<Content>("content");
+        QTest::addColumn<int>("zones");
+        QTest::addColumn<bool>("addActionEnabled");
+        QTest::newRow("no renamer") << "none" << Content::hint << 0 << false;
+        QTest::newRow("unknown renamer selected") << "unknown" << Content::hint << 0 << true;
+        QTest::newRow("no actions") << "empty" << Content::emptyState << 0 << true;
+        QTest::newRow("one action") << "one" << Content::actionList << 2 << true;
+        QTest::newRow("three actions") << "three" << Content::actionList << 4 << true;
+    }
+
+    // The content follows the selection; the toolbar item follows the selected id alone,
+    // and always lists the twelve kinds in the same order.
+    void content()
+    {
+        QFETCH(QString, setup);
+        QFETCH(Content, content);
+        QFETCH(int, zones);
+        QFETCH(bool, addActionEnabled);
+        QList<RenameAction> actions;
+        if (setup == "one")
+            actions = {findAction("a")};
+        else if (setup == "three")
+            actions = {findAction("a"), findAction("b"), findAction("c")};
+        Inspecting s(actions);
+        if (setup == "none")
+            s.model->selectRenamer(std::nullopt);
+        else if (setup == "unknown")
+            s.model->selectRenamer(QStringLiteral("no such renamer"));
+
+        QCOMPARE(s.inspector->content(), content);
+        QCOMPARE(s.inspector->dropZones().size(), zones);
+        QCOMPARE(s.inspector->cards().size(), qMax(0, zones - 1));
+        QAction *item = s.inspector->addActionItem();
+        QCOMPARE(item->isEnabled(), addActionEnabled);
+        QCOMPARE(item->text(), QStringLiteral("Add Action"));
+        QCOMPARE(menuTexts(item->menu()), addActionTitles);
+        if (content == Content::hint) {
+            QVERIFY(s.inspector->findChild<QLabel *>("selectHint")->isVisibleTo(s.inspector.get()));
+            QVERIFY(!s.inspector->findChild<QWidget *>("nextRoundHint")->isVisibleTo(s.inspector.get()));
+        }
+        // With one action, neither move is offered.
+        if (setup == "one")
+            QVERIFY(!s.card(0)->moveUpAction()->isEnabled() && !s.card(0)->moveDownAction()->isEnabled());
+
+        // Choosing a kind adds it to the selected renamer, or nothing when none is found.
+        item->menu()->actions().at(1)->trigger();
+        if (setup == "none" || setup == "unknown") {
+            QCOMPARE(s.renamer().actions.size(), 0);
+        } else {
+            QCOMPARE(s.renamer().actions.size(), actions.size() + 1);
+            QCOMPARE(s.renamer().actions.last().type, RenameActionType::replace);
+            QCOMPARE(s.inspector->content(), Content::actionList);
+            QCOMPARE(s.inspector->dropZones().size(), actions.size() + 2);
+        }
+    }
+
+    // After Keep Files in List the column names the renamer just used, twice; selecting it
+    // again shows its actions.
+    void nextRoundHint()
+    {
+        LoadedList list;
+        RenamerInspectorView inspector(*list.model, {});
+        makeFiles(list.path(), {"a.txt"});
+        list.load(list.path());
+        list.model->rename();
+        list.t.runner->runAll();
+        list.model->keepFilesInList();
+        list.t.runner->runAll();
+
+        QCOMPARE(inspector.content(), Content::hint);
+        QVERIFY(!inspector.findChild<QLabel *>("selectHint")->isVisibleTo(&inspector));
+        QCOMPARE(inspector.findChild<QLabel *>("nextRoundTitle")->text(),
+                 QStringLiteral("Choose a renamer for the next round"));
+        QCOMPARE(inspector.findChild<QLabel *>("nextRoundText")->text(),
+                 QStringLiteral("These files were just renamed with \u201Cr\u201D. Pick another renamer in the sidebar, "
+                                "or select \u201Cr\u201D again to apply it once more."));
+        list.model->selectRenamer(QStringLiteral("r"));
+        QCOMPARE(inspector.content(), Content::actionList);
+        QCOMPARE(inspector.cards().size(), 1);
+    }
+
+    // Each common start adds one action of its kind and shows it at once.
+    void commonStarts()
+    {
+        const QList<RenameActionType> kinds{RenameActionType::replace, RenameActionType::sequence,
+                                            RenameActionType::customFormat};
+        for (qsizetype i = 0; i < kinds.size(); ++i) {
+            Inspecting s(QList<RenameAction>{});
+            const QList<QPushButton *> starts = s.inspector->findChildren<QPushButton *>("commonStart");
+            QCOMPARE(starts.size(), 3);
+            QCOMPARE(starts.at(i)->text().replace(QStringLiteral("&&"), QStringLiteral("&")),
+                     RenameActionTypes::title(kinds.at(i)));
+            QTest::mouseClick(starts.at(i), Qt::LeftButton);
+            QCOMPARE(s.renamer().actions.size(), 1);
+            QCOMPARE(s.renamer().actions.first().type, kinds.at(i));
+            QCOMPARE(s.inspector->content(), Content::actionList);
+            QCOMPARE(s.cards().size(), 1);
+        }
+        Inspecting s(QList<RenameAction>{});
+        auto *add = s.inspector->findChild<QPushButton *>("emptyStateAddAction");
+        QCOMPARE(menuTexts(add->menu()), addActionTitles);
+    }
+
+    // Cards are kept per renamer and action: an edit, an added action or a move reuses
+    // them; another renamer (a duplicate too, whose actions have the same ids) gets its own.
+    void cardsAreKeptAndReplaced()
+    {
+        Inspecting s({findAction("a"), findAction("b")});
+        const QList<ActionCard *> before = s.cards();
+        s.model->addAction(RenameActionType::sequence);
+        QCOMPARE(s.cards().mid(0, 2), before);
+        s.model->moveAction(s.renamer().actions.at(0).id, 2);
+        QCOMPARE(s.cards().mid(0, 2), (QList<ActionCard *>{before.at(1), before.at(0)}));
+
+        QPointer<ActionCard> old(before.at(0));
+        s.model->duplicateRenamer(QStringLiteral("r"));
+        QCOMPARE(s.cards().size(), 3);
+        QVERIFY(!s.cards().contains(old.data()));
+        QVERIFY(old);               // not deleted inside the controller's signal
+        QVERIFY(old->isHidden());
+        settle();
+        QVERIFY(!old);
+        QCOMPARE(s.cards().at(1)->actionID(), s.renamer().actions.at(1).id);
+    }
+
+    void moveUpDown_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("first down") << 0 << false << true << "bac";
+        QTest::newRow("middle down") << 1 << false << true << "acb";
+        QTest::newRow("last up") << 2 << true << true << "acb";
+        QTest::newRow("middle up") << 1 << true << true << "bac";
+        QTest::newRow("first up") << 0 << true << false << "abc";
+        QTest::newRow("last down") << 2 << false << false << "abc";
+    }
+
+    void moveUpDown()
+    {
+        QFETCH(int, card);
+        QFETCH(bool, up);
+        QFETCH(bool, enabled);
+        QFETCH(QString, order);
+        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
+        const QList<ActionCard *> before = s.cards();
+        QAction *move = up ? s.card(card)->moveUpAction() : s.card(card)->moveDownAction();
+        QCOMPARE(move->isEnabled(), enabled);
+        QVERIFY(s.card(card)->header()->contextMenu()->actions().contains(move));
+        move->trigger();
+        QCOMPARE(s.order(), order);
+        // The same cards, in the new order.
+        QString shown;
+        for (ActionCard *c : s.cards()) {
+            QVERIFY(before.contains(c));
+            shown += s.model->actionBinding("r", c->actionID()).get().find.value_or(QString());
+        }
+        QCOMPARE(shown, order);
+        QCOMPARE(s.cards().first()->moveUpAction()->isEnabled(), false);
+        QCOMPARE(s.cards().last()->moveDownAction()->isEnabled(), false);
+        QCOMPARE(s.cards().at(1)->moveUpAction()->isEnabled(), true);
+    }
+
+    // Move Up and Move Down also answer their keys from any control of the card.
+    void moveFromTheKeyboard()
+    {
+        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
+        QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
+        QWidget *field = controlNamed<QLineEdit>(s.card(0), "Find");
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(s.order(), QStringLiteral("bac"));
+        QTest::keyClick(field, Qt::Key_Down, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(s.order(), QStringLiteral("bca"));
+        QVERIFY(field->hasFocus());
+        QTest::keyClick(field, Qt::Key_Up, Qt::AltModifier | Qt::ShiftModifier);
+        QCOMPARE(s.order(), QStringLiteral("bac"));
+    }
+
+    void drop_data()
+    {
+        QTest::addColumn<int>("card");
+        QTest::addColumn<int>("zone");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("first to the end") << 0 << 3 << "bca";
+        QTest::newRow("last to the start") << 2 << 0 << "cab";
+        QTest::newRow("first below the second") << 0 << 2 << "bac";
+        QTest::newRow("onto the zone above itself") << 1 << 1 << "abc";
+        QTest::newRow("onto the zone below itself") << 1 << 2 << "abc";
+    }
+
+    // A drop moves the action on the next loop turn, with the zone's index as the
+    // insertion offset; the cards stay the same.
+    void drop()
+    {
+        QFETCH(int, card);
+        QFETCH(int, zone);
+        QFETCH(QString, order);
+        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
+        const QList<ActionCard *> before = s.cards();
+        ActionCard *dragged = s.card(card);
+        std::unique_ptr<QMimeData> data(ActionDrag::mimeData(dragged->actionID()));
+        QVERIFY(s.inspector->dragEntered(zone, data.get(), dragged->header()));
+        QCOMPARE(s.inspector->dropIndex(), zone);
+        QVERIFY(s.inspector->dropped(zone, data.get(), dragged->header()));
+        QCOMPARE(s.inspector->dropIndex(), std::nullopt);
+        QCOMPARE(s.order(), QStringLiteral("abc"));
+        settle();
+        QCOMPARE(s.order(), order);
+        for (ActionCard *c : s.cards())
+            QVERIFY(before.contains(c));
+        QCOMPARE(s.cards().size(), 3);
+    }
+
+    // The drag carries the id alone, in upper case, under the private type.
+    void dragPayload()
+    {
+        const QUuid id = QUuid::createUuid();
+        std::unique_ptr<QMimeData> data(ActionDrag::mimeData(id));
+        QCOMPARE(data->formats(), QStringList{"application/x-quorvantile.action"});
+        QCOMPARE(data->data(ActionDrag::mimeType()), id.toString(QUuid::WithoutBraces).toUpper().toUtf8());
+        QCOMPARE(ActionDrag::actionID(data.get()), id);
+    }
+
+    // Only the zone under the drag is highlighted: leaving a zone after entering the next
+    // keeps the new one; a drag that ends without a drop leaves none.
+    void dragHighlight()
+    {
+        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
+        ActionCardHeader *source = s.card(0)->header();
+        std::unique_ptr<QMimeData> data(ActionDrag::mimeData(s.card(0)->actionID()));
+        QSignalSpy changes(s.inspector.get(), &RenamerInspectorView::dropIndexChanged);
+        s.inspector->dragEntered(1, data.get(), source);
+        s.inspector->dragEntered(2, data.get(), source);
+        s.inspector->dragLeft(1);
+        QCOMPARE(s.inspector->dropIndex(), 2);
+        for (ActionDropZone *zone : s.inspector->dropZones())
+            QCOMPARE(zone->isHighlighted(), zone->index() == 2);
+        QCOMPARE(changes.size(), 2);
+
+        // A real drag from the header; without a drag service here it ends at once, as a
+        // cancelled one does.
+        const QPoint from = source->rect().center();
+        QMouseEvent press(QEvent::MouseButtonPress, from, source->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(source, &press);
+        const QPoint to = from + QPoint(0, QApplication::startDragDistance() + 4);
+        QMouseEvent move(QEvent::MouseMove, to, source->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(source, &move);
+        QCOMPARE(s.inspector->dropIndex(), std::nullopt);
+        settle();
+        QCOMPARE(s.order(), QStringLiteral("abc"));
+    }
+
+    void dropRefusals_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("another program") << "foreign" << false;
+        QTest::newRow("files") << "files" << false;
+        QTest::newRow("no uuid") << "bad uuid" << true;
+        QTest::newRow("not utf-8") << "bad utf8" << true;
+        QTest::newRow("action of no renamer") << "unknown id" << true;
+        QTest::newRow("card of the renamer left") << "duplicate" << false;
+    }
+
+    // Nothing but a card of the renamer shown is taken, and nothing but a valid id of one
+    // of its actions moves anything.
+    void dropRefusals()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, taken);
+        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
+        QPointer<ActionCardHeader> source = s.card(0)->header();
+        std::unique_ptr<QMimeData> data;
+        if (kind == "foreign") {
+            data.reset(ActionDrag::mimeData(s.card(0)->actionID()));
+            source = nullptr;
+        } else if (kind == "files") {
+            data = std::make_unique<QMimeData>();
+            data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
+        } else if (kind == "bad uuid") {
+            data.reset(payload("not a uuid"));
+        } else if (kind == "bad utf8") {
+            data.reset(payload(QByteArray("\xff\xfe\x80", 3)));
+        } else if (kind == "unknown id") {
+            data.reset(ActionDrag::mimeData(QUuid::createUuid()));
+        } else if (kind == "duplicate") {
+            // The copy holds actions with the same ids; a card of the original still
+            // waiting to be deleted must not move them.
+            data.reset(ActionDrag::mimeData(s.card(0)->actionID()));
+            s.model->duplicateRenamer(QStringLiteral("r"));
+            QVERIFY(source);
+        }
+        const QString copyID = s.model->selectedRenamerID().value();
+        QCOMPARE(s.inspector->dragEntered(3, data.get(), source), taken);
+        QCOMPARE(s.inspector->dropIndex().has_value(), taken);
+        QCOMPARE(s.inspector->dropped(3, data.get(), source), taken);
+        QCOMPARE(s.inspector->dropIndex(), std::nullopt);
+        const int generation = s.model->previewGeneration();
+        settle();
+        QCOMPARE(s.order(), QStringLiteral("abc"));
+        for (const RenameSequence &renamer : s.model->renamers()) {
+            QCOMPARE(renamer.actions.first().find, std::optional<QString>("a"));
+            QCOMPARE(renamer.actions.last().find, std::optional<QString>("c"));
+        }
+        QCOMPARE(s.model->previewGeneration(), generation);
+        QCOMPARE(s.model->selectedRenamerID(), copyID);
+    }
+
+    void deleteAction_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("selectOtherDuringAlert");
+        QTest::addColumn<QString>("order");
+        QTest::newRow("delete") << true << false << "ac";
+        QTest::newRow("cancel") << false << false << "abc";
+        QTest::newRow("renamer changed while asking") << true << true << "abc";
+    }
+
+    // The trash button asks with the action's texts and key in the standard store, and
+    // removes the action only on yes and only from the renamer it was asked for. The card
+    // outlives its own click (checked under the address sanitizer).
+    void deleteAction()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, selectOtherDuringAlert);
+        QFETCH(QString, order);
+        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
+        s.answer = answer;
+        if (selectOtherDuringAlert)
+            s.duringAlert = [&s] { s.model->duplicateRenamer(QStringLiteral("r")); };
+        QPointer<ActionCard> card = s.card(1);
+        QTest::mouseClick(card->header()->deleteButton(), Qt::LeftButton);
+
+        QCOMPARE(s.confirmations.size(), 1);
+        const ConfirmationCall call = s.confirmations.first();
+        QCOMPARE(call.message, QStringLiteral("Delete action?"));
+        QCOMPARE(call.informativeText, QStringLiteral("Are you sure you want to delete this action?"));
+        QCOMPARE(call.key, QStringLiteral("SuppressDeleteActionConfirmation"));
+        QCOMPARE(call.store, s.t.store);
+        QCOMPARE(s.order(), order);
+        for (const RenameSequence &renamer : s.model->renamers())
+            QCOMPARE(renamer.actions.size(), order.size());
+        settle();
+        QCOMPARE(card.isNull(), order.size() == 2 || selectOtherDuringAlert);
+        if (!selectOtherDuringAlert)
+            QCOMPARE(s.cards().size(), order.size());
+    }
+
+    // In the window: the item sits on the toolbar as a menu button, every control of the
+    // column has a name for screen readers, and the pictures of it when asked for.
+    void inTheWindow()
+    {
+        RenameAction custom = RenameAction::makeAction(RenameActionType::customFormat);
+        custom.format = {FormatToken::metadata("Year"), FormatToken::literal("-"), FormatToken::metadata("Month"),
+                         FormatToken::literal(" "), FormatToken::metadata("File Name")};
+        RenameAction replace = findAction("IMG_");
+        replace.replace = QStringLiteral("Photo ");
+        WindowFixture f;
+        const QString id = f.model().newRenamer(QStringLiteral("Holiday photos"));
+        for (RenameActionType type :
+             {RenameActionType::customFormat, RenameActionType::replace, RenameActionType::sequence,
+              RenameActionType::convertCase})
+            f.model().addAction(type);
+        const RenameSequence renamer = *f.model().selectedRenamer();
+        custom.id = renamer.actions.at(0).id;
+        replace.id = renamer.actions.at(1).id;
+        f.model().actionBinding(id, custom.id).set(custom);
+        f.model().actionBinding(id, replace.id).set(replace);
+
+        RenamerViewParts parts = f.parts();
+        parts.inspector = RenamerInspectorView::column([](auto &&...) { return false; });
+        MainWindow &window = f.open(parts);
+        auto *inspector = window.findChild<RenamerInspectorView *>();
+        QVERIFY(inspector);
+        QToolBar *toolBar = f.view().toolBar();
+        QVERIFY(toolBar->actions().contains(inspector->addActionItem()));
+        auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(inspector->addActionItem()));
+        QVERIFY(button);
+        QCOMPARE(button->popupMode(), QToolButton::InstantPopup);
+        QTRY_VERIFY(toolBar->isVisible());
+
+        QCOMPARE(inspector->cards().size(), 4);
+        QCOMPARE(unnamedControls(inspector).join(u' '), QString());
+        saveScreenshot(&window, QStringLiteral("inspector-cards"));
+        inspector->findChild<QScrollArea *>("actionList")->ensureWidgetVisible(inspector->cards().last());
+        saveScreenshot(&window, QStringLiteral("inspector-cards-lower"));
+
+        std::unique_ptr<QMimeData> data(ActionDrag::mimeData(inspector->cards().at(0)->actionID()));
+        inspector->dragEntered(2, data.get(), inspector->cards().at(0)->header());
+        saveScreenshot(&window, QStringLiteral("inspector-zone-2"));
+        inspector->dragLeft(2);
+
+        f.model().newRenamer(QStringLiteral("Empty"));
+        QCOMPARE(inspector->content(), Content::emptyState);
+        QCOMPARE(unnamedControls(inspector).join(u' '), QString());
+        saveScreenshot(&window, QStringLiteral("inspector-empty"));
+
+        f.model().selectRenamer(std::nullopt);
+        QVERIFY(!button->isEnabled());
+        saveScreenshot(&window, QStringLiteral("inspector-no-renamer"));
+    }
+};
+
+QTEST_MAIN(TestRenamerInspector)
+#include "tst_renamerinspector.moc"
