@@ -3,6 +3,7 @@
 #include "LaunchArguments.h"
 #include "ShellServices.h"
 #include "TestHost.h"
+#include "WindowParts.h"
 #include "WindowScene.h"
 #include "ai/LocalModelServices.h"
 #include "platform/AppIdentity.h"
@@ -59,7 +60,7 @@ int main(int argc, char *argv[])
     connectSessionToApplication(app, session);
     const QList<QUrl> launchFiles = filesFromCommandLine(argc, argv);
     QuitGuard quitGuard([] { QCoreApplication::quit(); });
-    WindowScene scene(session, quitGuard, isRunningTests());
+    WindowScene scene(session, quitGuard, isRunningTests(), applicationWindowParts());
 
     // The files wait in the intake until the window has registered as their receiver.
     FileIntake::shared().deliver(launchFiles);

@@ -159,6 +159,11 @@ void SidebarDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModel
     // Commits go to the controller from the field's own callback.
 }
 
+bool SidebarDelegate::eventFilter(QObject *, QEvent *)
+{
+    return false;
+}
+
 void SidebarDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                                            const QModelIndex &index) const
 {
@@ -174,5 +179,5 @@ void SidebarDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVi
     QStyle *style = widget ? widget->style() : QApplication::style();
     QRect text = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
     text.setRight(option.rect.right() - headerHPadding);
-    editor->setGeometry(text.adjusted(-2, 2, 0, -2));
+    editor->setGeometry(text.adjusted(2, 2, 0, -2));
 }

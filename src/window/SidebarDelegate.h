@@ -32,6 +32,11 @@ public:
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const override;
 
+protected:
+    // The name field handles its own keys and focus (Return, Escape, leaving it); the
+    // delegate's usual filter would close it on Escape by moving the focus, which commits.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     struct FolderLayout
     {

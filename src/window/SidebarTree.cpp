@@ -11,10 +11,41 @@
 #include <QDrag>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
 
 #include <limits>
+
+namespace {
+
+// Draws the drop line in the accent colour, and no frame around a folder header: the
+// header's own highlight shows that the drop goes into it.
+class DropIndicatorStyle final : public QProxyStyle
+{
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget) const override
+    {
+        if (element != PE_IndicatorItemViewItemDrop) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        if (option->rect.height() > 0)
+            return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QPen pen(option->palette.color(QPalette::Active, QPalette::Highlight), 2);
+        pen.setCapStyle(Qt::RoundCap);
+        painter->setPen(pen);
+        const int y = option->rect.top();
+        painter->drawLine(option->rect.left() + 4, y, option->rect.right() - 4, y);
+        painter->restore();
+    }
+};
+
+} // namespace
 
 SidebarTree::SidebarTree(RenamerView &view, QWidget *parent) : QTreeView(parent), m_view(view)
 {
@@ -38,6 +69,9 @@ SidebarTree::SidebarTree(RenamerView &view, QWidget *parent) : QTreeView(parent)
     setAcceptDrops(true);
     setDropIndicatorShown(true);
     setDefaultDropAction(Qt::MoveAction);
+    auto *style = new DropIndicatorStyle;
+    style->setParent(this);
+    setStyle(style);
 
     m_model = new SidebarModel(view.model(), this);
     // Setting the model announces an empty selection, which is not the user's.
