@@ -115,6 +115,13 @@ Qt::ItemFlags SidebarModel::flags(const QModelIndex &index) const
     return Qt::NoItemFlags;
 }
 
+QVariant SidebarModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return QStringLiteral("Renamers");
+    return QAbstractItemModel::headerData(section, orientation, role);
+}
+
 SidebarModel::Kind SidebarModel::kindOf(const QModelIndex &index)
 {
     return Kind(index.data(KindRole).toInt());

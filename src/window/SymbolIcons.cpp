@@ -200,10 +200,13 @@ void ensureIconTheme()
         return;
     done = true;
     const QString adwaita = QStringLiteral("Adwaita");
+    // "hicolor" is what Qt reports on a bare X server: the base theme, which holds the
+    // icons of applications and none of the symbols, so it counts as no theme.
+    const QString hicolor = QStringLiteral("hicolor");
     // A theme that lacks a symbolic icon falls back to Adwaita for it.
-    if (QIcon::fallbackThemeName().isEmpty())
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == hicolor)
         QIcon::setFallbackThemeName(adwaita);
-    if (!QIcon::themeName().isEmpty())
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != hicolor)
         return;
     const QString system = QStringLiteral("/usr/share/icons");
     QStringList paths = QIcon::themeSearchPaths();

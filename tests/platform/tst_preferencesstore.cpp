@@ -1,11 +1,16 @@
 #include "platform/Plist.h"
 #include "platform/PreferencesStore.h"
+#include "platform/StoredBool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+
+Q_DECLARE_METATYPE(std::optional<bool>)
 
 class TestPreferencesStore : public QObject
 {
@@ -86,6 +91,37 @@ private slots:
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), oldBytes);
+    }
+
+    // Flags written by other programs or older versions read leniently; what cannot be
+    // read as a flag is no flag, so the caller's default holds.
+    void flagsReadLeniently_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<std::optional<bool>>("flag");
+        QTest::newRow("absent") << QVariant() << std::optional<bool>();
+        QTest::newRow("true") << QVariant(true) << std::optional(true);
+        QTest::newRow("false") << QVariant(false) << std::optional(false);
+        QTest::newRow("1") << QVariant(1) << std::optional(true);
+        QTest::newRow("0") << QVariant(qlonglong(0)) << std::optional(false);
+        QTest::newRow("0.5") << QVariant(0.5) << std::optional(true);
+        QTest::newRow("text yes") << QVariant(QStringLiteral(" Yes ")) << std::optional(true);
+        QTest::newRow("text no") << QVariant(QStringLiteral("no")) << std::optional(false);
+        QTest::newRow("text FALSE") << QVariant(QStringLiteral("FALSE")) << std::optional(false);
+        QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << std::optional(false);
+        QTest::newRow("text 2") << QVariant(QStringLiteral("2")) << std::optional(true);
+        QTest::newRow("other text") << QVariant(QStringLiteral("maybe")) << std::optional<bool>();
+        QTest::newRow("a list") << QVariant(QStringList{"true"}) << std::optional<bool>();
+    }
+
+    void flagsReadLeniently()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(std::optional<bool>, flag);
+        PreferencesStore store;
+        if (stored.isValid())
+            store.setValue(QStringLiteral("Flag"), stored);
+        QCOMPARE(storedBool(store, QStringLiteral("Flag")), flag);
     }
 };
 

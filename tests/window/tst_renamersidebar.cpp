@@ -71,8 +71,8 @@ private slots:
         InlineNameField *field = openField(f);
         QVERIFY(field);
         QCOMPARE(field->text(), QStringLiteral("New Renamer"));
-        QVERIFY(field->hasFocus());
         saveScreenshot(f.sidebar(), QStringLiteral("sidebar-name-field"));
+        QVERIFY(field->hasFocus());
 
         QTest::keyClicks(field, QStringLiteral("Holiday"));
         QTest::keyClick(field, commit ? Qt::Key_Return : Qt::Key_Escape);
