@@ -7,9 +7,6 @@
 
 #include "window/MainWindow.h"
 
-// The parts of the application's window: those the window library builds, with the
-// editor's inspector in the middle column.
-RenamerViewParts applicationWindowParts();
 class QuitGuard;
 class RenamePreviewViewModel;
 

@@ -3,6 +3,7 @@
 #include "LaunchArguments.h"
 #include "ShellServices.h"
 #include "TestHost.h"
+#include "WindowParts.h"
 #include "WindowScene.h"
 #include "ai/LocalModelServices.h"
 #include "platform/AppIdentity.h"

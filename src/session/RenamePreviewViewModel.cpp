@@ -2,6 +2,7 @@
 
 #include "engine/FolderAccessManager.h"
 #include "platform/PreferencesStore.h"
+#include "platform/StoredBool.h"
 #include "platform/Text.h"
 #include "session/ScanSettingKeys.h"
 #include "session/ThreadPoolTaskRunner.h"
@@ -10,35 +11,6 @@
 #include <QPointer>
 
 namespace {
-
-// Stored flags are read leniently: a number counts as non-zero, text as "true"/"yes"/a
-// non-zero number. Anything else reads as no flag.
-std::optional<bool> storedBool(const PreferencesStore &store, const QString &key)
-{
-    const QVariant value = store.value(key);
-    switch (value.typeId()) {
-    case QMetaType::Bool:
-        return value.toBool();
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return value.toDouble() != 0;
-    case QMetaType::QString: {
-        const QString text = value.toString().trimmed().toLower();
-        if (text == QLatin1String("true") || text == QLatin1String("yes"))
-            return true;
-        if (text == QLatin1String("false") || text == QLatin1String("no"))
-            return false;
-        bool ok = false;
-        const double number = text.toDouble(&ok);
-        if (ok)
-            return number != 0;
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
 
 // The notice for a preferences file that its store could not read when it opened it (too
 // large, damaged, or not readable at all), naming where the file is now; none when the

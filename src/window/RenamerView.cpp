@@ -8,6 +8,7 @@
 #include "window/FileIntake.h"
 #include "window/MenuBridge.h"
 #include "window/SheetSlot.h"
+#include "window/SidebarActions.h"
 #include "window/StatusAlert.h"
 
 #include <QDialog>
@@ -98,6 +99,8 @@ RenamerView::RenamerView(RenamePreviewViewModel &model, RenamerViewParts parts, 
     connect(m_preferences.get(), &PreferenceNotifier::showPreviewPaneChanged, this, &RenamerView::showPreviewPaneChanged);
     connect(this, &RenamerView::selectedRowsChanged, this, &RenamerView::publishMenuValues);
     updateContentTitle();
+
+    m_sidebarActions = new SidebarActions(*this);
 
     // The columns last: they may read anything above.
     m_sidebarColumn->setContent(buildColumn(m_parts.sidebar));

@@ -20,6 +20,7 @@ class QSplitter;
 class QToolBar;
 class RenamePreviewViewModel;
 class SheetSlot;
+class SidebarActions;
 class StatusAlert;
 
 // The whole content of the main window: the renamer sidebar, the actions of the selected
@@ -115,6 +116,9 @@ public:
     // The values the menu bar reads while this window is active.
     FileSelectionCommand fileSelectionCommand();
     SidebarCommands sidebarCommands();
+    // New Renamer (Ctrl+N), New Folder (Ctrl+Shift+N) and the two sheets of the sidebar
+    // as actions, made once: the sidebar and the menu bar share these objects.
+    SidebarActions *sidebarActions() const { return m_sidebarActions; }
 
     // --- the frame ------------------------------------------------------------------------
     // The column hosts. Their content comes from RenamerViewParts and can be swapped with
@@ -180,6 +184,7 @@ private:
     ColumnPane *m_detailColumn = nullptr;
     QToolBar *m_toolBar = nullptr;
     StatusAlert *m_statusAlert = nullptr;
+    SidebarActions *m_sidebarActions = nullptr;
     SheetSlot *m_renameFromList = nullptr;
     SheetSlot *m_templateGallery = nullptr;
     SheetSlot *m_aiAssist = nullptr;

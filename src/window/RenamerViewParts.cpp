@@ -1,37 +1,27 @@
 #include "window/RenamerViewParts.h"
 
+#include "platform/PreferenceNotifier.h"
 #include "session/RenamePreviewViewModel.h"
-#include "window/AlertText.h"
-#include "window/RenamerListStandIn.h"
+#include "window/DeletionConfirmer.h"
+#include "window/RenamerSidebar.h"
 #include "window/RenamerView.h"
 
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 
 namespace {
 
-// Asks before a renamer is deleted; the editor's confirmation, with its "Don't ask again"
-// box, takes this place in the application.
-void askBeforeDeletingRenamer(RenamerView &view, const QString &renamerID)
+// Asks before a renamer is deleted, unless the user chose not to be asked, and deletes it.
+void confirmAndDeleteRenamer(RenamerView &view, const QString &renamerID)
 {
-    const std::optional<QString> name = view.model().renamerName(renamerID);
-    if (!name)
-        return;
-    auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Delete Renamer"), QString(), QMessageBox::NoButton,
-                                &view);
-    AlertText::setText(box, QStringLiteral("Delete \u201C") + *name + QStringLiteral("\u201D?"));
-    AlertText::setInformativeText(box, QStringLiteral("The renamer and its actions will be removed."));
-    QPushButton *remove = box->addButton(QStringLiteral("Delete"), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<RenamerView> target(&view);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [target, remove, renamerID](QAbstractButton *clicked) {
-        if (clicked == remove && target)
-            target->model().deleteRenamer(renamerID);
-    });
-    box->open();
+    const QString name = view.model().renamerName(renamerID).value_or(QString());
+    // The alert runs its own event loop: the window may go meanwhile, its store may not.
+    const std::shared_ptr<PreferencesStore> store = view.preferences().store();
+    QPointer<RenamerView> alive(&view);
+    const bool confirmed = DeletionConfirmer::confirm(QStringLiteral("Delete \u201C") + name + QStringLiteral("\u201D?"),
+                                                      QStringLiteral("The renamer and its actions will be removed."),
+                                                      DeletionConfirmer::deleteRenamerKey, *store, &view);
+    if (confirmed && alive)
+        alive->model().deleteRenamer(renamerID);
 }
 
 } // namespace
@@ -39,7 +29,7 @@ void askBeforeDeletingRenamer(RenamerView &view, const QString &renamerID)
 RenamerViewParts RenamerViewParts::standard()
 {
     RenamerViewParts parts;
-    parts.sidebar = [](RenamerView &view) { return new RenamerListStandIn(view); };
-    parts.confirmDeleteRenamer = askBeforeDeletingRenamer;
+    parts.sidebar = [](RenamerView &view) { return new RenamerSidebar(view); };
+    parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
     return parts;
 }

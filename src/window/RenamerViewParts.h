@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class FileIntake;
 class MenuBridge;
@@ -46,6 +48,12 @@ struct RenamerViewParts
     // when the user agrees or chose not to be asked. Used by the sidebar, its Delete key
     // and the menu bar.
     std::function<void(RenamerView &view, const QString &renamerID)> confirmDeleteRenamer;
+    // Opens the export panel for the renamers with these ids (none: all renamers), each
+    // with its sidebar folder's name when includeFolders, proposing suggestedName as the
+    // file name. Used by the sidebar's Export… and Export Folder….
+    std::function<void(RenamerView &view, const std::optional<QStringList> &renamerIDs, bool includeFolders,
+                       const QString &suggestedName)>
+        presentExportPanel;
     // Builds the preview pane that the files pane shows beside or below the list.
     std::function<QWidget *(RenamerView &view)> previewPane;
 
@@ -54,7 +62,7 @@ struct RenamerViewParts
     FileIntake *fileIntake = nullptr;
     MenuBridge *menuBridge = nullptr;
 
-    // The parts the window library builds itself, with stand-ins where the real part
-    // is still to come.
+    // The parts the window library builds itself: the renamer sidebar and the confirmed
+    // deletion of a renamer.
     static RenamerViewParts standard();
 };

@@ -16,8 +16,9 @@
 // palette's text colour of the moment (dimmed when disabled, the highlighted-text
 // colour when selected), or in a fixed colour given by the caller.
 //
-// Without a desktop (offscreen, a bare X server) no icon theme is set at all; the first
-// use then falls back to the Adwaita theme under /usr/share/icons.
+// Without a desktop (offscreen, a bare X server) no icon theme is set, or only the base
+// theme "hicolor" without symbols; the first use then falls back to the Adwaita theme
+// under /usr/share/icons.
 namespace SymbolIcons {
 
 // The freedesktop icon name for a symbol, or the resource path of its bundled drawing;

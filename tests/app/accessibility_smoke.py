@@ -80,7 +80,9 @@ def check_window(app):
     if sidebar is None or files is None:
         raise LookupError("columns found: %r" % sorted(by_name))
 
-    renamers = next((n for n in walk(sidebar) if role(n) == pyatspi.ROLE_LIST and n.name == "Renamers"), None)
+    # The renamers and their folders: a tree whose cells are the rows.
+    list_roles = (pyatspi.ROLE_LIST, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE)
+    renamers = next((n for n in walk(sidebar) if role(n) in list_roles and n.name == "Renamers"), None)
     if renamers is None:
         raise LookupError("no list of renamers in the sidebar")
     chosen = [item.name for item in children(renamers)

@@ -1,5 +1,6 @@
 #include "platform/Plist.h"
 #include "platform/PreferencesStore.h"
+#include "platform/StoredBool.h"
 #include "support/ReplacementCounter.h"
 
 #include <QDir>
@@ -9,8 +10,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
 #include <thread>
 #include <vector>
+
+Q_DECLARE_METATYPE(std::optional<bool>)
 
 class TestPreferencesStore : public QObject
 {
@@ -172,6 +176,37 @@ private slots:
         const PreferencesStore again(path);
         for (int t = 0; t < 4; ++t)
             QCOMPARE(again.value(QStringLiteral("k%1").arg(t)).toInt(), 199);
+    }
+
+    // Flags written by other programs or older versions read leniently; what cannot be
+    // read as a flag is no flag, so the caller's default holds.
+    void flagsReadLeniently_data()
+    {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<std::optional<bool>>("flag");
+        QTest::newRow("absent") << QVariant() << std::optional<bool>();
+        QTest::newRow("true") << QVariant(true) << std::optional(true);
+        QTest::newRow("false") << QVariant(false) << std::optional(false);
+        QTest::newRow("1") << QVariant(1) << std::optional(true);
+        QTest::newRow("0") << QVariant(qlonglong(0)) << std::optional(false);
+        QTest::newRow("0.5") << QVariant(0.5) << std::optional(true);
+        QTest::newRow("text yes") << QVariant(QStringLiteral(" Yes ")) << std::optional(true);
+        QTest::newRow("text no") << QVariant(QStringLiteral("no")) << std::optional(false);
+        QTest::newRow("text FALSE") << QVariant(QStringLiteral("FALSE")) << std::optional(false);
+        QTest::newRow("text 0") << QVariant(QStringLiteral("0")) << std::optional(false);
+        QTest::newRow("text 2") << QVariant(QStringLiteral("2")) << std::optional(true);
+        QTest::newRow("other text") << QVariant(QStringLiteral("maybe")) << std::optional<bool>();
+        QTest::newRow("a list") << QVariant(QStringList{"true"}) << std::optional<bool>();
+    }
+
+    void flagsReadLeniently()
+    {
+        QFETCH(QVariant, stored);
+        QFETCH(std::optional<bool>, flag);
+        PreferencesStore store;
+        if (stored.isValid())
+            store.setValue(QStringLiteral("Flag"), stored);
+        QCOMPARE(storedBool(store, QStringLiteral("Flag")), flag);
     }
 };
 

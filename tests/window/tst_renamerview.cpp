@@ -2,7 +2,8 @@
 #include "support/AccessibilityAudit.h"
 #include "window/ColumnPane.h"
 #include "window/ColumnWidths.h"
-#include "window/RenamerListStandIn.h"
+#include "window/SidebarModel.h"
+#include "window/SidebarTree.h"
 #include "window/StatusAlert.h"
 
 #include <QDialog>
@@ -230,20 +231,20 @@ private slots:
         QTRY_VERIFY(!f.view().showTemplates());
     }
 
-    // The stand-in sidebar selects through the controller, a loop turn after the click.
+    // The sidebar selects through the controller, a loop turn after the click.
     void sidebarSelectsThroughTheController()
     {
         WindowFixture f;
         f.model().newRenamer(QStringLiteral("Second"));
         f.model().selectRenamer(QStringLiteral("r"));
         f.open();
-        auto *list = f.view().sidebarColumn()->findChild<RenamerListStandIn *>();
-        QVERIFY(list);
-        QCOMPARE(list->count(), 2);
-        QCOMPARE(list->selectedItems().first()->text(), QStringLiteral("r"));
+        auto *tree = f.view().sidebarColumn()->findChild<SidebarTree *>();
+        QVERIFY(tree);
+        QCOMPARE(tree->model()->rowCount(), 2);
+        QCOMPARE(tree->selectionModel()->selectedRows().first().data().toString(), QStringLiteral("r"));
 
-        const QRect second = list->visualItemRect(list->item(1));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+        const QRect second = tree->visualRect(tree->model()->index(1, 0));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, second.center());
         QCOMPARE(f.model().selectedRenamerIDText(), QStringLiteral("r"));
         QTRY_COMPARE(f.model().selectedRenamer()->name, QStringLiteral("Second"));
         QCOMPARE(f.view().contentColumn()->title(), QStringLiteral("Second"));

@@ -10,7 +10,7 @@
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileIntake.h"
 #include "window/MenuBridge.h"
-#include "window/RenamerListStandIn.h"
+#include "window/SidebarTree.h"
 #include "window/RenamerView.h"
 
 #include <QApplication>
@@ -108,9 +108,14 @@ struct ViewFixture
     QStringList sidebarNames() const
     {
         QStringList names;
-        auto *list = view->findChild<RenamerListStandIn *>();
-        for (int i = 0; list && i < list->count(); ++i)
-            names.append(list->item(i)->text());
+        const auto *tree = view->findChild<SidebarTree *>();
+        const QAbstractItemModel *rows = tree ? tree->model() : nullptr;
+        for (int i = 0; rows && i < rows->rowCount(); ++i) {
+            const QModelIndex entry = rows->index(i, 0);
+            names.append(entry.data().toString());
+            for (int j = 0; j < rows->rowCount(entry); ++j)
+                names.append(rows->index(j, 0, entry).data().toString());
+        }
         return names;
     }
 };
