@@ -2,6 +2,7 @@
 
 #include "session/RenamePreviewViewModel.h"
 #include "window/AlertText.h"
+#include "window/FileList.h"
 #include "window/RenamerListStandIn.h"
 #include "window/RenamerView.h"
 
@@ -40,6 +41,8 @@ RenamerViewParts RenamerViewParts::standard()
 {
     RenamerViewParts parts;
     parts.sidebar = [](RenamerView &view) { return new RenamerListStandIn(view); };
+    // The file list with empty slots for its filter bar, notices and status bar.
+    parts.filesPane = [](RenamerView &view) { return new FileList(view); };
     parts.confirmDeleteRenamer = askBeforeDeletingRenamer;
     return parts;
 }
