@@ -438,7 +438,12 @@ void FileTable::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Typing a name's first letters finds its row; the selection follows.
+    const int before = currentIndex().row();
     QTableView::keyPressEvent(event);
+    const int after = currentIndex().row();
+    if (after >= 0 && after != before && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        clickRow(after, {});
 }
 
 // --- the row menu ----------------------------------------------------------------------------

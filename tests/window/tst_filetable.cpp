@@ -3,6 +3,7 @@
 #include "support/AccessibilityAudit.h"
 #include "window/FileListActions.h"
 #include "window/InlineNameField.h"
+#include "window/NewNameCell.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QToolTip>
 
 namespace {
 
@@ -518,6 +520,7 @@ private slots:
         QTest::newRow("page down") << K{{Qt::Key_PageDown, 0}} << QStringList{"e.jpg"} << 4;
         QTest::newRow("ctrl down moves only") << K{{Qt::Key_Down, Qt::ControlModifier}} << QStringList{"b.txt"} << 2;
         QTest::newRow("select all") << K{{Qt::Key_A, Qt::ControlModifier}} << fiveFiles << 1;
+        QTest::newRow("typing finds a name") << K{{Qt::Key_D, 0}} << QStringList{"d.jpg"} << 3;
     }
     void keys()
     {
@@ -770,6 +773,30 @@ private slots:
         QCOMPARE(f.tableModel().data(f.tableModel().index(0, 2)).toString(), QStringLiteral("Calculating\u2026"));
         f.settle();
         QTRY_VERIFY(!f.table->isAnimatingPendingRows());
+    }
+
+    // The help texts over the new names: the marker's own, or the name's.
+    void helpTexts()
+    {
+        TableFixture f(QStringList{});
+        RenameRow typedNumbered = craftedRow(QStringLiteral("a.jpg"), QStringLiteral("Beach 2.jpg"));
+        typedNumbered.isManualName = true;
+        typedNumbered.isDuplicate = true;
+        RenameRow hidden = craftedRow(QStringLiteral("b.jpg"), QStringLiteral("b.jpg"));
+        hidden.nameProblem = RenameEngine::UnusableName::hidden;
+        ControllerTestAccess::setRows(f.model(), {typedNumbered, hidden, craftedRow("c.jpg", "d.jpg")});
+        QApplication::processEvents();
+        const auto helpAt = [&f](int row, int x) {
+            const QRect cell = f.table->visualRect(f.tableModel().index(row, FileTableModel::NewNameColumn));
+            const QPoint at(cell.x() + x, cell.center().y());
+            QHelpEvent event(QEvent::ToolTip, at, f.table->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(f.table->viewport(), &event);
+            return event.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QCOMPARE(helpAt(0, 4), QStringLiteral("You typed this name. Right-click and choose Use Renamer's Name to switch back."));
+        QCOMPARE(helpAt(0, 60), QStringLiteral("This name was already taken, so a number was added"));
+        QCOMPARE(helpAt(1, 60), unusableNameReason(RenameEngine::UnusableName::hidden));
+        QCOMPARE(helpAt(2, 30), QString());
     }
 
     // A screen reader finds every cell's text: the names, the badge and the new names.
