@@ -200,10 +200,13 @@ void ensureIconTheme()
         return;
     done = true;
     const QString adwaita = QStringLiteral("Adwaita");
+    // "hicolor" is only the base that every theme inherits, with hardly an icon of its
+    // own: it is what Qt names when a bare X server has no desktop settings.
+    const auto unset = [](const QString &theme) { return theme.isEmpty() || theme == QLatin1String("hicolor"); };
     // A theme that lacks a symbolic icon falls back to Adwaita for it.
-    if (QIcon::fallbackThemeName().isEmpty())
+    if (unset(QIcon::fallbackThemeName()))
         QIcon::setFallbackThemeName(adwaita);
-    if (!QIcon::themeName().isEmpty())
+    if (!unset(QIcon::themeName()))
         return;
     const QString system = QStringLiteral("/usr/share/icons");
     QStringList paths = QIcon::themeSearchPaths();
