@@ -58,6 +58,11 @@ QList<RenameRow> renamed(QList<RenameRow> rows, const QString &newPrefix)
     return rows;
 }
 
+QList<RenameRow> renamedB(const QList<RenameRow> &rows)
+{
+    return renamed(rows, QStringLiteral("B "));
+}
+
 QList<RenameRow> reversed(const QList<RenameRow> &rows)
 {
     return QList<RenameRow>(rows.crbegin(), rows.crend());
@@ -156,26 +161,26 @@ private slots:
     void refresh()
     {
         QFETCH(int, count);
-        refreshCase(count, false);
+        alternate(count, false, renamedB);
     }
     void refreshSelected_data() { sizes(); }
     void refreshSelected()
     {
         QFETCH(int, count);
-        refreshCase(count, true);
+        alternate(count, true, renamedB);
     }
 
     void resort_data() { sizes(); }
     void resort()
     {
         QFETCH(int, count);
-        resortCase(count, false);
+        alternate(count, false, reversed);
     }
     void resortSelected_data() { sizes(); }
     void resortSelected()
     {
         QFETCH(int, count);
-        resortCase(count, true);
+        alternate(count, true, reversed);
     }
 
     // The controller's own share of a refresh and of a re-sort: setRows without a table.
@@ -193,7 +198,7 @@ private slots:
         QFETCH(int, count);
         QFETCH(bool, reorder);
         const QList<RenameRow> a = makeRows(count, QStringLiteral("A "));
-        const QList<RenameRow> b = reorder ? reversed(a) : renamed(a, QStringLiteral("B "));
+        const QList<RenameRow> b = reorder ? reversed(a) : renamedB(a);
         Bench bench(a, false);
         bool flip = false;
         QBENCHMARK {
@@ -203,28 +208,12 @@ private slots:
     }
 
 private:
-    void refreshCase(int count, bool selectedAndEditing)
+    // Alternates the controller between the rows and `other` (new names, or another
+    // order), painting after each change.
+    void alternate(int count, bool selectedAndEditing, QList<RenameRow> (*other)(const QList<RenameRow> &))
     {
         const QList<RenameRow> a = makeRows(count, QStringLiteral("A "));
-        const QList<RenameRow> b = renamed(a, QStringLiteral("B "));
-        Bench bench(a);
-        if (selectedAndEditing)
-            bench.selectHalfAndEdit();
-        bool flip = false;
-        QBENCHMARK {
-            flip = !flip;
-            ControllerTestAccess::setRows(*bench.model, flip ? b : a);
-            bench.paint();
-        }
-        if (selectedAndEditing && !bench.table->newNameEditor())
-            qFatal("the editor closed");
-        bench.reportViewShare(QTest::currentDataTag());
-    }
-
-    void resortCase(int count, bool selectedAndEditing)
-    {
-        const QList<RenameRow> a = makeRows(count, QStringLiteral("A "));
-        const QList<RenameRow> b = reversed(a);
+        const QList<RenameRow> b = other(a);
         Bench bench(a);
         if (selectedAndEditing)
             bench.selectHalfAndEdit();

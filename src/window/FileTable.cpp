@@ -228,37 +228,36 @@ void FileTable::placeNoMatchOverlay()
 
 // --- pending names ----------------------------------------------------------------------------
 
+QList<int> FileTable::pendingRowsInSight() const
+{
+    QList<int> pending;
+    const int count = m_model->rowCount();
+    if (count == 0 || !isVisible())
+        return pending;
+    const int first = std::max(0, rowAt(0));
+    const int lastInSight = rowAt(viewport()->height() - 1);
+    const int last = lastInSight < 0 ? count - 1 : lastInSight;
+    for (int row = first; row <= last; ++row) {
+        if (m_model->rowAt(row).isNamePending)
+            pending.append(row);
+    }
+    return pending;
+}
+
 void FileTable::updatePendingAnimation()
 {
-    const int count = m_model->rowCount();
-    bool pendingInSight = false;
-    if (count > 0 && isVisible()) {
-        const int first = std::max(0, rowAt(0));
-        const int last = rowAt(viewport()->height() - 1) < 0 ? count - 1 : rowAt(viewport()->height() - 1);
-        for (int row = first; row <= last && !pendingInSight; ++row)
-            pendingInSight = m_model->rowAt(row).isNamePending;
-    }
-    if (pendingInSight && !m_spinnerTimer.isActive())
-        m_spinnerTimer.start();
-    else if (!pendingInSight)
+    if (pendingRowsInSight().isEmpty())
         m_spinnerTimer.stop();
+    else if (!m_spinnerTimer.isActive())
+        m_spinnerTimer.start();
 }
 
 void FileTable::stepSpinner()
 {
-    const int count = m_model->rowCount();
-    bool pendingInSight = false;
-    if (count > 0 && isVisible()) {
-        const int first = std::max(0, rowAt(0));
-        const int last = rowAt(viewport()->height() - 1) < 0 ? count - 1 : rowAt(viewport()->height() - 1);
-        for (int row = first; row <= last; ++row) {
-            if (!m_model->rowAt(row).isNamePending)
-                continue;
-            pendingInSight = true;
-            viewport()->update(visualRect(m_model->index(row, FileTableModel::BadgeColumn)));
-        }
-    }
-    if (!pendingInSight)
+    const QList<int> pending = pendingRowsInSight();
+    for (int row : pending)
+        viewport()->update(visualRect(m_model->index(row, FileTableModel::BadgeColumn)));
+    if (pending.isEmpty())
         m_spinnerTimer.stop();
 }
 

@@ -85,6 +85,8 @@ private:
     bool navigate(QKeyEvent *event);
     // Opens, moves or closes the editor to match the view's editingNewNameID.
     void showEditingRow();
+    // The rows in sight whose names are still pending (a page: about twenty rows).
+    QList<int> pendingRowsInSight() const;
     void updatePendingAnimation();
     void stepSpinner();
     void updateNoMatchOverlay();

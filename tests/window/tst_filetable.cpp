@@ -1,3 +1,4 @@
+#include "CraftedRow.h"
 #include "FileTableFixture.h"
 #include "app/UrlSink.h"
 #include "support/AccessibilityAudit.h"
@@ -18,17 +19,6 @@
 namespace {
 
 const QStringList fiveFiles = {"a.txt", "b.txt", "c.jpg", "d.jpg", "e.jpg"};
-
-RenameRow craftedRow(const QString &oldName, const QString &newName)
-{
-    RenameRow row;
-    row.id = QUuid::createUuid();
-    row.oldName = oldName;
-    row.newName = newName;
-    row.proposedName = newName;
-    row.url = QUrl::fromLocalFile(QStringLiteral("/tmp/") + oldName);
-    return row;
-}
 
 QStringList menuTitles(QMenu *menu)
 {

@@ -1,20 +1,7 @@
+#include "CraftedRow.h"
 #include "window/NewNameCell.h"
 
 #include <QTest>
-
-namespace {
-
-RenameRow row(const QString &oldName, const QString &newName)
-{
-    RenameRow r;
-    r.id = QUuid::createUuid();
-    r.oldName = oldName;
-    r.newName = newName;
-    r.proposedName = newName;
-    return r;
-}
-
-} // namespace
 
 Q_DECLARE_METATYPE(RenameRow)
 Q_DECLARE_METATYPE(NewNameCell::State)
@@ -72,14 +59,14 @@ private slots:
         using T = NewNameCell::Tone;
         const QString missingYear = QStringLiteral("This file has no Year.");
 
-        RenameRow pending = row("a.jpg", "");
+        RenameRow pending = craftedRow("a.jpg", "");
         pending.isNamePending = true;
         QTest::newRow("pending") << pending << false << S::pending << "Calculating\u2026" << T::secondary << false
                                  << false << "" << "" << "" << "Calculating\u2026";
         QTest::newRow("editing wins over pending, starts from the old name")
             << pending << true << S::editing << "a.jpg" << T::primary << false << false << "" << "" << "" << "";
 
-        RenameRow skippedEmpty = row("a.jpg", "a.jpg");
+        RenameRow skippedEmpty = craftedRow("a.jpg", "a.jpg");
         skippedEmpty.isSkippedForMissingInfo = true;
         skippedEmpty.rejectedName = QString();
         skippedEmpty.missingInfo = {"Year"};
@@ -96,13 +83,13 @@ private slots:
             << "minus.circle" << missingYear + " It will be skipped." << missingYear + " It will be skipped."
             << "Skipped. " + missingYear;
 
-        RenameRow blank = row("a.jpg", "a.jpg");
+        RenameRow blank = craftedRow("a.jpg", "a.jpg");
         blank.nameProblem = RenameEngine::UnusableName::blank;
         const QString blankReason = unusableNameReason(RenameEngine::UnusableName::blank);
         QTest::newRow("blank without refused name") << blank << false << S::unusable << "(blank name)" << T::secondary
                                                     << true << false << "exclamationmark.triangle.fill" << blankReason
                                                     << blankReason << "Skipped. " + blankReason;
-        RenameRow hidden = row("a.jpg", "a.jpg");
+        RenameRow hidden = craftedRow("a.jpg", "a.jpg");
         hidden.nameProblem = RenameEngine::UnusableName::hidden;
         hidden.rejectedName = QStringLiteral(".a.jpg");
         const QString hiddenReason = unusableNameReason(RenameEngine::UnusableName::hidden);
@@ -110,7 +97,7 @@ private slots:
                                                        << true << false << "exclamationmark.triangle.fill"
                                                        << hiddenReason << hiddenReason << "Skipped. " + hiddenReason;
 
-        RenameRow typedNumbered = row("a.jpg", "Beach 2.jpg");
+        RenameRow typedNumbered = craftedRow("a.jpg", "Beach 2.jpg");
         typedNumbered.isManualName = true;
         typedNumbered.isDuplicate = true;
         typedNumbered.missingInfo = {"Year"};
@@ -119,17 +106,17 @@ private slots:
             << "You typed this name. Right-click and choose Use Renamer's Name to switch back."
             << "This name was already taken, so a number was added" << "Beach 2.jpg";
 
-        RenameRow missing = row("a.jpg", "Unknown.jpg");
+        RenameRow missing = craftedRow("a.jpg", "Unknown.jpg");
         missing.missingInfo = {"Year"};
         QTest::newRow("stand-in for missing information")
             << missing << false << S::name << "Unknown.jpg" << T::primary << false << true << "questionmark.circle"
             << missingYear + " The new name uses a stand-in." << "" << "Unknown.jpg";
 
         QTest::newRow("unchanged name is faint and regular")
-            << row("a.jpg", "a.jpg") << false << S::name << "a.jpg" << T::faint << false << false << "" << "" << ""
+            << craftedRow("a.jpg", "a.jpg") << false << S::name << "a.jpg" << T::faint << false << false << "" << "" << ""
             << "a.jpg";
         QTest::newRow("will rename: primary, medium")
-            << row("a.jpg", "b.jpg") << false << S::name << "b.jpg" << T::primary << false << true << "" << "" << ""
+            << craftedRow("a.jpg", "b.jpg") << false << S::name << "b.jpg" << T::primary << false << true << "" << "" << ""
             << "b.jpg";
     }
     void cell()
@@ -150,10 +137,10 @@ private slots:
 
     void markerLabels()
     {
-        RenameRow typed = row("a.jpg", "b.jpg");
+        RenameRow typed = craftedRow("a.jpg", "b.jpg");
         typed.isManualName = true;
         QCOMPARE(newNameCell(typed, false).markerAccessibleText, QStringLiteral("Typed by hand"));
-        RenameRow missing = row("a.jpg", "b.jpg");
+        RenameRow missing = craftedRow("a.jpg", "b.jpg");
         missing.missingInfo = {"Year", "Month"};
         QCOMPARE(newNameCell(missing, false).markerAccessibleText, QStringLiteral("This file has no Year or Month."));
     }
