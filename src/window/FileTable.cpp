@@ -373,6 +373,21 @@ void FileTable::mouseDoubleClickEvent(QMouseEvent *event)
 
 // --- keys -----------------------------------------------------------------------------------
 
+bool FileTable::event(QEvent *event)
+{
+    // Delete and F2 belong to the table while it has the focus, even where the window
+    // gives the same keys to a command (the menu's Remove Selected acts on no editor).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (plain && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_F2)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QTableView::event(event);
+}
+
 bool FileTable::navigate(QKeyEvent *event)
 {
     CursorAction action;

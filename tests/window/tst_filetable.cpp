@@ -453,13 +453,19 @@ private slots:
         QVERIFY(!f.table->newNameEditor());
     }
 
+    // Delete is the table's key, also where the window has a command on it.
     void deleteRemovesTheSelection()
     {
         TableFixture f;
+        QAction command(QStringLiteral("Command on Delete"));
+        command.setShortcut(Qt::Key_Delete);
+        QSignalSpy triggered(&command, &QAction::triggered);
+        f.window->addAction(&command);
         f.click(1);
         f.click(3, Qt::ControlModifier);
         f.table->setFocus();
         f.key(Qt::Key_Delete);
+        QCOMPARE(triggered.size(), 0);
         QVERIFY(f.view().selectedRows().isEmpty());
         f.settle();
         QCOMPARE(oldNames(f.model().rows()), QStringList({"a.txt", "c.txt", "e.txt"}));
