@@ -110,6 +110,11 @@ RenamerView::RenamerView(RenamePreviewViewModel &model, RenamerViewParts parts, 
 
 RenamerView::~RenamerView()
 {
+    // The columns go first, while the view's state is whole: an editor that is open in
+    // them ends, and reports to the view, as it goes.
+    delete m_splitter;
+    m_splitter = nullptr;
+    m_sidebarColumn = m_contentColumn = m_detailColumn = nullptr;
     if (m_publishedScene)
         menuBridge().withdraw(m_publishedScene);
 }

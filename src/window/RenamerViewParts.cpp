@@ -3,6 +3,7 @@
 #include "platform/PreferenceNotifier.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/DeletionConfirmer.h"
+#include "window/FileList.h"
 #include "window/RenamerSidebar.h"
 #include "window/RenamerView.h"
 
@@ -30,6 +31,8 @@ RenamerViewParts RenamerViewParts::standard()
 {
     RenamerViewParts parts;
     parts.sidebar = [](RenamerView &view) { return new RenamerSidebar(view); };
+    // The file list with empty slots for its filter bar, notices and status bar.
+    parts.filesPane = [](RenamerView &view) { return new FileList(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
     return parts;
 }

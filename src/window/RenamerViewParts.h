@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -56,6 +58,9 @@ struct RenamerViewParts
         presentExportPanel;
     // Builds the preview pane that the files pane shows beside or below the list.
     std::function<QWidget *(RenamerView &view)> previewPane;
+    // Shows files in the file preview ("Preview" in the file list's row menu, which is
+    // disabled while this is empty).
+    std::function<void(RenamerView &view, const QList<QUrl> &files)> previewFiles;
 
     // Where the view registers as the receiver of files from outside and publishes its
     // values for the menu bar; null means the shared instances.

@@ -20,7 +20,7 @@ const QHash<QString, QString> &symbolMap()
         // Toolbar, sidebar and editor controls.
         {QStringLiteral("plus"), QStringLiteral("list-add")},
         {QStringLiteral("minus"), QStringLiteral("list-remove")},
-        {QStringLiteral("minus.circle"), QStringLiteral("list-remove")},
+        {QStringLiteral("minus.circle"), QStringLiteral("action-unavailable")},
         {QStringLiteral("trash"), QStringLiteral("user-trash")},
         {QStringLiteral("pencil"), QStringLiteral("document-edit")},
         {QStringLiteral("arrow.up.arrow.down"), QStringLiteral("view-sort-ascending")},

@@ -2,11 +2,14 @@
 
 Finds the application and its window by their names, and the window's three columns:
 the sidebar ("Renamers", holding the list of renamers), the actions column (named after
-the renamer selected in that list) and the files column ("Preview"). Prints the
-accessible tree when something is missing. Exit code 0 when everything was found.
+the renamer selected in that list) and the files column ("Preview"), whose table of files
+("Files") shows every file of the folder given with --files, its current name in the
+first column and a new name in the third. Prints the accessible tree when something is
+missing. Exit code 0 when everything was found.
 """
 
 import argparse
+import os
 import sys
 import time
 
@@ -67,7 +70,33 @@ def role(node):
     return node.getRole()
 
 
-def check_window(app):
+def table_cells(table):
+    """The rows of the table as lists of cell names."""
+    try:
+        grid = table.queryTable()
+        return [[grid.getAccessibleAt(row, column).name for column in range(grid.nColumns)]
+                for row in range(grid.nRows)]
+    except NotImplementedError:
+        cells = [c.name for c in children(table) if c is not None and role(c) == pyatspi.ROLE_TABLE_CELL]
+        return [cells[i:i + 3] for i in range(0, len(cells), 3)]
+
+
+def check_files(files_column, folder):
+    table = next((n for n in walk(files_column) if role(n) == pyatspi.ROLE_TABLE and n.name == "Files"), None)
+    if table is None:
+        raise LookupError("no table of files in the files column")
+    rows = table_cells(table)
+    shown = sorted(row[0] for row in rows)
+    expected = sorted(os.listdir(folder))
+    if shown != expected:
+        raise LookupError("files in the table: %r, in the folder: %r" % (shown, expected))
+    unnamed = [row[0] for row in rows if len(row) < 3 or not row[2]]
+    if unnamed:
+        raise LookupError("rows without a new name: %r" % unnamed)
+    return rows
+
+
+def check_window(app, folder):
     frames = [n for n in children(app) if n is not None and role(n) == pyatspi.ROLE_FRAME]
     window = next((f for f in frames if f.name == WINDOW_TITLE), None)
     if window is None:
@@ -93,13 +122,15 @@ def check_window(app):
     if selected not in by_name:
         raise LookupError("no actions column named after the selected renamer %r; columns: %r"
                           % (selected, sorted(by_name)))
+    if folder:
+        check_files(files, folder)
     return window
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--files", help="the folder given to the application")
-    parser.parse_args()
+    arguments = parser.parse_args()
 
     app = None
     try:
@@ -107,7 +138,7 @@ def main():
         deadline = time.monotonic() + TIMEOUT_SECONDS
         while True:
             try:
-                check_window(app)
+                check_window(app, arguments.files)
                 break
             except LookupError:
                 if time.monotonic() > deadline:
@@ -118,7 +149,7 @@ def main():
         if app is not None:
             print("\n".join(describe(app)), file=sys.stderr)
         return 1
-    print("accessibility smoke test: the window and its three columns are there")
+    print("accessibility smoke test: the window, its three columns and the folder's files are there")
     return 0
 
 
