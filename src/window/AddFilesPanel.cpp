@@ -209,7 +209,8 @@ AddFilesPanel::AddFilesPanel(TaskRunner &tasks, const Choice &initial, QWidget *
     centred->addStretch(1);
 
     auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QDialogButtonBox::Cancel);
+    // Plain text buttons: some styles give the standard Cancel an icon and Add none.
+    buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     m_add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
     m_add->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,7 +1,9 @@
 #include "window/RenamerViewParts.h"
 
 #include "session/RenamePreviewViewModel.h"
+#include "window/AddFilesPanel.h"
 #include "window/AlertText.h"
+#include "window/RenameFromListSheet.h"
 #include "window/RenamerListStandIn.h"
 #include "window/RenamerView.h"
 
@@ -41,5 +43,7 @@ RenamerViewParts RenamerViewParts::standard()
     RenamerViewParts parts;
     parts.sidebar = [](RenamerView &view) { return new RenamerListStandIn(view); };
     parts.confirmDeleteRenamer = askBeforeDeletingRenamer;
+    parts.renameFromList = makeRenameFromListSheet;
+    parts.presentAddFilesPanel = ::presentAddFilesPanel;
     return parts;
 }

@@ -200,10 +200,13 @@ void ensureIconTheme()
         return;
     done = true;
     const QString adwaita = QStringLiteral("Adwaita");
+    // "hicolor" is the base every theme inherits, with next to no icons of its own; a
+    // bare X server reports it as the theme (and the fallback) when no desktop chose one.
+    const QString base = QStringLiteral("hicolor");
     // A theme that lacks a symbolic icon falls back to Adwaita for it.
-    if (QIcon::fallbackThemeName().isEmpty())
+    if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == base)
         QIcon::setFallbackThemeName(adwaita);
-    if (!QIcon::themeName().isEmpty())
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != base)
         return;
     const QString system = QStringLiteral("/usr/share/icons");
     QStringList paths = QIcon::themeSearchPaths();

@@ -15,8 +15,9 @@
 // palette's text colour of the moment (dimmed when disabled, the highlighted-text
 // colour when selected), or in a fixed colour given by the caller.
 //
-// Without a desktop (offscreen, a bare X server) no icon theme is set at all; the first
-// use then falls back to the Adwaita theme under /usr/share/icons.
+// Without a desktop (offscreen, a bare X server) no icon theme is set at all, or only the
+// nearly empty base theme "hicolor"; the first use then falls back to the Adwaita theme
+// under /usr/share/icons.
 namespace SymbolIcons {
 
 // The freedesktop icon name for a symbol; empty for a symbol the map does not know.
