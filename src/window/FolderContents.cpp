@@ -5,6 +5,8 @@
 #include "platform/NameCollator.h"
 #include "platform/NativePath.h"
 
+#include <QMimeDatabase>
+
 #include <algorithm>
 #include <cstring>
 #include <numeric>
@@ -21,7 +23,18 @@ bool isAscii(const QByteArray &bytes)
     return std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; });
 }
 
+qint64 millisecondsOf(const std::optional<QDateTime> &date)
+{
+    return date ? date->toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+}
+
 } // namespace
+
+QString iconExtension(const QString &displayName)
+{
+    const qsizetype dot = displayName.lastIndexOf(u'.');
+    return dot > 0 ? displayName.mid(dot + 1).toLower() : QString();
+}
 
 std::vector<int> nameRanks(const QList<QByteArray> &names)
 {
@@ -99,12 +112,13 @@ FolderContents FolderContents::read(const QByteArray &path, const CancelToken &c
         if (raw.status) {
             entry.isLink = raw.status->isSymlink;
             entry.isDirectory = raw.status->isDirectory;
-            entry.modified = raw.status->modified.value_or(QDateTime());
+            entry.modified = millisecondsOf(raw.status->modified);
             if (entry.isLink) {
                 // A link is listed as what it points to, when that can be reached.
                 if (const std::optional<FileStatus> target = FileStatus::read(childPath(contents.path, raw.name))) {
                     entry.isDirectory = target->isDirectory;
-                    entry.modified = target->modified.value_or(entry.modified);
+                    if (target->modified)
+                        entry.modified = millisecondsOf(target->modified);
                     if (!target->isDirectory)
                         entry.size = target->size;
                 }
@@ -118,5 +132,17 @@ FolderContents FolderContents::read(const QByteArray &path, const CancelToken &c
     if (cancel.isCancelled())
         return contents;
     contents.nameRank = nameRanks(names);
+
+    // One look-up per extension: a folder of photos asks once.
+    const QMimeDatabase types;
+    for (const FolderEntry &entry : std::as_const(contents.entries)) {
+        if (entry.isDirectory)
+            continue;
+        const QString extension = iconExtension(entry.displayName);
+        if (contents.iconNames.contains(extension))
+            continue;
+        const QMimeType type = types.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+        contents.iconNames.insert(extension, {type.iconName(), type.genericIconName()});
+    }
     return contents;
 }

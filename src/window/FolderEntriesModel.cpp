@@ -1,7 +1,7 @@
 #include "window/FolderEntriesModel.h"
 
+#include <QDateTime>
 #include <QLocale>
-#include <QMimeDatabase>
 
 #include <algorithm>
 #include <numeric>
@@ -44,28 +44,45 @@ void FolderEntriesModel::sort(int column, Qt::SortOrder order)
 
 void FolderEntriesModel::rebuildRows()
 {
+    // The order is made on small keys held side by side, never on the entries themselves:
+    // 100,000 of them sort in a few milliseconds.
+    struct Key
+    {
+        quint64 primary; // folders first, then the column's value
+        int rank;        // the name's place, for ties and for the name column
+        int entry;
+    };
     const QList<FolderEntry> &entries = m_contents.entries;
-    m_rows.clear();
-    m_rows.reserve(size_t(entries.size()));
-    for (int i = 0; i < entries.size(); ++i) {
-        if (m_showHidden || !entries[i].isHidden)
-            m_rows.push_back(i);
-    }
     const std::vector<int> &rank = m_contents.nameRank;
     const bool ascending = m_sortOrder == Qt::AscendingOrder;
-    // Folders first in either direction; then the column, then the name.
-    const auto before = [&](int a, int b) {
-        const FolderEntry &x = entries[a];
-        const FolderEntry &y = entries[b];
-        if (x.isDirectory != y.isDirectory)
-            return x.isDirectory;
-        if (m_sortColumn == sizeColumn && x.size != y.size)
-            return ascending ? x.size < y.size : y.size < x.size;
-        if (m_sortColumn == modifiedColumn && x.modified != y.modified)
-            return ascending ? x.modified < y.modified : y.modified < x.modified;
-        return ascending ? rank[size_t(a)] < rank[size_t(b)] : rank[size_t(b)] < rank[size_t(a)];
-    };
-    std::sort(m_rows.begin(), m_rows.end(), before);
+    constexpr quint64 fileBit = quint64(1) << 63;
+    constexpr quint64 valueMask = fileBit - 1;
+    std::vector<Key> keys;
+    keys.reserve(size_t(entries.size()));
+    for (int i = 0; i < entries.size(); ++i) {
+        const FolderEntry &entry = entries[i];
+        if (entry.isHidden && !m_showHidden)
+            continue;
+        // Each value fits in the 63 bits below the folder bit.
+        quint64 value = 0;
+        if (m_sortColumn == sizeColumn) {
+            value = quint64(std::max<qint64>(entry.size, -1) + 1);
+        } else if (m_sortColumn == modifiedColumn) {
+            constexpr qint64 reach = qint64(1) << 62; // far beyond any real date, either way
+            value = quint64(std::clamp(entry.modified, -reach, reach - 1) + reach);
+        }
+        if (!ascending)
+            value = valueMask - value;
+        const quint64 primary = (entry.isDirectory ? 0 : fileBit) | value;
+        keys.push_back({primary, ascending ? rank[size_t(i)] : -rank[size_t(i)], i});
+    }
+    std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+        return a.primary != b.primary ? a.primary < b.primary : a.rank < b.rank;
+    });
+    m_rows.clear();
+    m_rows.reserve(keys.size());
+    for (const Key &key : keys)
+        m_rows.push_back(key.entry);
 }
 
 void FolderEntriesModel::relayout(const std::function<void()> &change)
@@ -117,17 +134,15 @@ QIcon FolderEntriesModel::iconOf(const FolderEntry &entry) const
         static const QIcon folder = QIcon::fromTheme(QStringLiteral("folder"));
         return folder;
     }
-    // One lookup per extension: a folder of photos asks once.
-    const qsizetype dot = entry.displayName.lastIndexOf(u'.');
-    const QString extension = dot > 0 ? entry.displayName.mid(dot + 1).toLower() : QString();
+    const QString extension = iconExtension(entry.displayName);
     auto found = m_iconByExtension.constFind(extension);
     if (found != m_iconByExtension.cend())
         return *found;
-    static const QMimeDatabase database;
-    const QMimeType type = database.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
-    QIcon icon = QIcon::fromTheme(type.iconName());
-    if (icon.isNull())
-        icon = QIcon::fromTheme(type.genericIconName());
+    QIcon icon;
+    for (const QString &name : m_contents.iconNames.value(extension)) {
+        if (!name.isEmpty() && (icon = QIcon::fromTheme(name), !icon.isNull()))
+            break;
+    }
     if (icon.isNull())
         icon = QIcon::fromTheme(QStringLiteral("text-x-generic"));
     m_iconByExtension.insert(extension, icon);
@@ -146,8 +161,10 @@ QVariant FolderEntriesModel::data(const QModelIndex &index, int role) const
         case nameColumn: return item.displayName;
         case sizeColumn: return item.size < 0 ? QString() : QLocale().formattedDataSize(item.size);
         case modifiedColumn:
-            return item.modified.isValid() ? QLocale().toString(item.modified.toLocalTime(), QLocale::ShortFormat)
-                                           : QString();
+            if (item.modified == std::numeric_limits<qint64>::min())
+                return QString();
+            return QLocale().toString(QDateTime::fromMSecsSinceEpoch(item.modified).toLocalTime(),
+                                      QLocale::ShortFormat);
         }
         break;
     case Qt::DecorationRole:

@@ -135,7 +135,6 @@ RenameFromListSheet::RenameFromListSheet(RenamePreviewViewModel &model, QWidget 
     m_editor->setMinimumHeight(180);
     m_editor->setPlaceholderText(QStringLiteral("ABC123\tBlue Ceramic Mug\nABC124\tRed Ceramic Mug"));
     m_editor->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(u' ') * 8);
-    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     const QColor outline = Colors::withOpacity(Colors::secondaryText(palette()), 0.3 / 0.55);
     m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit#listEditor { border: 1px solid %1; border-radius: 6px; "
                                            "padding: 2px; }")
@@ -340,21 +339,22 @@ void RenameFromListSheet::reparse()
     const QString text = m_editor->toPlainText();
     if (!text.isEmpty())
         setOpenError(std::nullopt);
-    QList<NameList::File> files;
-    files.reserve(m_files.size());
-    for (const auto &[id, name] : std::as_const(m_files))
-        files.append({id, name});
     const NameList::MatchMode mode = m_mode;
     const int generation = ++m_parseGeneration;
     m_parsingVersions = versions;
     QPointer<RenameFromListSheet> self(this);
     m_parsing = runTask<Parsed>(
         m_tasks,
-        [text, files = std::move(files), mode](const CancelToken &token) {
+        [text, pairs = m_files, mode](const CancelToken &token) {
             Parsed parsed;
             parsed.list = NameList::parse(text);
-            if (!token.isCancelled())
-                parsed.result = parsed.list.apply(files, mode, NameList::defaultExampleLimit);
+            if (token.isCancelled())
+                return parsed;
+            QList<NameList::File> files;
+            files.reserve(pairs.size());
+            for (const auto &[id, name] : pairs)
+                files.append({id, name});
+            parsed.result = parsed.list.apply(files, mode, NameList::defaultExampleLimit);
             return parsed;
         },
         [self, generation, versions](Parsed &&parsed, const CancelToken &token) {

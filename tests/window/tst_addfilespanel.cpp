@@ -211,7 +211,8 @@ private slots:
     }
 
     // Folders first, then names in the user's collation (numbers by value, case aside);
-    // the header turns the order around, folders still first.
+    // the header turns the order around or sorts by size, folders still first, and the
+    // selection stays on its entry.
     void namesSortByCollationFoldersFirst()
     {
         PanelFixture f;
@@ -219,12 +220,22 @@ private slots:
                   {QStringLiteral("file 10.txt"), QStringLiteral("file 9.txt"), QStringLiteral("B.txt"),
                    QStringLiteral("a.txt")});
         QDir().mkpath(f.path(QStringLiteral("sorted/zeta")));
+        writeFile(f.path(QStringLiteral("sorted/a.txt")), QByteArray(11, 'a'));
+        writeFile(f.path(QStringLiteral("sorted/B.txt")), QByteArray(10, 'b'));
+        writeFile(f.path(QStringLiteral("sorted/file 9.txt")), QByteArray(2, '9'));
         AddFilesPanel *panel = openPanel(f, f.path(QStringLiteral("sorted")));
         QVERIFY(panel);
         QCOMPARE(shownNames(panel), (QStringList{"zeta", "a.txt", "B.txt", "file 9.txt", "file 10.txt"}));
         clickName(panel, "B.txt");
-        panel->fileView()->header()->setSortIndicator(FolderEntriesModel::nameColumn, Qt::DescendingOrder);
+        QHeaderView *header = panel->fileView()->header();
+        header->setSortIndicator(FolderEntriesModel::nameColumn, Qt::DescendingOrder);
         QCOMPARE(shownNames(panel), (QStringList{"zeta", "file 10.txt", "file 9.txt", "B.txt", "a.txt"}));
+        QCOMPARE(panel->chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(f.path(QStringLiteral("sorted/B.txt")))});
+        // Sizes a byte apart keep their order.
+        header->setSortIndicator(FolderEntriesModel::sizeColumn, Qt::AscendingOrder);
+        QCOMPARE(shownNames(panel), (QStringList{"zeta", "file 10.txt", "file 9.txt", "B.txt", "a.txt"}));
+        header->setSortIndicator(FolderEntriesModel::sizeColumn, Qt::DescendingOrder);
+        QCOMPARE(shownNames(panel), (QStringList{"zeta", "a.txt", "B.txt", "file 9.txt", "file 10.txt"}));
         QCOMPARE(panel->chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(f.path(QStringLiteral("sorted/B.txt")))});
     }
 
