@@ -1,7 +1,8 @@
 // How the Add Files panel copes with a folder of 100,000 files: the time from asking for
 // the folder until its listing is shown, and the longest the event loop was away meanwhile;
 // then a sort by size, a sort back by name and showing hidden names, each on the window's
-// thread. Goal: shown within 1.5 s, no stall over 100 ms.
+// thread, and what Add with every entry selected costs it. Goal: shown within 1.5 s, no
+// stall over 100 ms.
 // Run (a Release build): QT_QPA_PLATFORM=offscreen build/release/bench/bench_add_files_panel [folder]
 
 #include "BenchFolder.h"
@@ -72,5 +73,10 @@ int main(int argc, char **argv)
     panel.fileView()->selectAll();
     std::printf("show hidden names, all selected: %.1f ms\n",
                 timed([&] { panel.entries()->setShowHidden(true); }));
+    AddFilesPanel::Chosen chosen;
+    std::printf("Add with all selected: %.1f ms on the window's thread",
+                timed([&] { chosen = panel.chosen(); }));
+    std::printf(", %.1f ms off it for the urls of %lld entries\n", timed([&] { chosen.urls(); }),
+                qlonglong(chosen.names.size()));
     return 0;
 }

@@ -223,6 +223,7 @@ AddFilesPanel::AddFilesPanel(TaskRunner &tasks, const Choice &initial, QWidget *
     layout->addWidget(buttons);
 
     refreshNavigation();
+    m_view->setFocus();
     QPointer<AddFilesPanel> self(this);
     runTask<QList<FolderPlace>>(
         m_tasks, [](const CancelToken &) { return FolderPlaces::standard(); },
@@ -251,6 +252,8 @@ void AddFilesPanel::showPlaces(const QList<FolderPlace> &places)
 void AddFilesPanel::showFolder(const QByteArray &path)
 {
     const QByteArray target = NativePath::standardizing(path);
+    if (target == m_folder && isReading())
+        return; // a place clicked twice
     if (!m_folder.isEmpty() && target != m_folder)
         m_backStack.append(m_folder);
     read(target);
@@ -265,19 +268,31 @@ void AddFilesPanel::read(const QByteArray &path)
     m_pathField->setText(NativePath::displayText(m_folder));
     refreshNavigation();
     QPointer<AddFilesPanel> self(this);
-    m_reading = runTask<FolderContents>(
-        m_tasks, [path](const CancelToken &token) { return FolderContents::read(path, token); },
-        [self, generation](FolderContents &&contents, const CancelToken &token) {
+    using Rows = std::pair<FolderEntriesModel::Sorting, std::vector<int>>;
+    using Listing = std::pair<FolderContents, Rows>;
+    m_reading = runTask<Listing>(
+        m_tasks,
+        [path, sorting = m_model->sorting()](const CancelToken &token) {
+            Listing listing{FolderContents::read(path, token), {sorting, {}}};
+            if (!token.isCancelled())
+                listing.second.second = FolderEntriesModel::rowsOf(listing.first, sorting);
+            return listing;
+        },
+        [self, generation](Listing &&listing, const CancelToken &token) {
             // A folder the user has left since is not shown.
             if (!self || token.isCancelled() || generation != self->m_generation)
                 return;
-            self->showContents(std::move(contents));
+            self->showContents(std::move(listing.first), std::move(listing.second));
         });
 }
 
-void AddFilesPanel::showContents(FolderContents &&contents)
+void AddFilesPanel::showContents(FolderContents &&contents, std::pair<FolderEntriesModel::Sorting, std::vector<int>> &&rows)
 {
     m_reading.reset();
+    // The listing shown so far may be large: it is freed off the window's thread.
+    auto previous = std::make_shared<FolderContents>(m_model->takeContents());
+    if (!previous->entries.isEmpty())
+        m_tasks.start([previous](const CancelToken &) { *previous = FolderContents(); }, [](const CancelToken &) {});
     m_folder = contents.path;
     m_pathField->setText(NativePath::displayText(m_folder));
     // A file typed into the path field is selected; the folder just left by Up only
@@ -288,7 +303,7 @@ void AddFilesPanel::showContents(FolderContents &&contents)
         focus = m_comingFrom.mid(m_comingFrom.lastIndexOf('/') + 1);
     m_comingFrom.clear();
     const bool readable = contents.readable;
-    m_model->setContents(std::move(contents));
+    m_model->setContents(std::move(contents), std::move(rows));
     m_stack->setCurrentWidget(readable ? static_cast<QWidget *>(m_view) : m_message);
     if (readable)
         lastShownFolder() = m_folder;
@@ -346,19 +361,46 @@ void AddFilesPanel::refreshNavigation()
     m_up->setEnabled(m_folder != "/");
 }
 
-QList<QUrl> AddFilesPanel::chosenUrls() const
+QList<QUrl> AddFilesPanel::Chosen::urls() const
+{
+    if (names.isEmpty())
+        return {NativePath::toUrl(folder)};
+    const bool textFolder = NativePath::isValidUtf8(folder);
+    const QString folderText = NativePath::displayText(folder);
+    const QString separator = folderText.endsWith(u'/') ? QString() : QStringLiteral("/");
+    QList<QUrl> urls;
+    urls.reserve(names.size());
+    for (const QByteArray &name : names) {
+        // Names that are text take the quicker way to a URL; the others keep their bytes.
+        if (textFolder && NativePath::isValidUtf8(name))
+            urls.append(NativePath::fileUrl(folderText + separator + QString::fromUtf8(name)));
+        else
+            urls.append(NativePath::toUrl(childPath(folder, name)));
+    }
+    return urls;
+}
+
+AddFilesPanel::Chosen AddFilesPanel::chosen() const
 {
     const FolderContents &shown = m_model->contents();
-    QModelIndexList selected = m_view->selectionModel()->selectedRows(FolderEntriesModel::nameColumn);
-    if (selected.isEmpty())
-        return {NativePath::toUrl(shown.path.isEmpty() ? m_folder : shown.path)};
-    std::sort(selected.begin(), selected.end(),
-              [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    QList<QUrl> urls;
-    urls.reserve(selected.size());
-    for (const QModelIndex &index : std::as_const(selected))
-        urls.append(NativePath::toUrl(childPath(shown.path, m_model->entry(index.row()).name)));
-    return urls;
+    Chosen chosen{shown.path.isEmpty() ? m_folder : shown.path, {}};
+    // Rows from the selection's ranges: a whole folder selected is one range, which
+    // selectedRows() would turn into an index per row and cell.
+    std::vector<bool> selected(size_t(m_model->rowCount()), false);
+    for (const QItemSelectionRange &range : m_view->selectionModel()->selection()) {
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && size_t(row) < selected.size(); ++row)
+            selected[size_t(row)] = true;
+    }
+    for (size_t row = 0; row < selected.size(); ++row) {
+        if (selected[row])
+            chosen.names.append(m_model->entry(int(row)).name);
+    }
+    return chosen;
+}
+
+QList<QUrl> AddFilesPanel::chosenUrls() const
+{
+    return chosen().urls();
 }
 
 AddFilesPanel::Choice AddFilesPanel::choice() const
@@ -407,8 +449,16 @@ void presentAddFilesPanel(RenamerView &view)
     panel->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<RenamePreviewViewModel> owner(&model);
     QObject::connect(panel, &QDialog::accepted, panel, [panel, owner] {
-        if (owner)
-            owner->addFilesIfAllowed(panel->chosenUrls(), panel->choice().scanOptions());
+        if (!owner)
+            return;
+        // The urls of a whole large folder take a while to make: off the window's thread.
+        const ScanOptions options = panel->choice().scanOptions();
+        runTask<QList<QUrl>>(
+            backgroundTasks(*owner), [chosen = panel->chosen()](const CancelToken &) { return chosen.urls(); },
+            [owner, options](QList<QUrl> &&urls, const CancelToken &) {
+                if (owner)
+                    owner->addFilesIfAllowed(urls, options);
+            });
     });
     panel->showFolder(AddFilesPanel::startFolder());
     panel->open();

@@ -2,6 +2,7 @@
 
 #include "engine/ScanOptions.h"
 #include "session/TaskRunner.h"
+#include "window/FolderEntriesModel.h"
 #include "window/FolderPlaces.h"
 
 #include <QByteArray>
@@ -11,7 +12,6 @@
 
 #include <optional>
 
-class FolderEntriesModel;
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -22,7 +22,6 @@ class QStackedWidget;
 class QToolButton;
 class QTreeView;
 class RenamerView;
-struct FolderContents;
 
 // The Add Files panel: picks files and folders together, which the desktop's file dialogs
 // cannot (they choose either files or one folder), with the scan options below the list.
@@ -59,7 +58,16 @@ public:
     // The folder shown, or being read.
     const QByteArray &folder() const { return m_folder; }
     bool isReading() const { return m_reading.has_value(); }
-    // What "Add" adds: the selected entries, else the folder shown.
+    // What "Add" adds: the selected entries, in their order, else (no names) the folder
+    // shown.
+    struct Chosen
+    {
+        QByteArray folder;
+        QList<QByteArray> names;
+
+        QList<QUrl> urls() const;
+    };
+    Chosen chosen() const;
     QList<QUrl> chosenUrls() const;
     Choice choice() const;
 
@@ -90,7 +98,7 @@ protected:
 
 private:
     void read(const QByteArray &path);
-    void showContents(FolderContents &&contents);
+    void showContents(FolderContents &&contents, std::pair<FolderEntriesModel::Sorting, std::vector<int>> &&rows);
     void goBack();
     void goUp();
     void openEntry(int row);

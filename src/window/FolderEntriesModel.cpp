@@ -8,7 +8,7 @@
 
 FolderEntriesModel::FolderEntriesModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void FolderEntriesModel::setContents(FolderContents contents)
+void FolderEntriesModel::setContents(FolderContents contents, std::optional<std::pair<Sorting, std::vector<int>>> rows)
 {
     beginResetModel();
     m_contents = std::move(contents);
@@ -17,17 +17,31 @@ void FolderEntriesModel::setContents(FolderContents contents)
         std::iota(m_contents.nameRank.begin(), m_contents.nameRank.end(), 0);
     }
     m_iconByExtension.clear();
-    rebuildRows();
+    if (rows && rows->first == m_sorting && rows->second.size() <= size_t(m_contents.entries.size()))
+        m_rows = std::move(rows->second);
+    else
+        m_rows = rowsOf(m_contents, m_sorting);
     endResetModel();
+}
+
+FolderContents FolderEntriesModel::takeContents()
+{
+    beginResetModel();
+    FolderContents taken = std::move(m_contents);
+    m_contents = FolderContents();
+    m_rows.clear();
+    m_iconByExtension.clear();
+    endResetModel();
+    return taken;
 }
 
 void FolderEntriesModel::setShowHidden(bool show)
 {
-    if (m_showHidden == show)
+    if (m_sorting.showHidden == show)
         return;
     relayout([this, show] {
-        m_showHidden = show;
-        rebuildRows();
+        m_sorting.showHidden = show;
+        m_rows = rowsOf(m_contents, m_sorting);
     });
 }
 
@@ -36,13 +50,13 @@ void FolderEntriesModel::sort(int column, Qt::SortOrder order)
     if (column < 0 || column >= columnCount_)
         return;
     relayout([this, column, order] {
-        m_sortColumn = column;
-        m_sortOrder = order;
-        rebuildRows();
+        m_sorting.column = column;
+        m_sorting.order = order;
+        m_rows = rowsOf(m_contents, m_sorting);
     });
 }
 
-void FolderEntriesModel::rebuildRows()
+std::vector<int> FolderEntriesModel::rowsOf(const FolderContents &contents, const Sorting &sorting)
 {
     // The order is made on small keys held side by side, never on the entries themselves:
     // 100,000 of them sort in a few milliseconds.
@@ -52,37 +66,40 @@ void FolderEntriesModel::rebuildRows()
         int rank;        // the name's place, for ties and for the name column
         int entry;
     };
-    const QList<FolderEntry> &entries = m_contents.entries;
-    const std::vector<int> &rank = m_contents.nameRank;
-    const bool ascending = m_sortOrder == Qt::AscendingOrder;
+    const QList<FolderEntry> &entries = contents.entries;
+    const std::vector<int> &rank = contents.nameRank;
+    const bool ranked = rank.size() == size_t(entries.size());
+    const bool ascending = sorting.order == Qt::AscendingOrder;
     constexpr quint64 fileBit = quint64(1) << 63;
     constexpr quint64 valueMask = fileBit - 1;
     std::vector<Key> keys;
     keys.reserve(size_t(entries.size()));
     for (int i = 0; i < entries.size(); ++i) {
         const FolderEntry &entry = entries[i];
-        if (entry.isHidden && !m_showHidden)
+        if (entry.isHidden && !sorting.showHidden)
             continue;
         // Each value fits in the 63 bits below the folder bit.
         quint64 value = 0;
-        if (m_sortColumn == sizeColumn) {
+        if (sorting.column == sizeColumn) {
             value = quint64(std::max<qint64>(entry.size, -1) + 1);
-        } else if (m_sortColumn == modifiedColumn) {
+        } else if (sorting.column == modifiedColumn) {
             constexpr qint64 reach = qint64(1) << 62; // far beyond any real date, either way
             value = quint64(std::clamp(entry.modified, -reach, reach - 1) + reach);
         }
         if (!ascending)
             value = valueMask - value;
         const quint64 primary = (entry.isDirectory ? 0 : fileBit) | value;
-        keys.push_back({primary, ascending ? rank[size_t(i)] : -rank[size_t(i)], i});
+        const int place = ranked ? rank[size_t(i)] : i;
+        keys.push_back({primary, ascending ? place : -place, i});
     }
     std::sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
         return a.primary != b.primary ? a.primary < b.primary : a.rank < b.rank;
     });
-    m_rows.clear();
-    m_rows.reserve(keys.size());
+    std::vector<int> rows;
+    rows.reserve(keys.size());
     for (const Key &key : keys)
-        m_rows.push_back(key.entry);
+        rows.push_back(key.entry);
+    return rows;
 }
 
 void FolderEntriesModel::relayout(const std::function<void()> &change)

@@ -7,6 +7,8 @@
 #include <QIcon>
 
 #include <functional>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The entries of one folder as a flat table (name, size, date modified) for the Add Files
@@ -23,13 +25,30 @@ class FolderEntriesModel final : public QAbstractTableModel
 public:
     enum Column { nameColumn, sizeColumn, modifiedColumn, columnCount_ };
 
+    // What the rows show and in which order.
+    struct Sorting
+    {
+        int column = nameColumn;
+        Qt::SortOrder order = Qt::AscendingOrder;
+        bool showHidden = false;
+        bool operator==(const Sorting &) const = default;
+    };
+    // The rows of a listing under a sorting, as entry indexes: folders first in either
+    // direction, then the column's values, then the names. Pure; any thread.
+    static std::vector<int> rowsOf(const FolderContents &contents, const Sorting &sorting);
+
     explicit FolderEntriesModel(QObject *parent = nullptr);
 
-    // Replaces the listing (a reset: nothing stays selected).
-    void setContents(FolderContents contents);
+    // Replaces the listing (a reset: nothing stays selected). `rows`, when given, are
+    // rowsOf(contents, sorting) made beforehand off the window's thread; they serve when
+    // the sorting is still the model's.
+    void setContents(FolderContents contents, std::optional<std::pair<Sorting, std::vector<int>>> rows = {});
     const FolderContents &contents() const { return m_contents; }
+    // The listing given up, handed back so that it can be freed elsewhere.
+    FolderContents takeContents();
+    const Sorting &sorting() const { return m_sorting; }
 
-    bool showsHidden() const { return m_showHidden; }
+    bool showsHidden() const { return m_sorting.showHidden; }
     void setShowHidden(bool show);
 
     const FolderEntry &entry(int row) const { return m_contents.entries.at(m_rows[size_t(row)]); }
@@ -43,7 +62,6 @@ public:
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:
-    void rebuildRows();
     // Rebuilds the rows inside a layout change, moving persistent indexes (the selection,
     // the current row) with their entries.
     void relayout(const std::function<void()> &change);
@@ -51,8 +69,6 @@ private:
 
     FolderContents m_contents;
     std::vector<int> m_rows; // row -> entry index
-    bool m_showHidden = false;
-    int m_sortColumn = nameColumn;
-    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    Sorting m_sorting;
     mutable QHash<QString, QIcon> m_iconByExtension;
 };

@@ -353,6 +353,8 @@ private slots:
             f.settle();
         QVERIFY(renameRunning ? f.model->isMovingFiles() : f.model->lastResult().has_value());
         QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+        // The urls are made in the background; the rename's job stays where it is.
+        f.t.runner->deliver(f.t.runner->jobCount() - 1);
         if (renameRunning) {
             QCOMPARE(f.model->statusMessage(),
                      std::optional<QString>(QStringLiteral("Wait for the current rename to finish, then try again.")));
