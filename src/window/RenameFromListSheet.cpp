@@ -133,6 +133,8 @@ RenameFromListSheet::RenameFromListSheet(RenamePreviewViewModel &model, QWidget 
     fixed.setPointSizeF(TextStyles::font(TextStyle::body).pointSizeF());
     m_editor->setFont(fixed);
     m_editor->setMinimumHeight(180);
+    // Two columns read best one line to a row.
+    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_editor->setPlaceholderText(QStringLiteral("ABC123\tBlue Ceramic Mug\nABC124\tRed Ceramic Mug"));
     m_editor->setTabStopDistance(QFontMetricsF(fixed).horizontalAdvance(u' ') * 8);
     const QColor outline = Colors::withOpacity(Colors::secondaryText(palette()), 0.3 / 0.55);
