@@ -370,6 +370,28 @@ private slots:
         }
     }
 
+    // Removable media and what is mounted under /mnt, each once; blanks in a mount point
+    // come escaped in the table.
+    void volumesComeFromTheMountTable()
+    {
+        const QByteArray table = "/dev/sda1 / ext4 rw 0 0\n"
+                                 "proc /proc proc rw 0 0\n"
+                                 "/dev/sdb1 /media/ann/My\\040Stick vfat rw 0 0\n"
+                                 "/dev/sdc1 /run/media/ann/DISK exfat rw 0 0\n"
+                                 "server:/share /mnt/share nfs rw 0 0\n"
+                                 "/dev/sdb1 /media/ann/My\\040Stick vfat rw 0 0\n"
+                                 "tmpfs /mnt2 tmpfs rw 0 0\n";
+        const QList<FolderPlace> volumes = FolderPlaces::volumesOf(table);
+        QStringList titles;
+        QList<QByteArray> paths;
+        for (const FolderPlace &place : volumes) {
+            titles.append(place.title);
+            paths.append(place.path);
+        }
+        QCOMPARE(titles, (QStringList{"My Stick", "DISK", "share"}));
+        QCOMPARE(paths, (QList<QByteArray>{"/media/ann/My Stick", "/run/media/ann/DISK", "/mnt/share"}));
+    }
+
     void everyControlHasAName()
     {
         PanelFixture f;
