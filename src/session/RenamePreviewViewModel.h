@@ -367,8 +367,9 @@ public:
     void closeRename();
 
     // Files handed over by the system (open requests): added, or refused with a message
-    // while files move or an undo is unfinished.
-    void addFilesIfAllowed(const QList<QUrl> &urls);
+    // while files move or an undo is unfinished. With `options` (files the user chose in
+    // the Add Files panel) they are added as addURLs adds them, with those options.
+    void addFilesIfAllowed(const QList<QUrl> &urls, const std::optional<ScanOptions> &options = std::nullopt);
     // List edits; each is refused while files move or a result is shown.
     void removeFiles(const QSet<QUuid> &ids);
     void renameRowInline(const std::optional<QString> &name, const QUuid &id);

@@ -5,7 +5,7 @@
 #include "platform/PathText.h"
 #include "platform/Text.h"
 
-void RenamePreviewViewModel::addFilesIfAllowed(const QList<QUrl> &urls)
+void RenamePreviewViewModel::addFilesIfAllowed(const QList<QUrl> &urls, const std::optional<ScanOptions> &options)
 {
     Step step(this);
     if (urls.isEmpty())
@@ -24,7 +24,10 @@ void RenamePreviewViewModel::addFilesIfAllowed(const QList<QUrl> &urls)
         markChanged(ResultChange);
         clearFiles(true);
     }
-    addFiles(urls);
+    if (options)
+        addURLs(urls, options->includeFolders, options->foldersOnly, options->includeSubfolders);
+    else
+        addFiles(urls);
 }
 
 void RenamePreviewViewModel::removeFiles(const QSet<QUuid> &ids)

@@ -1,28 +1,10 @@
 #include "window/NewNameCell.h"
 
-namespace {
-
-// Texts joined for a message: "A", "A or B", "A, B or C", and beyond three "A, B, C and
-// 2 more" (the overflow says "and" whatever the conjunction).
-QString joinedLabels(const QStringList &items, const QString &conjunction)
-{
-    constexpr qsizetype limit = 3;
-    if (items.isEmpty())
-        return {};
-    if (items.size() == 1)
-        return items.first();
-    if (items.size() > limit)
-        return items.mid(0, limit).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-               QString::number(items.size() - limit) + QStringLiteral(" more");
-    return items.mid(0, items.size() - 1).join(QStringLiteral(", ")) + u' ' + conjunction + u' ' +
-           items.last();
-}
-
-} // namespace
+#include "window/JoinedList.h"
 
 QString missingInfoText(const QStringList &labels)
 {
-    return QStringLiteral("This file has no ") + joinedLabels(labels, QStringLiteral("or")) + u'.';
+    return QStringLiteral("This file has no ") + joinedList(labels, QStringLiteral("or")) + u'.';
 }
 
 QString unusableNameReason(RenameEngine::UnusableName problem)

@@ -2,8 +2,11 @@
 
 #include "platform/PreferenceNotifier.h"
 #include "session/RenamePreviewViewModel.h"
+#include "window/AddFilesPanel.h"
 #include "window/DeletionConfirmer.h"
 #include "window/FileList.h"
+#include "window/RenameFromListSheet.h"
+#include "window/RenamerFilePanels.h"
 #include "window/RenamerSidebar.h"
 #include "window/RenamerView.h"
 
@@ -34,5 +37,14 @@ RenamerViewParts RenamerViewParts::standard()
     // The file list with empty slots for its filter bar, notices and status bar.
     parts.filesPane = [](RenamerView &view) { return new FileList(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
+    parts.renameFromList = makeRenameFromListSheet;
+    parts.presentAddFilesPanel = ::presentAddFilesPanel;
+    parts.presentExportPanel = [](RenamerView &view, const std::optional<QStringList> &renamerIDs, bool includeFolders,
+                                  const QString &suggestedName) {
+        std::optional<QSet<QString>> ids;
+        if (renamerIDs)
+            ids = QSet<QString>(renamerIDs->cbegin(), renamerIDs->cend());
+        ::presentExportPanel(&view, view.model(), ids, includeFolders, suggestedName);
+    };
     return parts;
 }

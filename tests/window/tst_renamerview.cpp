@@ -223,7 +223,9 @@ private slots:
     void sheetWithoutAFactoryLowersItsFlag()
     {
         WindowFixture f;
-        f.open();
+        RenamerViewParts parts = f.parts();
+        parts.renameFromList = {};
+        f.open(parts);
         f.model().setRenameFromListPresented(true);
         f.view().setShowTemplates(true);
         QVERIFY(f.view().showTemplates());

@@ -1,0 +1,81 @@
+#include "window/FilePanel.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPointer>
+
+namespace FilePanel {
+
+namespace {
+
+QString &lastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QFileDialog *makeDialog(QWidget *window, const FilePanelRequest &request)
+{
+    auto *dialog = new QFileDialog(window);
+    // The desktop's dialog (a portal) takes no widget of ours, so it could not show the
+    // message.
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setWindowTitle(request.acceptLabel);
+    dialog->setDirectory(lastFolder().isEmpty() ? QDir::homePath() : lastFolder());
+    if (!request.nameFilters.isEmpty())
+        dialog->setNameFilters(request.nameFilters);
+    if (request.mode == FilePanelRequest::Mode::save) {
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setDefaultSuffix(request.defaultSuffix);
+        if (!request.suggestedName.isEmpty())
+            dialog->selectFile(request.suggestedName);
+    } else {
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+    }
+    dialog->setLabelText(QFileDialog::Accept, request.acceptLabel);
+
+    if (!request.message.isEmpty()) {
+        // Qt's dialog lays its parts out in one grid; the message takes a row of its own
+        // under them, as wide as the grid.
+        if (auto *grid = qobject_cast<QGridLayout *>(dialog->layout())) {
+            auto *label = new QLabel(request.message, dialog);
+            label->setObjectName(QStringLiteral("filePanelMessage"));
+            label->setTextFormat(Qt::PlainText);
+            label->setWordWrap(true);
+            grid->addWidget(label, grid->rowCount(), 0, 1, grid->columnCount());
+        }
+    }
+    return dialog;
+}
+
+void choose(QWidget *window, const FilePanelRequest &request, std::function<void(const std::optional<QString> &)> done)
+{
+    QFileDialog *dialog = makeDialog(window, request);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<QFileDialog> guard(dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog, [guard, done = std::move(done)](int result) {
+        std::optional<QString> path;
+        if (guard) {
+            lastFolder() = guard->directory().absolutePath();
+            const QStringList files = guard->selectedFiles();
+            if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
+                path = files.first();
+        }
+        done(path);
+    });
+    dialog->open();
+}
+
+FileChooser orStandard(const FileChooser &chooser)
+{
+    return chooser ? chooser : FileChooser(choose);
+}
+
+} // namespace FilePanel

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QFileDialog;
+class QWidget;
+
+// What the window asks of a file dialog: one file to open, or a name to save under.
+struct FilePanelRequest
+{
+    enum class Mode { open, save };
+    Mode mode = Mode::open;
+    QString acceptLabel;     // the confirming button: "Export", "Import", "Open"
+    QString message;         // a sentence shown in the dialog
+    QStringList nameFilters; // "Renamers (*.plist)"; the first is chosen
+    QString defaultSuffix;   // saving: added to a typed name without one
+    QString suggestedName;   // saving: the proposed file name, suffix included
+};
+
+// Asks for a file on behalf of `window`; `done` gets the chosen path, or none when the
+// user cancels. It answers after the dialog closes, on the window's thread. Tests hand
+// in their own, which answers with a path at once.
+using FileChooser = std::function<void(QWidget *window, const FilePanelRequest &request,
+                                       std::function<void(const std::optional<QString> &path)> done)>;
+
+namespace FilePanel {
+
+// The dialog for a request: Qt's own file dialog (the desktop's cannot show a message),
+// the message in a label of its layout. Not yet shown.
+QFileDialog *makeDialog(QWidget *window, const FilePanelRequest &request);
+// The standard chooser: makeDialog's dialog, opened window-modally. The next dialog of the
+// process starts in the folder the last one ended in.
+void choose(QWidget *window, const FilePanelRequest &request, std::function<void(const std::optional<QString> &)> done);
+// `chooser` when it is set, else choose().
+FileChooser orStandard(const FileChooser &chooser);
+
+} // namespace FilePanel
