@@ -58,6 +58,13 @@ struct RenamerViewParts
         presentExportPanel;
     // Builds the preview pane that the files pane shows beside or below the list.
     std::function<QWidget *(RenamerView &view)> previewPane;
+    // Builds the result screen that the files pane lays over the list while a rename's
+    // result is shown; the pane owns it and shows or hides it.
+    ColumnFactory resultView;
+    // Build the notices shown under the list and the status bar under them; the files
+    // pane places them through FileList::setNotices and FileList::setStatusBar.
+    ColumnFactory notices;
+    ColumnFactory statusBar;
     // Shows files in the file preview ("Preview" in the file list's row menu, which is
     // disabled while this is empty).
     std::function<void(RenamerView &view, const QList<QUrl> &files)> previewFiles;
