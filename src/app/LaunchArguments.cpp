@@ -31,9 +31,30 @@ bool isOtherUri(const QByteArray &argument)
 
 QList<QByteArray> argumentsAfterQt(int argc, char **argv)
 {
+    // The options of QGuiApplication, QApplication and the X11 platform, with and
+    // without a value (as "-name value" or "-name=value"), in one or two dashes.
+    static const QList<QByteArray> withValue = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                                "qwindowgeometry", "geometry", "qwindowtitle", "title",
+                                                "qwindowicon", "icon", "display", "name", "visual", "style",
+                                                "stylesheet", "session", "qmljsdebugger"};
+    static const QList<QByteArray> flags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
     QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument.startsWith('-') && argument.size() > 1) {
+            QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
+            const qsizetype equals = name.indexOf('=');
+            if (equals >= 0 && withValue.contains(name.left(equals)))
+                continue;
+            if (withValue.contains(name)) {
+                ++i; // and its value
+                continue;
+            }
+            if (flags.contains(name))
+                continue;
+        }
+        arguments.append(argument);
+    }
     return arguments;
 }
 
@@ -69,4 +90,22 @@ LaunchFiles launchFilesFromArguments(const QList<QByteArray> &arguments, const Q
 QByteArray missingFileMessage(const QByteArray &argument)
 {
     return AppIdentity::id().toUtf8() + ": no such file: " + argument + '\n';
+}
+
+LaunchRequest launchRequestFromArguments(const QList<QByteArray> &arguments, const QByteArray &workingDirectory)
+{
+    LaunchRequest request;
+    QList<QByteArray> files = arguments;
+    if (!files.isEmpty() && files.first() == "--service") {
+        request.service = true;
+        files.removeFirst();
+    }
+    request.files = launchFilesFromArguments(files, workingDirectory);
+    return request;
+}
+
+QString launchActivationToken()
+{
+    const QString wayland = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : wayland;
 }
