@@ -11,11 +11,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Per connection: what was read of the current line, and an open list still coming.
 struct InstanceServer::Connection
 {
+    bool refused = false; // a line was too long: nothing more is read
     QByteArray buffer;
     QList<QUrl> pendingUrls;
     qsizetype pendingBytes = 0;
@@ -46,6 +48,14 @@ QString InstanceServer::executableIdentity()
 bool InstanceServer::listen(const QString &path, QString *error)
 {
     close();
+    // Listening puts the new socket in place of whatever is at the path (a live
+    // instance's socket included), so the path must be free.
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) == 0) {
+        if (error)
+            *error = QStringLiteral("%1 is in use").arg(path);
+        return false;
+    }
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!m_server->listen(path)) {
@@ -98,20 +108,36 @@ void InstanceServer::readFrom(QLocalSocket *socket)
     const std::shared_ptr<Connection> connection = m_connections.value(socket);
     if (!connection)
         return;
+    if (connection->refused) {
+        socket->readAll();
+        return;
+    }
     QPointer<QLocalSocket> alive(socket);
+    const auto refuse = [&] {
+        // Whatever follows an overlong line cannot be told from its rest: the connection
+        // ends here.
+        connection->refused = true;
+        connection->buffer.clear();
+        connection->pendingUrls.clear();
+        socket->write(InstanceProtocol::errorLine(QStringLiteral("the request is too long")));
+        socket->disconnectFromServer();
+    };
     while (alive && socket->bytesAvailable() > 0) {
         connection->buffer.append(socket->readAll());
         qsizetype end;
         while (alive && (end = connection->buffer.indexOf('\n')) >= 0) {
+            if (end > InstanceProtocol::maxLineBytes) {
+                refuse();
+                return;
+            }
             const QByteArray line = connection->buffer.left(end);
             connection->buffer.remove(0, end + 1);
-            // Answered before it is acted on where acting may end the process (quit).
+            // Answered before it is acted on, since acting may end the process (quit).
             socket->write(answer(*connection, line));
             socket->flush();
         }
         if (alive && connection->buffer.size() > InstanceProtocol::maxLineBytes) {
-            socket->write(InstanceProtocol::errorLine(QStringLiteral("the request is too long")));
-            socket->disconnectFromServer();
+            refuse();
             return;
         }
     }

@@ -39,6 +39,17 @@ QByteArray SingleInstance::lockPath() const
 
 SingleInstance::Outcome SingleInstance::handOff(const QList<QUrl> &urls, const QString &token)
 {
+    const Outcome outcome = lookAndHandOff(urls, token);
+    // Only a launch that becomes the instance holds the lock on, until it listens.
+    if (outcome != Outcome::becomeInstance) {
+        m_lock.reset();
+        m_usable = false;
+    }
+    return outcome;
+}
+
+SingleInstance::Outcome SingleInstance::lookAndHandOff(const QList<QUrl> &urls, const QString &token)
+{
     const QString problem = PrivateFolder::ensure(m_settings.folder);
     if (!problem.isEmpty()) {
         m_message = QStringLiteral("cannot use %1 (%2): running without the single-instance check")

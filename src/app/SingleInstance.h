@@ -65,6 +65,7 @@ public:
 
 private:
     enum class Look { none, sameInstance, otherInstance, unreachable };
+    Outcome lookAndHandOff(const QList<QUrl> &urls, const QString &token);
     Look look(class InstanceClient &client);
     Outcome send(InstanceClient &client, const QList<QUrl> &urls, const QString &token);
     bool waitUntilGone();
