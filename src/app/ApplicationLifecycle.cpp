@@ -30,12 +30,6 @@ void connectSessionToApplication(QApplication &app, RenamePreviewViewModel &cont
 
 void connectQuitRequests(QuitGuard &guard, RenamePreviewViewModel *controller)
 {
-    static bool connected = false;
-    Q_ASSERT(!connected);
-    if (connected)
-        return;
-    connected = true;
-
     QPointer<QuitGuard> quitGuard(&guard);
     QPointer<RenamePreviewViewModel> session(controller);
     UnixSignals *signals_ = UnixSignals::install({SIGTERM, SIGINT, SIGHUP});

@@ -19,7 +19,7 @@ void connectSessionToApplication(QApplication &app, RenamePreviewViewModel &cont
 // - A desktop session that ends (the session manager's request to save) while files move
 //   asks the user when the session manager allows it, and "Don't Quit" cancels the logout;
 //   otherwise the quit waits for the files to stop moving.
-// Call once per process.
+// The connections last as long as the guard.
 void connectQuitRequests(QuitGuard &guard, RenamePreviewViewModel *controller);
 
 // What the session manager offers when the session ends (QSessionManager in the

@@ -14,6 +14,7 @@
 #include "platform/MemoryPages.h"
 #include "platform/PreferenceNotifier.h"
 #include "platform/PreferencesStore.h"
+#include "platform/UnixSignals.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileIntake.h"
 #include "window/QuitGuard.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 
@@ -86,6 +88,9 @@ int main(int argc, char *argv[])
     // Lists of a hundred thousand files are built in a few hundred megabytes of small
     // records: a heap in large pages takes far fewer page faults to fill.
     MemoryPages::preferLargePagesForHeap();
+    // A request to end that comes while the application starts waits for its handler
+    // (connectQuitRequests) instead of cutting the start short.
+    UnixSignals::holdBack({SIGTERM, SIGINT, SIGHUP});
     const LaunchRequest request = readLaunchRequest(argc, argv);
     if (request.service && request.files.urls.isEmpty()) {
         printLine(noFilesSelectedMessage);
