@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -152,13 +153,19 @@ private:
 
 QIcon themeIcon(const QString &symbol)
 {
+    QIcon icon;
     const QString name = themeName(symbol);
-    if (name.isEmpty())
-        return {};
-    ensureIconTheme();
-    QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
-    if (icon.isNull())
-        icon = QIcon::fromTheme(name);
+    if (!name.isEmpty()) {
+        ensureIconTheme();
+        icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+        if (icon.isNull())
+            icon = QIcon::fromTheme(name);
+    }
+    if (icon.isNull()) {
+        const QString bundled = QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg");
+        if (QFile::exists(bundled))
+            icon = QIcon(bundled);
+    }
     return icon;
 }
 

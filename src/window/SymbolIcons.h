@@ -16,7 +16,9 @@
 // colour when selected), or in a fixed colour given by the caller.
 //
 // Without a desktop (offscreen, a bare X server) no icon theme is set at all; the first
-// use then falls back to the Adwaita theme under /usr/share/icons.
+// use then falls back to the Adwaita theme under /usr/share/icons. A symbol that no theme
+// has is drawn from a bundled picture, ":/symbols/<symbol>.svg", when a library of the
+// program bundles one.
 namespace SymbolIcons {
 
 // The freedesktop icon name for a symbol; empty for a symbol the map does not know.
