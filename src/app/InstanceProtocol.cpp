@@ -1,7 +1,5 @@
 #include "InstanceProtocol.h"
 
-#include "platform/NativePath.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -41,7 +39,7 @@ std::optional<QString> urlProblem(const QJsonValue &value, QUrl &url)
         return QStringLiteral("not a local file: ") + text;
     if (url.hasQuery() || url.hasFragment())
         return QStringLiteral("not a file URL: ") + text;
-    if (!NativePath::fromUrl(url).startsWith('/'))
+    if (!url.path(QUrl::FullyEncoded).startsWith(u'/'))
         return QStringLiteral("not an absolute path: ") + text;
     return std::nullopt;
 }
@@ -112,22 +110,23 @@ QByteArray helloLine(const QString &appVersion, const QString &executable)
 QList<QByteArray> openLines(const QList<QUrl> &urls, const QString &token)
 {
     QList<QByteArray> lines;
-    QList<QUrl> chunk;
+    QJsonArray chunk;
     qsizetype bytes = 0;
     const auto flush = [&](bool more) {
         lines.append(lineOf({{QStringLiteral("op"), QStringLiteral("open")},
-                             {QStringLiteral("urls"), encodedUrls(chunk)},
+                             {QStringLiteral("urls"), chunk},
                              {QStringLiteral("token"), token},
                              {QStringLiteral("more"), more}}));
-        chunk.clear();
+        chunk = QJsonArray();
         bytes = 0;
     };
     for (const QUrl &url : urls) {
-        // Counted as sent: encoded, quoted and separated.
-        const qsizetype size = url.toEncoded().size() + 3;
+        const QByteArray encoded = url.toEncoded();
+        // Counted as sent: quoted and separated.
+        const qsizetype size = encoded.size() + 3;
         if (!chunk.isEmpty() && bytes + size > openChunkBytes)
             flush(true);
-        chunk.append(url);
+        chunk.append(QString::fromLatin1(encoded));
         bytes += size;
     }
     flush(false);

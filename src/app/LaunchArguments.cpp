@@ -3,8 +3,6 @@
 #include "platform/AppIdentity.h"
 #include "platform/NativePath.h"
 
-#include <QRegularExpression>
-
 #include <sys/stat.h>
 
 namespace {
@@ -21,10 +19,20 @@ bool isFileUri(const QByteArray &argument)
     return argument.size() >= 5 && argument.left(5).toLower() == "file:";
 }
 
+// "scheme://...": a letter, then letters, digits, "+", "." or "-", then "://".
 bool isOtherUri(const QByteArray &argument)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(QString::fromLatin1(argument.left(64))).hasMatch();
+    const auto isAlpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (argument.isEmpty() || !isAlpha(argument.front()))
+        return false;
+    for (qsizetype i = 1; i < argument.size() && i < 64; ++i) {
+        const char c = argument.at(i);
+        if (c == ':')
+            return argument.mid(i, 3) == "://";
+        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '.' && c != '-')
+            return false;
+    }
+    return false;
 }
 
 } // namespace

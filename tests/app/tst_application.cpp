@@ -160,6 +160,8 @@ private slots:
         QTest::newRow("under a test host") << QStringList{"QUORVANTILE_TEST_HOST=1"};
     }
 
+    // The argument is reported at once, before anything else starts; a request to end
+    // that comes that early waits for the application and ends it politely.
     void missingPathIsReportedAndSkipped()
     {
         QFETCH(QStringList, environment);
@@ -167,13 +169,28 @@ private slots:
         Launch app({home}, {QStringLiteral("no such.txt"), QStringLiteral("https://example.com/x")}, environment);
         QVERIFY(app.process.waitForStarted(30000));
         QVERIFY(app.waitForError("quorvantile: no such file: no such.txt\n"));
-        // A test host never publishes the instance socket.
-        if (environment.isEmpty())
-            QVERIFY(waitForInstance(home, app));
-        else
-            QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
         QCOMPARE(app.terminate(), 0);
         QVERIFY2(!app.error().contains("example.com"), app.error().constData());
+        QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
+    }
+
+    // Under a test host the application runs apart: it hands nothing over and leaves the
+    // running instance's socket alone.
+    void aTestHostRunsApart()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        // The missing file's message says that the launch has started.
+        Launch hosted(home, {QStringLiteral("a.txt"), QStringLiteral("gone.txt")}, {QStringLiteral("QUORVANTILE_TEST_HOST=1")});
+        QVERIFY(hosted.waitForError("no such file: gone.txt"));
+        QTest::qWait(1500);
+        QVERIFY(hosted.process.state() == QProcess::Running);
+        QCOMPARE(hosted.terminate(), 0);
+        QCOMPARE(home.listedFiles(), QList<QByteArray>{});
+        QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
+        QCOMPARE(first.terminate(), 0);
     }
 
     // The file manager's service hands files to the running instance, which lists them in
