@@ -66,9 +66,8 @@ struct MenuBarFixture
     }
 
     // Shows the window with the menu bar and waits until it is active.
-    void open(MenuBarParts menuParts)
+    void open(MenuBarParts menuParts, RenamerViewParts viewParts = RenamerViewParts::standard())
     {
-        RenamerViewParts viewParts = RenamerViewParts::standard();
         viewParts.fileIntake = &intake;
         viewParts.menuBridge = &bridge;
         window = std::make_unique<MainWindow>(*model, quitGuard, std::move(viewParts));

@@ -1,5 +1,8 @@
 #include "MenuBarFixture.h"
 
+#include "app/ApplicationParts.h"
+#include "editor/TemplateGallery.h"
+
 #include <QClipboard>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -330,6 +333,19 @@ private slots:
         f.item(QStringLiteral("File > Include Subfolders"))->trigger();
         QVERIFY(!f.model->includeSubfolders());
         QVERIFY(!f.item(QStringLiteral("File > Include Subfolders"))->isChecked());
+    }
+
+    // The template item opens the editor's gallery in the application's window.
+    void newRenamerFromTemplateShowsTheGallery()
+    {
+        MenuBarFixture f;
+        f.open(f.parts(), applicationViewParts());
+        f.item(QStringLiteral("File > New Renamer from Template\u2026"))->trigger();
+        QVERIFY(f.window->view()->showTemplates());
+        QVERIFY(qobject_cast<TemplateGallery *>(f.window->view()->templateGallerySheet()));
+        QTRY_VERIFY(f.window->view()->templateGallerySheet()->isVisible());
+        f.window->view()->templateGallerySheet()->reject();
+        QTRY_VERIFY(!f.window->view()->showTemplates());
     }
 
     // Without the window's panels their items are disabled, not silent.
