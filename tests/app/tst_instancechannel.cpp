@@ -72,6 +72,14 @@ struct Channel
     }
 };
 
+// Runs a Python script as the user nobody, with the socket's path as its argument.
+void startAsNobody(QProcess &process, const QString &script, const QByteArray &socketPath)
+{
+    process.setWorkingDirectory(QStringLiteral("/"));
+    process.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3",
+                                              "-c", script, QString::fromLocal8Bit(socketPath)});
+}
+
 } // namespace
 
 class TestInstanceChannel : public QObject
@@ -278,9 +286,7 @@ private slots:
             "  s.sendall(b'{\"v\":1,\"op\":\"activate\"}\\n'); print('answer:', s.recv(100) or 'none')\n"
             "except ConnectionError: print('answer: none')\n");
         QProcess nobody;
-        nobody.setWorkingDirectory(QStringLiteral("/"));
-        nobody.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
-                                                 client, QString::fromLocal8Bit(c.socketPath())});
+        startAsNobody(nobody, client, c.socketPath());
         QVERIFY(nobody.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(nobody.state() == QProcess::NotRunning, 20000);
         QCOMPARE(nobody.readAllStandardOutput().trimmed() + nobody.readAllStandardError(), QByteArray("answer: none"));
@@ -299,9 +305,7 @@ private slots:
             "try: print('got', c.recv(100))\n"
             "except Exception: print('got nothing')\n");
         QProcess stranger;
-        stranger.setWorkingDirectory(QStringLiteral("/"));
-        stranger.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "/usr/bin/python3", "-c",
-                                                   server, QString::fromLocal8Bit(path)});
+        startAsNobody(stranger, server, path);
         QVERIFY(stranger.waitForReadyRead(20000));
         InstanceClient talker;
         QCOMPARE(talker.connectTo(path), UnixSocketClient::Connection::failed);
