@@ -40,7 +40,7 @@ void connectQuitRequests(QuitGuard &guard, RenamePreviewViewModel *controller)
             quitGuard->requestQuitUnattended();
     });
 
-#ifndef QT_NO_SESSIONMANAGER
+#if QT_CONFIG(sessionmanager)
     if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         // Direct: the session manager waits for the answer inside this call.
         QObject::connect(
