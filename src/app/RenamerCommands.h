@@ -28,7 +28,7 @@ class Updater;
 // turns; not only when a menu opens, because a disabled action also blocks its shortcut
 // and an enabled one must work without the menu ever having been opened.
 //
-// Keys: Ctrl where the desktop of origin uses Command; Help is F1. The Edit menu works on
+// Keys follow the Linux desktops: Ctrl with a letter, F1 for Help. The Edit menu works on
 // the focused text field or list: its keys are shown, but pressed keys go to that widget
 // as they always do.
 class RenamerCommands final : public QObject
