@@ -2,9 +2,12 @@
 
 #include "platform/UnixSignals.h"
 #include "session/RenamePreviewViewModel.h"
+#include "window/QuitGuard.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
+#include <QSessionManager>
 
 #include <csignal>
 
@@ -23,19 +26,59 @@ void connectSessionToApplication(QApplication &app, RenamePreviewViewModel &cont
         if (session && state != Qt::ApplicationActive)
             session->flushPendingPersist();
     });
+}
 
+void connectQuitRequests(QuitGuard &guard, RenamePreviewViewModel *controller)
+{
+    QPointer<QuitGuard> quitGuard(&guard);
+    QPointer<RenamePreviewViewModel> session(controller);
     UnixSignals *signals_ = UnixSignals::install({SIGTERM, SIGINT, SIGHUP});
-    QObject::connect(signals_, &UnixSignals::received, &app, [session] {
-        static bool quitting = false;
-        if (!session) {
-            QCoreApplication::quit();
-            return;
-        }
-        session->flushPendingPersist();
-        if (quitting)
-            return;
-        quitting = true;
-        // Files half-way through a batch would be left under temporary names: wait.
-        session->whenFilesStopMoving([] { QCoreApplication::quit(); });
+    QObject::connect(signals_, &UnixSignals::received, &guard, [quitGuard, session] {
+        if (session)
+            session->flushPendingPersist();
+        if (quitGuard)
+            quitGuard->requestQuitUnattended();
     });
+
+#if QT_CONFIG(sessionmanager)
+    if (auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        // Direct: the session manager waits for the answer inside this call.
+        QObject::connect(
+            app, &QGuiApplication::commitDataRequest, &guard,
+            [quitGuard, session](QSessionManager &manager) {
+                if (session)
+                    session->flushPendingPersist();
+                if (quitGuard)
+                    handleSessionEnd(*quitGuard, {[&manager] { return manager.allowsInteraction(); },
+                                                  [&manager] { manager.cancel(); }});
+            },
+            Qt::DirectConnection);
+    }
+#endif
+}
+
+void handleSessionEnd(QuitGuard &guard, const SessionEnd &end)
+{
+    // With nothing moving the session may end: its last step closes the window, which
+    // quits through the guard as any close does.
+    if (!guard.wouldWait() || guard.isWaitingForBatch())
+        return;
+    if (!end.allowsInteraction || !end.allowsInteraction()) {
+        guard.requestQuitUnattended();
+        return;
+    }
+    QEventLoop loop;
+    bool quitWhenDone = false;
+    const QMetaObject::Connection answered = QObject::connect(&guard, &QuitGuard::boxAnswered, &loop, [&](bool quit) {
+        quitWhenDone = quit;
+        loop.quit();
+    });
+    guard.requestQuit();
+    if (guard.box())
+        loop.exec();
+    else
+        quitWhenDone = true; // the batch ended meanwhile: the guard decided at once
+    QObject::disconnect(answered);
+    if (!quitWhenDone && end.cancel)
+        end.cancel();
 }

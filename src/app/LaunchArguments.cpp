@@ -3,8 +3,6 @@
 #include "platform/AppIdentity.h"
 #include "platform/NativePath.h"
 
-#include <QRegularExpression>
-
 #include <sys/stat.h>
 
 namespace {
@@ -21,19 +19,50 @@ bool isFileUri(const QByteArray &argument)
     return argument.size() >= 5 && argument.left(5).toLower() == "file:";
 }
 
+// "scheme://...": a letter, then letters, digits, "+", "." or "-", then "://".
 bool isOtherUri(const QByteArray &argument)
 {
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    return scheme.match(QString::fromLatin1(argument.left(64))).hasMatch();
+    const auto isAlpha = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (argument.isEmpty() || !isAlpha(argument.front()))
+        return false;
+    for (qsizetype i = 1; i < argument.size() && i < 64; ++i) {
+        const char c = argument.at(i);
+        if (c == ':')
+            return argument.mid(i, 3) == "://";
+        if (!isAlpha(c) && !(c >= '0' && c <= '9') && c != '+' && c != '.' && c != '-')
+            return false;
+    }
+    return false;
 }
 
 } // namespace
 
 QList<QByteArray> argumentsAfterQt(int argc, char **argv)
 {
+    // The options of QGuiApplication, QApplication and the X11 platform, with and
+    // without a value (as "-name value" or "-name=value"), in one or two dashes.
+    static const QList<QByteArray> withValue = {"platform", "platformpluginpath", "platformtheme", "plugin",
+                                                "qwindowgeometry", "geometry", "qwindowtitle", "title",
+                                                "qwindowicon", "icon", "display", "name", "visual", "style",
+                                                "stylesheet", "session", "qmljsdebugger"};
+    static const QList<QByteArray> flags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
     QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QByteArray(argv[i]));
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument.startsWith('-') && argument.size() > 1) {
+            QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
+            const qsizetype equals = name.indexOf('=');
+            if (equals >= 0 && withValue.contains(name.left(equals)))
+                continue;
+            if (withValue.contains(name)) {
+                ++i; // and its value
+                continue;
+            }
+            if (flags.contains(name))
+                continue;
+        }
+        arguments.append(argument);
+    }
     return arguments;
 }
 
@@ -69,4 +98,22 @@ LaunchFiles launchFilesFromArguments(const QList<QByteArray> &arguments, const Q
 QByteArray missingFileMessage(const QByteArray &argument)
 {
     return AppIdentity::id().toUtf8() + ": no such file: " + argument + '\n';
+}
+
+LaunchRequest launchRequestFromArguments(const QList<QByteArray> &arguments, const QByteArray &workingDirectory)
+{
+    LaunchRequest request;
+    QList<QByteArray> files = arguments;
+    if (!files.isEmpty() && files.first() == "--service") {
+        request.service = true;
+        files.removeFirst();
+    }
+    request.files = launchFilesFromArguments(files, workingDirectory);
+    return request;
+}
+
+QString launchActivationToken()
+{
+    const QString wayland = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    return wayland.isEmpty() ? qEnvironmentVariable("DESKTOP_STARTUP_ID") : wayland;
 }

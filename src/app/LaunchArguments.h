@@ -14,8 +14,10 @@ struct LaunchFiles
     QList<QByteArray> missing;
 };
 
-// The program's arguments after the ones Qt took for itself (QApplication removes those
-// from argv), without the program's name.
+// The program's own arguments, without its name and without the options Qt takes for
+// itself ("-platform offscreen", "-style=fusion", "-reverse"...): read before the
+// application object exists, since a launch that hands its files to the running instance
+// never makes one.
 QList<QByteArray> argumentsAfterQt(int argc, char **argv);
 
 // Sorts the arguments: a "file:" URI or a path becomes a file URL when something exists
@@ -24,3 +26,21 @@ LaunchFiles launchFilesFromArguments(const QList<QByteArray> &arguments, const Q
 
 // The message for an argument that names nothing: "quorvantile: no such file: PATH".
 QByteArray missingFileMessage(const QByteArray &argument);
+
+// What a launch asks for.
+struct LaunchRequest
+{
+    // "--service" first: the file manager's "Rename with Quorvantile". It takes local
+    // files only, and without any it fails ("No files were selected.") instead of opening.
+    bool service = false;
+    LaunchFiles files;
+};
+
+LaunchRequest launchRequestFromArguments(const QList<QByteArray> &arguments, const QByteArray &workingDirectory);
+
+// The message of a service launch without files.
+inline constexpr char noFilesSelectedMessage[] = "No files were selected.";
+
+// The token the desktop gave this launch for bringing a window forward: the Wayland
+// activation token, else the X11 startup notification id; empty without either.
+QString launchActivationToken();

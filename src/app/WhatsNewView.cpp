@@ -1,6 +1,6 @@
 #include "WhatsNewView.h"
 
-#include "ShellSymbols.h"
+#include "window/SymbolIcons.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -105,7 +105,7 @@ QWidget *WhatsNewView::makeHighlights(const QList<WhatsNewHighlight> &rows)
         auto *symbol = new QLabel;
         symbol->setFixedSize(34, 30);
         symbol->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-        symbol->setPixmap(ShellSymbols::tintedPixmap(row.symbol, row.tint, 22, devicePixelRatioF()));
+        symbol->setPixmap(SymbolIcons::icon(row.symbol, row.tint).pixmap(QSize(22, 22), devicePixelRatioF()));
         line->addWidget(symbol, 0, Qt::AlignTop);
 
         auto *texts = new QVBoxLayout;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +29,15 @@ UnixSignals::UnixSignals()
     connect(m_notifier, &QSocketNotifier::activated, this, &UnixSignals::readPending);
 }
 
+void UnixSignals::holdBack(std::initializer_list<int> signalNumbers)
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int signalNumber : signalNumbers)
+        sigaddset(&set, signalNumber);
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 UnixSignals *UnixSignals::install(std::initializer_list<int> signalNumbers)
 {
     static UnixSignals *instance = nullptr;
@@ -36,13 +46,17 @@ UnixSignals *UnixSignals::install(std::initializer_list<int> signalNumbers)
     if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
         qFatal("cannot create the signal pipe");
     instance = new UnixSignals;
+    sigset_t installed;
+    sigemptyset(&installed);
     for (const int signalNumber : signalNumbers) {
         struct sigaction action = {};
         action.sa_handler = onSignal;
         sigemptyset(&action.sa_mask);
         action.sa_flags = SA_RESTART;
         ::sigaction(signalNumber, &action, nullptr);
+        sigaddset(&installed, signalNumber);
     }
+    ::pthread_sigmask(SIG_UNBLOCK, &installed, nullptr);
     return instance;
 }
 

@@ -18,6 +18,10 @@ public:
     // Installs handlers for the given signals (on the first call only) and returns the
     // process's notifier, which lives on the calling thread until the process ends.
     static UnixSignals *install(std::initializer_list<int> signalNumbers);
+    // Holds the signals back from the start of the process: one that arrives before
+    // install() stays pending instead of ending the process at once, and is delivered
+    // when install() has set up its handler (it unblocks the signals it installs).
+    static void holdBack(std::initializer_list<int> signalNumbers);
 
 signals:
     void received(int signalNumber);

@@ -11,7 +11,7 @@
 
 QuitGuard::QuitGuard(std::function<void()> quit, QObject *parent) : QObject(parent), m_quit(std::move(quit))
 {
-    m_quitAction = new QAction(QStringLiteral("Quit ") + AppIdentity::displayName(), this);
+    m_quitAction = new QAction(QStringLiteral("&Quit"), this);
     // Ctrl+Q on every desktop (some platform themes define no standard Quit key).
     m_quitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_quitAction->setShortcutContext(Qt::ApplicationShortcut);
@@ -32,6 +32,11 @@ void QuitGuard::setModel(RenamePreviewViewModel *model)
 void QuitGuard::setWindow(QWidget *window)
 {
     m_window = window;
+}
+
+bool QuitGuard::wouldWait() const
+{
+    return m_model && m_model->isMovingFiles();
 }
 
 void QuitGuard::requestQuit()
@@ -69,9 +74,27 @@ void QuitGuard::requestQuit()
     m_box = box;
     connect(box, &QDialog::finished, this, [this, box, quitWhenDone] {
         m_box = nullptr;
-        answered(box->clickedButton() == quitWhenDone);
+        const bool quit = box->clickedButton() == quitWhenDone;
+        answered(quit);
+        emit boxAnswered(quit);
     });
     box->show();
+}
+
+void QuitGuard::requestQuitUnattended()
+{
+    if (m_decided) {
+        m_quit();
+        return;
+    }
+    if (m_box || m_waiting)
+        return;
+    if (!m_model || !m_model->isMovingFiles()) {
+        decide();
+        return;
+    }
+    m_unattended = true;
+    waitForBatch();
 }
 
 void QuitGuard::answered(bool quitWhenDone)
@@ -79,13 +102,7 @@ void QuitGuard::answered(bool quitWhenDone)
     if (!quitWhenDone)
         return;
     if (m_model && m_model->isMovingFiles()) {
-        m_waiting = true;
-        QPointer<QuitGuard> self(this);
-        m_model->whenFilesStopMoving([self] {
-            // The waiting actions run before the batch's result is set: decide a turn later.
-            if (self)
-                QTimer::singleShot(0, self, &QuitGuard::batchEnded);
-        });
+        waitForBatch();
         return;
     }
     // The batch ended while the box was up.
@@ -94,15 +111,26 @@ void QuitGuard::answered(bool quitWhenDone)
     decide();
 }
 
+void QuitGuard::waitForBatch()
+{
+    m_waiting = true;
+    QPointer<QuitGuard> self(this);
+    m_model->whenFilesStopMoving([self] {
+        // The waiting actions run before the batch's result is set: decide a turn later.
+        if (self)
+            QTimer::singleShot(0, self, &QuitGuard::batchEnded);
+    });
+}
+
 void QuitGuard::batchEnded()
 {
     m_waiting = false;
     if (m_model && m_model->isMovingFiles()) {
         // Another batch started in the same turn: wait for it too.
-        answered(true);
+        waitForBatch();
         return;
     }
-    if (lastBatchFailed())
+    if (lastBatchFailed() && !m_unattended)
         return;
     decide();
 }

@@ -27,6 +27,12 @@ class RenamePreviewViewModel;
 //   decision is taken a loop turn after the controller reports the end, once the result
 //   is known.
 //
+// - Nobody to ask (a signal, a session that ends without letting the application ask):
+//   requestQuitUnattended() quits at once when no files move, else once they stop moving,
+//   whatever the batch's outcome, without a box.
+// - A request while a quit is pending (a box up, a quit waiting for its batch) adds
+//   nothing: it brings the box forward or does nothing.
+//
 // Once the quit is decided, isQuitDecided() is true and the main window lets its close
 // pass (Qt closes every window before quitting, and one refused close cancels the quit).
 class QuitGuard final : public QObject
@@ -46,8 +52,11 @@ public:
     QAction *quitAction() const { return m_quitAction; }
 
     void requestQuit();
+    void requestQuitUnattended();
 
     bool isQuitDecided() const { return m_decided; }
+    // The controller is known and a rename or undo batch runs: a quit now would wait.
+    bool wouldWait() const;
     // The box asking whether to quit when done, while it is up.
     QMessageBox *box() const { return m_box; }
     // "Quit When Done" was chosen and the batch has not ended yet.
@@ -55,9 +64,12 @@ public:
 
 signals:
     void quitDecidedChanged();
+    // The box was answered: true for "Quit When Done", false for "Don't Quit".
+    void boxAnswered(bool quitWhenDone);
 
 private:
     void answered(bool quitWhenDone);
+    void waitForBatch();
     void batchEnded();
     bool lastBatchFailed() const;
     void decide();
@@ -68,5 +80,7 @@ private:
     QAction *m_quitAction = nullptr;
     QPointer<QMessageBox> m_box;
     bool m_waiting = false;
+    // The waiting quit came with nobody to ask: it goes ahead whatever the batch's outcome.
+    bool m_unattended = false;
     bool m_decided = false;
 };

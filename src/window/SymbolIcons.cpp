@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -154,14 +155,20 @@ private:
 QIcon themeIcon(const QString &symbol)
 {
     const QString name = themeName(symbol);
-    if (name.isEmpty())
-        return {};
     if (name.startsWith(u':'))
         return QIcon(name);
-    ensureIconTheme();
-    QIcon icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
-    if (icon.isNull())
-        icon = QIcon::fromTheme(name);
+    QIcon icon;
+    if (!name.isEmpty()) {
+        ensureIconTheme();
+        icon = QIcon::fromTheme(name + QStringLiteral("-symbolic"));
+        if (icon.isNull())
+            icon = QIcon::fromTheme(name);
+    }
+    if (icon.isNull()) {
+        const QString bundled = QStringLiteral(":/symbols/") + symbol + QStringLiteral(".svg");
+        if (QFile::exists(bundled))
+            icon = QIcon(bundled);
+    }
     return icon;
 }
 

@@ -18,7 +18,8 @@
 //
 // Without a desktop (offscreen, a bare X server) no icon theme is set, or only the base
 // theme "hicolor" without symbols; the first use then falls back to the Adwaita theme
-// under /usr/share/icons.
+// under /usr/share/icons. A symbol that no theme has is drawn from a bundled picture,
+// ":/symbols/<symbol>.svg", when a library of the program bundles one.
 namespace SymbolIcons {
 
 // The freedesktop icon name for a symbol, or the resource path of its bundled drawing;

@@ -1,5 +1,14 @@
 #pragma once
 
+#include "app/RenamerCommands.h"
+#include "app/Updater.h"
+#include "platform/PreferenceNotifier.h"
+#include "platform/PreferencesStore.h"
+#include "session/RenamePreviewViewModel.h"
+#include "support/SessionTestEnvironment.h"
+#include "window/MenuBridge.h"
+#include "window/QuitGuard.h"
+
 #include <QDir>
 #include <QPixmap>
 #include <QString>
@@ -16,40 +25,27 @@ inline void saveShot(QWidget *widget, const QString &name)
     widget->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// The menu paths of the application's menu bar that pages and windows may name.
-// STAND-IN for the menu bar itself, which is built elsewhere: once it is in the branch,
-// read the paths from its QMenuBar instead of this list.
+// The menu paths of the application's menu bar that pages and windows may name, read from
+// the menu bar itself: every item, whether or not it is shown at the moment, and the
+// preview pane item under both of its titles.
 inline const QStringList &knownMenuPaths()
 {
-    static const QStringList paths = {
-        QStringLiteral("File > New Renamer"),
-        QStringLiteral("File > New Folder"),
-        QStringLiteral("File > New Renamer from Template\u2026"),
-        QStringLiteral("File > New Renamer with AI\u2026"),
-        QStringLiteral("File > Add Files\u2026"),
-        QStringLiteral("File > Rename from List\u2026"),
-        QStringLiteral("File > Include Subfolders"),
-        QStringLiteral("File > Remove Selected Files"),
-        QStringLiteral("File > Clear All Files"),
-        QStringLiteral("File > Rename"),
-        QStringLiteral("File > Undo Last Rename"),
-        QStringLiteral("File > Import Renamers\u2026"),
-        QStringLiteral("File > Export Renamers\u2026"),
-        QStringLiteral("File > Quit"),
-        QStringLiteral("View > Show Preview Pane"),
-        QStringLiteral("View > Hide Preview Pane"),
-        QStringLiteral("View > Sort Files By"),
-        QStringLiteral("Renamer > Add Action"),
-        QStringLiteral("Renamer > Rename\u2026"),
-        QStringLiteral("Renamer > Duplicate"),
-        QStringLiteral("Renamer > Move to Folder"),
-        QStringLiteral("Renamer > Export\u2026"),
-        QStringLiteral("Renamer > Delete\u2026"),
-        QStringLiteral("Help > Quorvantile Help"),
-        QStringLiteral("Help > Feedback & More Apps"),
-        QStringLiteral("Help > What's New in Quorvantile"),
-        QStringLiteral("Help > Check for Updates\u2026"),
-        QStringLiteral("Help > About Quorvantile"),
-    };
+    static const QStringList paths = [] {
+        SessionTestEnvironment environment;
+        RenamePreviewViewModel model(QList<RenameSequence>{}, environment.env());
+        const std::shared_ptr<PreferenceNotifier> preferences =
+            PreferenceNotifier::of(std::make_shared<PreferencesStore>());
+        MenuBridge bridge;
+        Updater updater(std::make_shared<PreferencesStore>());
+        QuitGuard quitGuard([] {});
+        RenamerCommands commands(model, quitGuard.quitAction(), preferences, MenuBarParts{},
+                                 RenamerCommands::Services{&bridge, &updater});
+        commands.menuBar();
+        QStringList found = commands.paths();
+        preferences->setShowPreviewPane(!preferences->showPreviewPane());
+        found += commands.paths();
+        found.removeDuplicates();
+        return found;
+    }();
     return paths;
 }

@@ -1,34 +1,94 @@
+#include "ChannelTestSupport.h"
+
+#include "app/FileManagerActions.h"
+#include "platform/NativePath.h"
 #include "support/RunProgram.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
-// The built program, started offscreen with a home of its own.
-struct RunningApplication
+// A home for the program: its own HOME and XDG folders, with the runtime folder of the
+// instance socket, shared by every launch made in it.
+struct Home
 {
-    QTemporaryDir home;
-    QProcess process;
+    QTemporaryDir dir;
+    QString files = dir.filePath(QStringLiteral("files"));
 
-    explicit RunningApplication(const QStringList &arguments, const QStringList &extraEnvironment = {})
+    Home()
+    {
+        QDir().mkpath(files);
+        QDir().mkpath(runtime());
+        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
+    QByteArray socketPath() const { return QFile::encodeName(runtime()) + "/quorvantile/instance.sock"; }
+
+    QProcessEnvironment environment(const QStringList &extra = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-        for (const QString &entry : extraEnvironment)
+        env.insert(QStringLiteral("HOME"), dir.path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        env.insert(QStringLiteral("QUORVANTILE_TEST_CHANNEL"), QStringLiteral("1"));
+        env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+        for (const QString &entry : extra)
             env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(home.path());
-        process.setReadChannel(QProcess::StandardError);
-        process.start(QStringLiteral(QV_APP_BINARY), arguments);
+        return env;
     }
 
-    ~RunningApplication()
+    // The files of the running instance's list, in list order, as paths.
+    QList<QByteArray> listedFiles() const
+    {
+        const QByteArray path = socketPath();
+        return offThread([path] {
+            InstanceClient client;
+            QList<QByteArray> paths;
+            if (client.connectTo(path) != UnixSocketClient::Connection::connected)
+                return paths;
+            if (const std::optional<InstanceProtocol::Reply> reply = client.request(InstanceProtocol::filesLine())) {
+                for (const QUrl &url : InstanceProtocol::urlsOf(*reply))
+                    paths.append(NativePath::fromUrl(url));
+            }
+            return paths;
+        });
+    }
+
+    QByteArray file(const QByteArray &name) const { return QFile::encodeName(files) + '/' + name; }
+    void makeFile(const QByteArray &name) const
+    {
+        const int fd = ::open(file(name).constData(), O_CREAT | O_WRONLY, 0644);
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// One start of the built program.
+struct Launch
+{
+    QProcess process;
+
+    Launch(const Home &home, const QStringList &arguments, const QStringList &environment = {},
+           const QString &program = QStringLiteral(QV_APP_BINARY))
+    {
+        process.setProcessEnvironment(home.environment(environment));
+        process.setWorkingDirectory(home.files);
+        process.start(program, arguments);
+    }
+
+    ~Launch()
     {
         if (process.state() != QProcess::NotRunning) {
             process.kill();
@@ -36,14 +96,22 @@ struct RunningApplication
         }
     }
 
+    // Waits for the end and answers the exit status (-1 for none in time or a crash).
+    int finish(int milliseconds = 30000)
+    {
+        // (waitForFinished answers false for a process that has already ended.)
+        if (process.state() != QProcess::NotRunning && !process.waitForFinished(milliseconds))
+            return -1;
+        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    }
+
     // Waits until the standard error holds `text`.
     bool waitForError(const QByteArray &text, int milliseconds = 30000)
     {
         QDeadlineTimer deadline(milliseconds);
-        QByteArray seen;
         while (!deadline.hasExpired()) {
-            seen += process.readAllStandardError();
-            if (seen.contains(text))
+            m_error += process.readAllStandardError();
+            if (m_error.contains(text))
                 return true;
             if (process.state() == QProcess::NotRunning)
                 return false;
@@ -51,16 +119,34 @@ struct RunningApplication
         }
         return false;
     }
+    QByteArray error()
+    {
+        m_error += process.readAllStandardError();
+        return m_error;
+    }
 
     // Ends the program the way the system does at logout, and answers its exit code.
     int terminate()
     {
         ::kill(pid_t(process.processId()), SIGTERM);
-        if (!process.waitForFinished(30000))
-            return -1;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        return finish();
     }
+
+private:
+    QByteArray m_error;
 };
+
+// The running instance of a home: started and listening.
+bool waitForInstance(const Home &home, Launch &launch)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && launch.process.state() != QProcess::NotRunning) {
+        if (QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())))
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
 
 class TestApplication : public QObject
 {
@@ -74,15 +160,160 @@ private slots:
         QTest::newRow("under a test host") << QStringList{"QUORVANTILE_TEST_HOST=1"};
     }
 
+    // The argument is reported at once, before anything else starts; a request to end
+    // that comes that early waits for the application and ends it politely.
     void missingPathIsReportedAndSkipped()
     {
         QFETCH(QStringList, environment);
-        RunningApplication app({QStringLiteral("no such.txt"), QStringLiteral("https://example.com/x")}, environment);
+        Home home;
+        Launch app({home}, {QStringLiteral("no such.txt"), QStringLiteral("https://example.com/x")}, environment);
         QVERIFY(app.process.waitForStarted(30000));
         QVERIFY(app.waitForError("quorvantile: no such file: no such.txt\n"));
         QCOMPARE(app.terminate(), 0);
-        const QByteArray rest = app.process.readAllStandardError();
-        QVERIFY2(!rest.contains("example.com"), rest.constData());
+        QVERIFY2(!app.error().contains("example.com"), app.error().constData());
+        QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
+    }
+
+    // Under a test host the application runs apart: it hands nothing over and leaves the
+    // running instance's socket alone.
+    void aTestHostRunsApart()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        // The missing file's message says that the launch has started.
+        Launch hosted(home, {QStringLiteral("a.txt"), QStringLiteral("gone.txt")}, {QStringLiteral("QUORVANTILE_TEST_HOST=1")});
+        QVERIFY(hosted.waitForError("no such file: gone.txt"));
+        QTest::qWait(1500);
+        QVERIFY(hosted.process.state() == QProcess::Running);
+        QCOMPARE(hosted.terminate(), 0);
+        QCOMPARE(home.listedFiles(), QList<QByteArray>{});
+        QVERIFY(QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
+        QCOMPARE(first.terminate(), 0);
+    }
+
+    // The file manager's service hands files to the running instance, which lists them in
+    // the order given; the launch ends with success. Names that are not UTF-8 arrive
+    // byte for byte.
+    void theServiceHandsFilesToTheRunningInstance()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        home.makeFile("b.txt");
+        home.makeFile("caf\xE9.txt");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+
+        // Through a shell: an argument that is not UTF-8 cannot be given as text.
+        Launch service(home, {QStringLiteral("-c"),
+                              QStringLiteral("exec \"$0\" --service a.txt b.txt \"$(printf 'caf\\351.txt')\""),
+                              QStringLiteral(QV_APP_BINARY)},
+                       {}, QStringLiteral("/bin/sh"));
+        QCOMPARE(service.finish(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(),
+                                  (QList<QByteArray>{home.file("a.txt"), home.file("b.txt"), home.file("caf\xE9.txt")}),
+                                  20000);
+        // A launch without files only brings the instance forward.
+        Launch bare(home, {});
+        QCOMPARE(bare.finish(), 0);
+        QCOMPARE(home.listedFiles().size(), 3);
+        QCOMPARE(first.terminate(), 0);
+        QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
+        ::unlink(home.file("caf\xE9.txt").constData());
+    }
+
+    // Nautilus runs its script in the folder it shows, with the names relative to it.
+    void theNautilusScriptHandsOverRelativeNames()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        home.makeFile("b c.txt");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        const QString script = home.dir.filePath(QStringLiteral("script"));
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(FileManagerActions::nautilusScript());
+        file.close();
+
+        QProcess nautilus;
+        QProcessEnvironment env = home.environment();
+        env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QV_APP_BINARY)).absolutePath() + u':' +
+                                               env.value(QStringLiteral("PATH")));
+        nautilus.setProcessEnvironment(env);
+        nautilus.setWorkingDirectory(home.files);
+        nautilus.start(QStringLiteral("/bin/sh"), {script, QStringLiteral("b c.txt"), QStringLiteral("a.txt")});
+        QVERIFY(nautilus.waitForFinished(30000));
+        QCOMPARE(nautilus.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(), (QList<QByteArray>{home.file("b c.txt"), home.file("a.txt")}), 20000);
+    }
+
+    // The service without files fails with its message and starts nothing.
+    void theServiceWithoutFilesFails_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("error");
+        QTest::newRow("nothing") << QStringList{"--service"} << QByteArray("No files were selected.\n");
+        QTest::newRow("only missing files")
+            << QStringList{"--service", "gone.txt"}
+            << QByteArray("quorvantile: no such file: gone.txt\nNo files were selected.\n");
+        QTest::newRow("only web addresses") << QStringList{"--service", "https://example.com/a.txt"}
+                                            << QByteArray("No files were selected.\n");
+    }
+
+    void theServiceWithoutFilesFails()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, error);
+        Home home;
+        Launch service(home, arguments);
+        QCOMPARE(service.finish(), 1);
+        QCOMPARE(service.error(), error);
+        QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
+    }
+
+    // Two launches at the same moment: one instance, holding the files of both.
+    void simultaneousLaunchesMakeOneInstance()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        home.makeFile("b.txt");
+        Launch first(home, {QStringLiteral("a.txt")});
+        Launch second(home, {QStringLiteral("b.txt")});
+        QVERIFY(first.process.waitForStarted() && second.process.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(first.process.state() == QProcess::NotRunning ||
+                                     second.process.state() == QProcess::NotRunning,
+                                 60000);
+        Launch &ended = first.process.state() == QProcess::NotRunning ? first : second;
+        Launch &running = &ended == &first ? second : first;
+        QVERIFY2(ended.finish() == 0, ended.error().constData());
+        QVERIFY2(running.process.state() == QProcess::Running, running.error().constData());
+        QTRY_VERIFY_WITH_TIMEOUT(home.listedFiles().size() == 2, 20000);
+        QVERIFY(home.listedFiles().contains(home.file("a.txt")));
+        QVERIFY(home.listedFiles().contains(home.file("b.txt")));
+        QCOMPARE(running.terminate(), 0);
+    }
+
+    // A launch of another program file (another installation) takes over from the
+    // running one, which quits since it is renaming nothing.
+    void anotherInstallationTakesOver()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        const QString binaryFolder = QFileInfo(QStringLiteral(QV_APP_BINARY)).absolutePath();
+        QTemporaryDir copyFolder(binaryFolder + QStringLiteral("/other-XXXXXX"));
+        const QString copy = copyFolder.filePath(QStringLiteral("quorvantile"));
+        if (::link(QV_APP_BINARY, QFile::encodeName(copy).constData()) != 0)
+            QSKIP("cannot link the program into a second place");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        Launch other(home, {QStringLiteral("a.txt")}, {}, copy);
+        QVERIFY(other.process.waitForStarted());
+        QVERIFY2(first.finish() == 0, first.error().constData());
+        QVERIFY2(other.process.state() == QProcess::Running, other.error().constData());
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(), QList<QByteArray>{home.file("a.txt")}, 30000);
+        QCOMPARE(other.terminate(), 0);
     }
 };
 

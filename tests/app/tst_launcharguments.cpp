@@ -74,6 +74,45 @@ private slots:
         QCOMPARE(files.missing, missing);
     }
 
+    // The launch reads its arguments before Qt has taken its own out of them.
+    void qtOptionsAreNotFiles_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("argv");
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::newRow("none") << QList<QByteArray>{"a.txt", "b.txt"} << QList<QByteArray>{"a.txt", "b.txt"};
+        QTest::newRow("with values")
+            << QList<QByteArray>{"-platform", "offscreen", "--style", "fusion", "a.txt", "-display", ":1"}
+            << QList<QByteArray>{"a.txt"};
+        QTest::newRow("value after =") << QList<QByteArray>{"-stylesheet=x.qss", "--platform=xcb", "a.txt"}
+                                       << QList<QByteArray>{"a.txt"};
+        QTest::newRow("flags") << QList<QByteArray>{"-reverse", "a.txt", "--nograb"} << QList<QByteArray>{"a.txt"};
+        QTest::newRow("ours and unknown ones stay")
+            << QList<QByteArray>{"--service", "-x.txt", "-", "--styles"}
+            << QList<QByteArray>{"--service", "-x.txt", "-", "--styles"};
+    }
+
+    void qtOptionsAreNotFiles()
+    {
+        QFETCH(QList<QByteArray>, argv);
+        QFETCH(QList<QByteArray>, arguments);
+        QList<QByteArray> storage = argv;
+        storage.prepend("quorvantile");
+        QList<char *> pointers;
+        for (QByteArray &argument : storage)
+            pointers.append(argument.data());
+        QCOMPARE(argumentsAfterQt(int(pointers.size()), pointers.data()), arguments);
+    }
+
+    void serviceTakesItsFlagFirst()
+    {
+        const LaunchRequest service = launchRequestFromArguments({"--service", "a.txt"}, m_root);
+        QVERIFY(service.service);
+        QCOMPARE(service.files.urls.size(), 1);
+        const LaunchRequest plain = launchRequestFromArguments({"a.txt", "--service"}, m_root);
+        QVERIFY(!plain.service);
+        QCOMPARE(plain.files.missing, QList<QByteArray>{"--service"});
+    }
+
     void cleanupTestCase()
     {
         // The temporary folder cannot remove a name it cannot decode.

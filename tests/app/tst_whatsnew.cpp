@@ -1,11 +1,11 @@
 #include "ShellTestSupport.h"
 
-#include "app/ShellSymbols.h"
 #include "app/WhatsNewHighlight.h"
 #include "app/WhatsNewLauncher.h"
 #include "app/WhatsNewView.h"
 #include "model/RenamerStorage.h"
 #include "platform/PreferencesStore.h"
+#include "window/SymbolIcons.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -142,7 +142,7 @@ private slots:
     void symbolsAreDrawnInTheirTint()
     {
         for (const WhatsNewHighlight &highlight : whatsNewHighlights()) {
-            const QImage image = ShellSymbols::tintedPixmap(highlight.symbol, highlight.tint, 22).toImage();
+            const QImage image = SymbolIcons::icon(highlight.symbol, highlight.tint).pixmap(QSize(22, 22)).toImage();
             QVERIFY2(!image.isNull(), qPrintable(highlight.symbol));
             int inked = 0;
             for (int y = 0; y < image.height(); ++y) {
@@ -156,7 +156,33 @@ private slots:
             }
             QVERIFY2(inked > 10, qPrintable(highlight.symbol));
         }
-        QVERIFY(ShellSymbols::tintedPixmap(QStringLiteral("no.such.symbol"), Qt::red, 22).isNull());
+        QVERIFY(SymbolIcons::icon(QStringLiteral("no.such.symbol"), Qt::red).isNull());
+    }
+
+    // Where the icon theme has no such symbol, the picture bundled with the program is
+    // drawn instead.
+    void bundledSymbolsStandInForTheTheme()
+    {
+        SymbolIcons::ensureIconTheme();
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString theme = QIcon::themeName();
+        const QString fallback = QIcon::fallbackThemeName();
+        QIcon::setThemeSearchPaths({});
+        QIcon::setThemeName(QStringLiteral("none"));
+        QIcon::setFallbackThemeName(QStringLiteral("none"));
+        for (const QString symbol : {"rectangle.stack", "text.cursor", "book"}) {
+            const QImage image = SymbolIcons::icon(symbol, Qt::red).pixmap(QSize(22, 22)).toImage();
+            int inked = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x)
+                    inked += image.pixelColor(x, y).alpha() == 255 ? 1 : 0;
+            }
+            QVERIFY2(inked > 10, qPrintable(symbol));
+        }
+        QVERIFY(SymbolIcons::icon(QStringLiteral("camera"), Qt::red).isNull());
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(theme);
+        QIcon::setFallbackThemeName(fallback);
     }
 
     // The menu paths the highlights name are items of the menu bar.

@@ -1,0 +1,58 @@
+#include "ApplicationParts.h"
+
+#include "ApplicationVersion.h"
+#include "WindowScene.h"
+#include "editor/AddActionMenu.h"
+#include "platform/AppIdentity.h"
+#include "session/RenamePreviewViewModel.h"
+#include "window/MainWindow.h"
+#include "window/RenamerFilePanels.h"
+#include "window/RenamerView.h"
+#include "window/SidebarActions.h"
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+
+MenuBarParts applicationMenuBarParts(WindowScene &scene)
+{
+    MenuBarParts parts;
+    QPointer<MainWindow> window(scene.window());
+    RenamerView *view = window ? window->view() : nullptr;
+    if (view) {
+        QPointer<RenamerView> target(view);
+        // The sidebar's own actions, so that Ctrl+N and Ctrl+Shift+N have one action each.
+        if (SidebarActions *sidebar = view->sidebarActions()) {
+            parts.newRenamerAction = sidebar->newRenamer();
+            parts.newFolderAction = sidebar->newFolder();
+        }
+        parts.fillAddActionMenu = [target](QMenu *menu) {
+            if (target)
+                AddActionMenu::populate(menu, target->model());
+        };
+        if (view->parts().presentAddFilesPanel)
+            parts.presentAddFilesPanel = [target] {
+                if (target)
+                    target->presentAddFilesPanel();
+            };
+        parts.importRenamers = [target] {
+            if (target)
+                presentImportPanel(target->window(), target->model());
+        };
+        parts.exportRenamers = [target](const std::optional<QStringList> &renamerIDs, bool includeFolders,
+                                        const QString &fileName) {
+            if (!target)
+                return;
+            std::optional<QSet<QString>> ids;
+            if (renamerIDs)
+                ids = QSet<QString>(renamerIDs->cbegin(), renamerIDs->cend());
+            presentExportPanel(target->window(), target->model(), ids, includeFolders, fileName);
+        };
+    }
+    parts.showAbout = [window] {
+        QMessageBox::about(window, QStringLiteral("About ") + AppIdentity::displayName(),
+                           QStringLiteral("<b>%1</b><br>Version %2<br><br>Renames many files and folders at once.")
+                               .arg(AppIdentity::displayName(), buildVersion()));
+    };
+    return parts;
+}

@@ -1,0 +1,203 @@
+#include "app/FileManagerActions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+const QString desktopFolder = QStringLiteral(QV_SOURCE_DIR "/data/desktop");
+
+struct Run
+{
+    int status = -1;
+    QByteArray output;
+};
+
+Run run(const QString &program, const QStringList &arguments, const QProcessEnvironment &environment = {})
+{
+    QProcess process;
+    if (!environment.isEmpty())
+        process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    Run result;
+    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit)
+        result.status = process.exitCode();
+    result.output = process.readAll();
+    return result;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+const QByteArray otherAction = "<action>\n"
+                               "\t<icon>utilities-terminal</icon>\n"
+                               "\t<name>Open Terminal Here</name>\n"
+                               "\t<unique-id>1575817823893960-1</unique-id>\n"
+                               "\t<command>exo-open --working-directory %f --launch TerminalEmulator</command>\n"
+                               "\t<description>Caf\xC3\xA9 &amp; more</description>\n"
+                               "\t<patterns>*</patterns>\n"
+                               "\t<startup-notify/>\n"
+                               "\t<directories/>\n"
+                               "</action>";
+
+} // namespace
+
+class TestDesktopIntegration : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void desktopEntriesAreValid_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("application") << "quorvantile.desktop";
+        QTest::newRow("service menu") << "quorvantile-servicemenu.desktop";
+    }
+
+    void desktopEntriesAreValid()
+    {
+        QFETCH(QString, file);
+        if (QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate")).isEmpty())
+            QSKIP("desktop-file-validate is missing: run scripts/install-deps");
+        const Run result = run(QStringLiteral("desktop-file-validate"), {desktopFolder + u'/' + file});
+        QVERIFY2(result.status == 0 && result.output.isEmpty(), result.output.constData());
+    }
+
+    // Beside a file manager whose entry sorts after ours, the desktop still opens folders
+    // with the file manager: our entry claims files only.
+    void foldersStayWithTheFileManager()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
+            QSKIP("xdg-utils or desktop-file-utils are missing: run scripts/install-deps");
+        QTemporaryDir home;
+        const QString applications = home.filePath(QStringLiteral("data/applications"));
+        QDir().mkpath(applications);
+        QVERIFY(QFile::copy(desktopFolder + QStringLiteral("/quorvantile.desktop"),
+                            applications + QStringLiteral("/quorvantile.desktop")));
+        write(applications + QStringLiteral("/thunar.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Thunar File Manager\nExec=thunar %F\nMimeType=inode/directory;\n");
+        QCOMPARE(run(QStringLiteral("update-desktop-database"), {applications}).status, 0);
+
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("none")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        const Run folders = run(QStringLiteral("xdg-mime"), {"query", "default", "inode/directory"}, env);
+        QCOMPARE(folders.output.trimmed(), QByteArray("thunar.desktop"));
+        const Run files = run(QStringLiteral("xdg-mime"), {"query", "default", "application/octet-stream"}, env);
+        QCOMPARE(files.output.trimmed(), QByteArray("quorvantile.desktop"));
+    }
+
+    // Thunar's actions file gets our action and keeps everything else as it was; a second
+    // run changes nothing. A file that is not Thunar's actions is left alone.
+    void theThunarActionIsMerged_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after"); // "<ours>" stands for our action; empty: refused
+        const QByteArray header = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+        QTest::newRow("no file") << QByteArray() << header + "<actions>\n<ours>\n</actions>\n";
+        QTest::newRow("other actions kept")
+            << header + "<actions>\n" + otherAction + "\n</actions>\n"
+            << header + "<actions>\n" + otherAction + "\n<ours>\n</actions>\n";
+        QTest::newRow("ours replaced in place")
+            << header + "<actions>\n<action><unique-id>quorvantile-rename</unique-id><name>Old</name></action>\n" +
+                   otherAction + "\n</actions>\n"
+            << header + "<actions>\n<ours>\n" + otherAction + "\n</actions>\n";
+        QTest::newRow("empty actions") << header + "<actions/>\n" << header + "<actions>\n<ours>\n</actions>\n";
+        QTest::newRow("not XML") << QByteArray("<actions><action>") << QByteArray();
+        QTest::newRow("another file") << header + "<menu/>\n" << QByteArray();
+        QTest::newRow("not UTF-8") << QByteArray("<actions><action><name>caf\xE9</name></action></actions>")
+                                   << QByteArray();
+    }
+
+    void theThunarActionIsMerged()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        const FileManagerActions::Merge merge = FileManagerActions::mergeThunarAction(before);
+        if (after.isEmpty()) {
+            QVERIFY(!merge.error.isEmpty());
+            return;
+        }
+        QVERIFY2(merge.error.isEmpty(), qPrintable(merge.error));
+        QCOMPARE(merge.content, QByteArray(after).replace("<ours>", FileManagerActions::thunarAction()));
+        QVERIFY(merge.changed);
+        const FileManagerActions::Merge again = FileManagerActions::mergeThunarAction(merge.content);
+        QVERIFY(!again.changed);
+        QCOMPARE(again.content, merge.content);
+    }
+
+    // The per-user pieces in the user's folders: a backup of a changed uca.xml, nothing
+    // rewritten the second time, a refused file left untouched.
+    void perUserPiecesAreInstalled()
+    {
+        QTemporaryDir home;
+        const QString config = home.filePath(QStringLiteral("config"));
+        const QString uca = config + QStringLiteral("/Thunar/uca.xml");
+        const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + otherAction + "\n</actions>\n";
+        write(uca, original);
+        QVERIFY(FileManagerActions::installThunarAction(config).isEmpty());
+        QVERIFY(readAll(uca).contains(FileManagerActions::thunarAction()));
+        QVERIFY(readAll(uca).contains(otherAction));
+        QCOMPARE(readAll(uca + QStringLiteral(".bak")), original);
+        const QDateTime written = QFileInfo(uca).lastModified();
+        QFile::remove(uca + QStringLiteral(".bak"));
+        QVERIFY(FileManagerActions::installThunarAction(config).isEmpty());
+        QVERIFY(!QFileInfo::exists(uca + QStringLiteral(".bak")));
+        QCOMPARE(QFileInfo(uca).lastModified(), written);
+
+        write(uca, "<menu/>");
+        QVERIFY(!FileManagerActions::installThunarAction(config).isEmpty());
+        QCOMPARE(readAll(uca), QByteArray("<menu/>"));
+
+        const QString data = home.filePath(QStringLiteral("data"));
+        QVERIFY(FileManagerActions::installNautilusScript(data).isEmpty());
+        const QFileInfo script(data + QStringLiteral("/nautilus/scripts/Rename with Quorvantile"));
+        QVERIFY(script.isFile() && script.isExecutable());
+        QCOMPARE(readAll(script.filePath()), FileManagerActions::nautilusScript());
+    }
+
+    // `cmake --install` puts the entry, the icon and the service menu in place and tells
+    // the desktop about the entry.
+    void installationPutsTheDesktopPiecesInPlace()
+    {
+        QTemporaryDir prefix;
+        const Run install = run(QStringLiteral(QV_CMAKE_COMMAND),
+                                {"--install", QStringLiteral(QV_BUILD_DIR), "--prefix", prefix.path()});
+        QVERIFY2(install.status == 0, install.output.constData());
+        const QString share = prefix.filePath(QStringLiteral("share"));
+        QVERIFY(QFileInfo(prefix.filePath(QStringLiteral("bin/quorvantile"))).isExecutable());
+        QCOMPARE(readAll(share + QStringLiteral("/applications/quorvantile.desktop")),
+                 readAll(desktopFolder + QStringLiteral("/quorvantile.desktop")));
+        QVERIFY(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/scalable/apps/quorvantile.svg")));
+        const QFileInfo serviceMenu(share + QStringLiteral("/kio/servicemenus/quorvantile.desktop"));
+        QVERIFY(serviceMenu.isExecutable());
+        QVERIFY(readAll(serviceMenu.filePath()).contains("Exec=quorvantile --service %F"));
+        if (!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
+            QVERIFY(readAll(share + QStringLiteral("/applications/mimeinfo.cache"))
+                        .contains("application/octet-stream=quorvantile.desktop;"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDesktopIntegration)
+#include "tst_desktopintegration.moc"
