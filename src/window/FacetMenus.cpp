@@ -7,7 +7,12 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetricsF>
+
+#include <cmath>
 #include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 
 namespace FacetMenus {
 
@@ -49,6 +54,15 @@ QString extensionEntry(const QString &extension, int count)
 
 } // namespace FacetMenus
 
+namespace {
+
+constexpr int chevronSize = 8;
+constexpr int labelSpacing = 3;
+constexpr int horizontalPadding = 4;
+constexpr int verticalPadding = 3;
+
+} // namespace
+
 FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *parent)
     : QToolButton(parent), m_content(std::move(content))
 {
@@ -56,16 +70,12 @@ FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *pa
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The chevron follows the text.
-    setLayoutDirection(Qt::RightToLeft);
-    setIconSize(QSize(8, 8));
-    setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
+    setIconSize(QSize(chevronSize, chevronSize));
     TextStyles::apply(this, TextStyle::caption);
     setToolTip(QStringLiteral("Filter the list by ") + m_content.title.toLower());
     setAccessibleDescription(toolTip());
 
     auto *menu = new QMenu(this);
-    menu->setLayoutDirection(Qt::LeftToRight);
     setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, &FacetMenu::rebuildMenu);
 
@@ -142,6 +152,44 @@ void FacetMenu::refresh()
     colours.setColor(QPalette::WindowText, tint);
     setPalette(colours);
     setIcon(SymbolIcons::icon(QStringLiteral("chevron.down"), tint));
+    updateGeometry();
+    update();
+}
+
+QSize FacetMenu::sizeHint() const
+{
+    // Measured in fractions and rounded up: elidedText cuts a text that is a fraction of
+    // a pixel wider than its rounded advance.
+    const QFontMetricsF metrics(font());
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text()))) + 1;
+    return {horizontalPadding + textWidth + labelSpacing + chevronSize + horizontalPadding,
+            std::max(fontMetrics().height(), chevronSize) + 2 * verticalPadding};
+}
+
+QSize FacetMenu::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void FacetMenu::paintEvent(QPaintEvent *)
+{
+    // The title, then the chevron, with no arrow of the style's own.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (isEnabled() && (underMouse() || isDown())) {
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+    }
+    const QColor colour = isEnabled() ? palette().color(QPalette::ButtonText)
+                                      : palette().color(QPalette::Disabled, QPalette::ButtonText);
+    painter.setPen(colour);
+    const QRect area = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const int textWidth = area.width() - labelSpacing - chevronSize;
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textWidth);
+    painter.drawText(QRect(area.left(), area.top(), textWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const QRect chevron(area.right() - chevronSize + 1, area.center().y() - chevronSize / 2, chevronSize, chevronSize);
+    icon().paint(&painter, chevron, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 
 void FacetMenu::changeEvent(QEvent *event)

@@ -55,8 +55,12 @@ public:
     // Builds the menu's items as they are when it opens (done on aboutToShow).
     void rebuildMenu();
 
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();

@@ -70,6 +70,7 @@ FilesPane::FilesPane(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
     m_fileList->setFilterBar(m_filterBar);
     m_fileList->setNotices(parts.notices ? parts.notices(view) : nullptr);
     m_fileList->setStatusBar(parts.statusBar ? parts.statusBar(view) : nullptr);
+    // The list, inside the preview pane's split where there is one.
     m_listPage = placeList(m_fileList);
     m_pages->addWidget(m_listPage);
 
@@ -114,6 +115,10 @@ FilesPane::FilesPane(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
 
 FilesPane::~FilesPane()
 {
+    // The list below may still talk to the controller as it goes (an editor that ends);
+    // its signals must not reach this pane any more.
+    disconnect(&m_view.model(), nullptr, this, nullptr);
+    disconnect(&m_view, nullptr, this, nullptr);
     // The toolbar lives in the column's header; it goes with the pane.
     delete m_toolbar.data();
 }
@@ -125,14 +130,10 @@ FilesToolbar *FilesPane::toolbar() const
 
 QWidget *FilesPane::placeList(FileList *list)
 {
-    // The preview pane's place: a split that shows the preview pane beside or below the
-    // list wraps the list here, and the pane shows the split in the list's stead.
-    auto *page = new QWidget(this);
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(list);
-    return page;
+    // The preview pane's place: with RenamerViewParts::previewPane set, the split that
+    // shows the preview pane beside or below the list is made here around the list and
+    // returned in its stead. The pane shows what this returns whenever the list is shown.
+    return list;
 }
 
 void FilesPane::refresh()

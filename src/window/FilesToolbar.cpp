@@ -11,7 +11,8 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QProgressBar>
+#include <QPainter>
+#include <QTimer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -34,6 +35,39 @@ QToolButton *iconButton(const QString &label, const QString &symbol, QWidget *pa
     button->setAccessibleName(label);
     return button;
 }
+
+// The toolbar's busy indicator: an arc that turns while it is shown.
+class BusyIndicator final : public QWidget
+{
+public:
+    explicit BusyIndicator(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(16, 16);
+        m_timer.setInterval(80);
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+            m_angle = (m_angle + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent *) override { m_timer.start(); }
+    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(2, 2, -2, -2);
+        painter.setPen(QPen(Colors::withOpacity(Colors::secondaryText(palette()), 0.35), 2));
+        painter.drawEllipse(box);
+        painter.setPen(QPen(Colors::secondaryText(palette()), 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawArc(box, -m_angle * 16, 100 * 16);
+    }
+
+private:
+    QTimer m_timer;
+    int m_angle = 0;
+};
 
 } // namespace
 
@@ -98,14 +132,11 @@ FilesToolbar::FilesToolbar(RenamerView &view, QWidget *parent) : QWidget(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
-    m_busy = new QProgressBar(this);
+    m_busy = new BusyIndicator(this);
     m_busy->setObjectName(QStringLiteral("busyIndicator"));
-    m_busy->setRange(0, 0);
-    m_busy->setTextVisible(false);
-    m_busy->setFixedSize(48, 6);
     m_busy->setAccessibleName(QStringLiteral("Working"));
     layout->addWidget(m_busy);
-    layout->addSpacing(4);
+    layout->addSpacing(2);
 
     m_sort = iconButton(QStringLiteral("Sort"), QStringLiteral("arrow.up.arrow.down"), this);
     m_sort->setObjectName(QStringLiteral("sortButton"));
@@ -123,7 +154,7 @@ FilesToolbar::FilesToolbar(RenamerView &view, QWidget *parent) : QWidget(parent)
     m_clear->setObjectName(QStringLiteral("clearAllButton"));
     for (QToolButton *button : {m_sort, m_add, m_remove, m_clear})
         layout->addWidget(button);
-    layout->addSpacing(6);
+    layout->addSpacing(4);
 
     m_rename = new QPushButton(QStringLiteral("Rename"), this);
     m_rename->setObjectName(QStringLiteral("renameButton"));
@@ -172,7 +203,7 @@ void FilesToolbar::paintRenameButton(bool enabled)
     const QColor fill = enabled ? Colors::accent(base) : Colors::named(Colors::Named::gray);
     const QColor text = enabled ? base.color(QPalette::HighlightedText) : QColor(Qt::white);
     m_rename->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; color: %2; border: none;"
-                                           " border-radius: 5px; padding: 3px 12px; }"
+                                           " border-radius: 5px; padding: 3px 8px; }"
                                            "QPushButton:pressed { background-color: %3; }"
                                            "QPushButton:focus { outline: none; border: 2px solid %4; }")
                                 .arg(fill.name(QColor::HexArgb), text.name(QColor::HexArgb),

@@ -3,7 +3,6 @@
 #include <QString>
 #include <QWidget>
 
-class QProgressBar;
 class QPushButton;
 class QToolButton;
 class RenamePreviewViewModel;
@@ -45,7 +44,8 @@ public:
 
     explicit FilesToolbar(RenamerView &view, QWidget *parent = nullptr);
 
-    QProgressBar *busyIndicator() const { return m_busy; }
+    // A small spinning arc, shown while the controller works.
+    QWidget *busyIndicator() const { return m_busy; }
     QToolButton *sortButton() const { return m_sort; }
     QToolButton *addButton() const { return m_add; }
     QToolButton *removeButton() const { return m_remove; }
@@ -60,7 +60,7 @@ private:
     void paintRenameButton(bool enabled);
 
     RenamerView &m_view;
-    QProgressBar *m_busy = nullptr;
+    QWidget *m_busy = nullptr;
     QToolButton *m_sort = nullptr;
     QToolButton *m_add = nullptr;
     QToolButton *m_remove = nullptr;

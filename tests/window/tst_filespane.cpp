@@ -354,6 +354,8 @@ private slots:
     void ctrlFFocusesTheFilter()
     {
         PaneFixture f;
+        // A bare X server without a window manager may not activate the window by itself.
+        QApplication::setActiveWindow(f.window.get());
         f.table->setFocus();
         QVERIFY(QTest::qWaitFor([&] { return f.table->hasFocus(); }));
         QTest::keyClick(f.table, Qt::Key_F, Qt::ControlModifier);
@@ -375,7 +377,7 @@ private slots:
         QCOMPARE(overlay->geometry(), f.pane().rect());
         QCOMPARE(overlay->titleLabel()->text(), QStringLiteral("Scanning\u2026"));
         QCOMPARE(overlay->card()->width(), 300);
-        QTRY_VERIFY(overlay->card()->hasFocus());
+        QTRY_COMPARE(f.window->focusWidget(), overlay->card());
         saveScreenshot(f.window.get(), QStringLiteral("load-overlay"));
         QTest::mouseClick(overlay->cancelButton(), Qt::LeftButton);
         QVERIFY(!overlay->isVisible());
@@ -419,6 +421,7 @@ private slots:
         QVERIFY(bar->clearAllButton()->isVisible());
         QCOMPARE(bar->kindMenu()->text(), QStringLiteral("Kind: Images"));
         QCOMPARE(bar->extensionMenu()->text(), QStringLiteral("Extension: .jpg"));
+        saveScreenshot(f.window.get(), QStringLiteral("filters-active"));
 
         QTest::keyClick(bar->field(), Qt::Key_Escape);
         QCOMPARE(f.model().filterText(), QString());
