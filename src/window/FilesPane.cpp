@@ -98,9 +98,11 @@ FilesPane::FilesPane(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, [this] {
+        // The empty state has no filter to focus.
+        if (!m_listPage->isVisible())
+            return;
         m_view.setFilterFocused(true);
-        if (m_listPage->isVisible())
-            m_filterBar->field()->setFocus(Qt::ShortcutFocusReason);
+        m_filterBar->field()->setFocus(Qt::ShortcutFocusReason);
     });
 
     connect(&model, &RenamePreviewViewModel::stateChanged, this, &FilesPane::refresh);
