@@ -5,6 +5,7 @@
 #include "editor/AddActionMenu.h"
 #include "platform/AppIdentity.h"
 #include "session/RenamePreviewViewModel.h"
+#include "window/FileSortMenuItems.h"
 #include "window/MainWindow.h"
 #include "window/RenamerFilePanels.h"
 #include "window/RenamerView.h"
@@ -29,6 +30,11 @@ MenuBarParts applicationMenuBarParts(WindowScene &scene)
         parts.fillAddActionMenu = [target](QMenu *menu) {
             if (target)
                 AddActionMenu::populate(menu, target->model());
+        };
+        // The same sort choices as the files pane's Sort button.
+        parts.fillSortMenu = [target](QMenu *menu) {
+            if (target)
+                FileSortMenuItems::fill(menu, target->model());
         };
         if (view->parts().presentAddFilesPanel)
             parts.presentAddFilesPanel = [target] {

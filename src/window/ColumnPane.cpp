@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -47,16 +48,19 @@ ColumnPane::ColumnPane(const QString &accessibleName, QWidget *parent)
     m_layout->setSpacing(0);
 
     m_header = new QWidget(this);
-    auto *headerLayout = new QVBoxLayout(m_header);
-    headerLayout->setContentsMargins(12, headerMargin, 12, headerMargin);
-    headerLayout->setSpacing(1);
+    m_headerRow = new QHBoxLayout(m_header);
+    m_headerRow->setContentsMargins(12, headerMargin, 12, headerMargin);
+    m_headerRow->setSpacing(8);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(1);
     m_titleLabel = headerLabel(TextStyle::headline, m_header);
     m_subtitleLabel = headerLabel(TextStyle::caption, m_header);
     Colors::useSecondaryText(m_subtitleLabel);
-    headerLayout->addStretch(1);
-    headerLayout->addWidget(m_titleLabel);
-    headerLayout->addWidget(m_subtitleLabel);
-    headerLayout->addStretch(1);
+    texts->addStretch(1);
+    texts->addWidget(m_titleLabel);
+    texts->addWidget(m_subtitleLabel);
+    texts->addStretch(1);
+    m_headerRow->addLayout(texts, 1);
     m_layout->addWidget(m_header);
 
     // Room for the rule under the header (painted).
@@ -88,6 +92,24 @@ void ColumnPane::setHeaderVisible(bool visible)
     m_layout->itemAt(1)->spacerItem()->changeSize(0, visible ? 1 : 0);
     m_layout->invalidate();
     update();
+}
+
+void ColumnPane::setAccessory(QWidget *accessory)
+{
+    if (m_accessory == accessory)
+        return;
+    if (m_accessory) {
+        m_headerRow->removeWidget(m_accessory);
+        m_accessory->hide();
+        m_accessory->deleteLater();
+    }
+    m_accessory = accessory;
+    if (accessory) {
+        accessory->setParent(m_header);
+        m_headerRow->addWidget(accessory, 0, Qt::AlignVCenter);
+        accessory->show();
+    }
+    updateHeader();
 }
 
 void ColumnPane::setContent(QWidget *content)
@@ -136,7 +158,8 @@ void ColumnPane::updateHeader()
     m_header->setFixedHeight(2 * headerMargin + m_titleLabel->fontMetrics().height() + 1 +
                              m_subtitleLabel->fontMetrics().height());
     setAccessibleName(m_title.isEmpty() ? m_accessibleName : m_title);
-    const int width = std::max(0, m_header->width() - 24);
+    const int accessoryWidth = m_accessory ? m_accessory->sizeHint().width() + m_headerRow->spacing() : 0;
+    const int width = std::max(0, m_header->width() - 24 - accessoryWidth);
     for (auto [label, text] : {std::pair{m_titleLabel, &m_title}, std::pair{m_subtitleLabel, &m_subtitle}}) {
         label->setVisible(!text->isEmpty());
         const QString shown = label->fontMetrics().elidedText(*text, Qt::ElideRight, width);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QString>
 
+class QHBoxLayout;
 class QLabel;
 class QVBoxLayout;
 
@@ -28,6 +29,11 @@ public:
     // Hides or shows the whole header.
     void setHeaderVisible(bool visible);
 
+    // Controls at the right end of the header (the files column's toolbar); deleted with
+    // the column, or when replaced. Null removes them.
+    QWidget *accessory() const { return m_accessory; }
+    void setAccessory(QWidget *accessory);
+
     QWidget *content() const { return m_content; }
     // Puts `content` in place of the current content, which is deleted.
     void setContent(QWidget *content);
@@ -47,5 +53,7 @@ private:
     QLabel *m_titleLabel = nullptr;
     QLabel *m_subtitleLabel = nullptr;
     QVBoxLayout *m_layout = nullptr;
+    QHBoxLayout *m_headerRow = nullptr;
+    QPointer<QWidget> m_accessory;
     QPointer<QWidget> m_content;
 };

@@ -4,7 +4,7 @@
 #include "session/RenamePreviewViewModel.h"
 #include "window/AddFilesPanel.h"
 #include "window/DeletionConfirmer.h"
-#include "window/FileList.h"
+#include "window/FilesPane.h"
 #include "window/RenameFromListSheet.h"
 #include "window/RenamerFilePanels.h"
 #include "window/RenamerSidebar.h"
@@ -34,8 +34,7 @@ RenamerViewParts RenamerViewParts::standard()
 {
     RenamerViewParts parts;
     parts.sidebar = [](RenamerView &view) { return new RenamerSidebar(view); };
-    // The file list with empty slots for its filter bar, notices and status bar.
-    parts.filesPane = [](RenamerView &view) { return new FileList(view); };
+    parts.filesPane = [](RenamerView &view) { return new FilesPane(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
     parts.renameFromList = makeRenameFromListSheet;
     parts.presentAddFilesPanel = ::presentAddFilesPanel;

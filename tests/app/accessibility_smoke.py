@@ -4,8 +4,10 @@ Finds the application and its window by their names, and the window's three colu
 the sidebar ("Renamers", holding the list of renamers), the actions column (named after
 the renamer selected in that list) and the files column ("Preview"), whose table of files
 ("Files") shows every file of the folder given with --files, its current name in the
-first column and a new name in the third. Prints the accessible tree when something is
-missing. Exit code 0 when everything was found.
+first column and a new name in the third. Then presses the files column's "Rename"
+button through AT-SPI's action interface and waits until the folder holds the new names.
+Prints the accessible tree when something is missing. Exit code 0 when everything was
+found and the files were renamed on disk.
 """
 
 import argparse
@@ -122,9 +124,31 @@ def check_window(app, folder):
     if selected not in by_name:
         raise LookupError("no actions column named after the selected renamer %r; columns: %r"
                           % (selected, sorted(by_name)))
-    if folder:
-        check_files(files, folder)
-    return window
+    rows = check_files(files, folder) if folder else None
+    return files, rows
+
+
+def press_rename(files_column, folder, rows):
+    """Presses Rename as a screen reader's user would, and waits for the new names on disk."""
+    expected = sorted(row[2] for row in rows)
+    if expected == sorted(row[0] for row in rows):
+        raise LookupError("no file would change: %r" % rows)
+    button = next((n for n in walk(files_column)
+                   if role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Rename"), None)
+    if button is None:
+        raise LookupError("no Rename button in the files column")
+    if not button.getState().contains(pyatspi.STATE_ENABLED):
+        raise LookupError("the Rename button is disabled")
+    actions = button.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    index = names.index("Press") if "Press" in names else 0
+    actions.doAction(index)
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    while sorted(os.listdir(folder)) != expected:
+        if time.monotonic() > deadline:
+            raise LookupError("after Rename the folder holds %r, expected %r"
+                              % (sorted(os.listdir(folder)), expected))
+        time.sleep(0.25)
 
 
 def main():
@@ -138,18 +162,21 @@ def main():
         deadline = time.monotonic() + TIMEOUT_SECONDS
         while True:
             try:
-                check_window(app, arguments.files)
+                files, rows = check_window(app, arguments.files)
                 break
             except LookupError:
                 if time.monotonic() > deadline:
                     raise
                 time.sleep(0.25)
+        if arguments.files:
+            press_rename(files, arguments.files, rows)
     except LookupError as error:
         print("accessibility smoke test: %s" % error, file=sys.stderr)
         if app is not None:
             print("\n".join(describe(app)), file=sys.stderr)
         return 1
-    print("accessibility smoke test: the window, its three columns and the folder's files are there")
+    print("accessibility smoke test: the window, its three columns and the folder's files are there;"
+          " Rename renamed them")
     return 0
 
 

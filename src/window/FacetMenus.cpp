@@ -1,0 +1,200 @@
+#include "window/FacetMenus.h"
+
+#include "session/RenamePreviewViewModel.h"
+#include "window/Colors.h"
+#include "window/SymbolIcons.h"
+#include "window/TextStyles.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetricsF>
+
+#include <cmath>
+#include <QMenu>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
+
+namespace FacetMenus {
+
+std::optional<QString> kindSummary(const QSet<FileKind> &kinds)
+{
+    if (kinds.isEmpty())
+        return std::nullopt;
+    if (kinds.size() == 1)
+        return FileKinds::title(*kinds.cbegin());
+    return QString::number(kinds.size());
+}
+
+std::optional<QString> extensionSummary(const QSet<QString> &extensions)
+{
+    if (extensions.isEmpty())
+        return std::nullopt;
+    if (extensions.size() == 1) {
+        const QString &extension = *extensions.cbegin();
+        return extension.isEmpty() ? QStringLiteral("none") : u'.' + extension;
+    }
+    return QString::number(extensions.size());
+}
+
+QString label(const QString &title, const std::optional<QString> &summary)
+{
+    return summary ? title + QStringLiteral(": ") + *summary : title;
+}
+
+QString kindEntry(FileKind kind, int count)
+{
+    return FileKinds::title(kind) + QStringLiteral("  (") + QString::number(count) + u')';
+}
+
+QString extensionEntry(const QString &extension, int count)
+{
+    const QString name = extension.isEmpty() ? QStringLiteral("No extension") : u'.' + extension;
+    return name + QStringLiteral("  (") + QString::number(count) + u')';
+}
+
+} // namespace FacetMenus
+
+namespace {
+
+constexpr int chevronSize = 8;
+constexpr int labelSpacing = 3;
+constexpr int horizontalPadding = 4;
+constexpr int verticalPadding = 3;
+
+} // namespace
+
+FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *parent)
+    : QToolButton(parent), m_content(std::move(content))
+{
+    setObjectName(m_content.title.toLower() + QStringLiteral("FacetMenu"));
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setIconSize(QSize(chevronSize, chevronSize));
+    TextStyles::apply(this, TextStyle::caption);
+    setToolTip(QStringLiteral("Filter the list by ") + m_content.title.toLower());
+    setAccessibleDescription(toolTip());
+
+    auto *menu = new QMenu(this);
+    setMenu(menu);
+    connect(menu, &QMenu::aboutToShow, this, &FacetMenu::rebuildMenu);
+
+    connect(&model, &RenamePreviewViewModel::filtersChanged, this, &FacetMenu::refresh);
+    connect(&model, &RenamePreviewViewModel::rowsChanged, this, &FacetMenu::refresh);
+    refresh();
+}
+
+FacetMenu *FacetMenu::kinds(RenamePreviewViewModel &model, QWidget *parent)
+{
+    RenamePreviewViewModel *controller = &model;
+    Content content;
+    content.title = QStringLiteral("Kind");
+    content.summary = [controller] { return FacetMenus::kindSummary(controller->filterKinds()); };
+    content.isEmpty = [controller] { return controller->kindFacets().isEmpty(); };
+    content.showAll = [controller] { controller->setFilterKinds({}); };
+    content.addEntries = [controller](QMenu *menu) {
+        for (const RenamePreviewViewModel::KindFacet &facet : controller->kindFacets()) {
+            QAction *entry = menu->addAction(SymbolIcons::icon(FileKinds::symbolName(facet.kind)),
+                                             FacetMenus::kindEntry(facet.kind, facet.count));
+            entry->setCheckable(true);
+            entry->setChecked(controller->filterKinds().contains(facet.kind));
+            const FileKind kind = facet.kind;
+            QObject::connect(entry, &QAction::triggered, menu, [controller, kind] { controller->toggleKindFilter(kind); });
+        }
+    };
+    return new FacetMenu(model, std::move(content), parent);
+}
+
+FacetMenu *FacetMenu::extensions(RenamePreviewViewModel &model, QWidget *parent)
+{
+    RenamePreviewViewModel *controller = &model;
+    Content content;
+    content.title = QStringLiteral("Extension");
+    content.summary = [controller] { return FacetMenus::extensionSummary(controller->filterExtensions()); };
+    content.isEmpty = [controller] { return controller->extensionFacets().isEmpty(); };
+    content.showAll = [controller] { controller->setFilterExtensions({}); };
+    content.addEntries = [controller](QMenu *menu) {
+        for (const RenamePreviewViewModel::ExtensionFacet &facet : controller->extensionFacets()) {
+            QAction *entry = menu->addAction(FacetMenus::extensionEntry(facet.ext, facet.count));
+            entry->setCheckable(true);
+            entry->setChecked(controller->filterExtensions().contains(facet.ext));
+            const QString extension = facet.ext;
+            QObject::connect(entry, &QAction::triggered, menu,
+                             [controller, extension] { controller->toggleExtensionFilter(extension); });
+        }
+    };
+    return new FacetMenu(model, std::move(content), parent);
+}
+
+void FacetMenu::rebuildMenu()
+{
+    QMenu *items = menu();
+    items->clear();
+    QAction *all = items->addAction(QStringLiteral("All ") + m_content.title + u's');
+    all->setEnabled(m_content.summary().has_value());
+    connect(all, &QAction::triggered, this, [this] { m_content.showAll(); });
+    items->addSeparator();
+    m_content.addEntries(items);
+}
+
+void FacetMenu::refresh()
+{
+    const std::optional<QString> summary = m_content.summary();
+    m_active = summary.has_value();
+    const QString text = FacetMenus::label(m_content.title, summary);
+    setText(text);
+    setAccessibleName(text);
+    setEnabled(!m_content.isEmpty());
+    // From the application's palette, not the button's own, which holds the last tint.
+    QPalette colours = QApplication::palette(this);
+    const QColor tint = m_active ? Colors::accent(colours) : Colors::secondaryText(colours);
+    colours.setColor(QPalette::ButtonText, tint);
+    colours.setColor(QPalette::WindowText, tint);
+    setPalette(colours);
+    setIcon(SymbolIcons::icon(QStringLiteral("chevron.down"), tint));
+    updateGeometry();
+    update();
+}
+
+QSize FacetMenu::sizeHint() const
+{
+    // Measured in fractions and rounded up: elidedText cuts a text that is a fraction of
+    // a pixel wider than its rounded advance.
+    const QFontMetricsF metrics(font());
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text()))) + 1;
+    return {horizontalPadding + textWidth + labelSpacing + chevronSize + horizontalPadding,
+            std::max(fontMetrics().height(), chevronSize) + 2 * verticalPadding};
+}
+
+QSize FacetMenu::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void FacetMenu::paintEvent(QPaintEvent *)
+{
+    // The title, then the chevron, with no arrow of the style's own.
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    if (isEnabled() && (underMouse() || isDown())) {
+        option.features &= ~QStyleOptionToolButton::HasMenu;
+        painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
+    }
+    const QColor colour = isEnabled() ? palette().color(QPalette::ButtonText)
+                                      : palette().color(QPalette::Disabled, QPalette::ButtonText);
+    painter.setPen(colour);
+    const QRect area = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
+    const int textWidth = area.width() - labelSpacing - chevronSize;
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textWidth);
+    painter.drawText(QRect(area.left(), area.top(), textWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+    const QRect chevron(area.right() - chevronSize + 1, area.center().y() - chevronSize / 2, chevronSize, chevronSize);
+    icon().paint(&painter, chevron, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
+void FacetMenu::changeEvent(QEvent *event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange)
+        refresh();
+}
