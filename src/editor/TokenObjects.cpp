@@ -13,7 +13,7 @@ namespace {
 
 constexpr qreal fieldPadding = 7;  // left and right inside a field token
 constexpr qreal fieldSpacing = 2;  // left and right outside it
-constexpr qreal markPadding = 3;
+constexpr qreal markPadding = 4;
 
 QFont smallerFont(QFont font)
 {
@@ -24,11 +24,9 @@ QFont smallerFont(QFont font)
     return font;
 }
 
-QFont markFont(QFont font)
+QFont markFont(const QFont &font)
 {
-    font = smallerFont(smallerFont(font));
-    font.setBold(true);
-    return font;
+    return smallerFont(font);
 }
 
 } // namespace
@@ -115,9 +113,9 @@ void TokenObjects::drawObject(QPainter *painter, const QRectF &rect, QTextDocume
         painter->setFont(smallerFont(document->defaultFont()));
         painter->drawText(chip, Qt::AlignCenter, text(format));
     } else {
-        const QRectF box = rect.adjusted(1.5, 3.5, -1.5, -3.5);
+        const QRectF box = rect.adjusted(1.5, 1.5, -1.5, -1.5);
         const QColor secondary = Colors::secondaryText(palette);
-        painter->setPen(QPen(secondary, 1, Qt::DotLine));
+        painter->setPen(QPen(Colors::withOpacity(secondary, 0.7), 1));
         painter->drawRoundedRect(box, 3, 3);
         painter->setPen(secondary);
         painter->setFont(markFont(document->defaultFont()));
