@@ -376,6 +376,18 @@ void TokenField::keyPressEvent(QKeyEvent *event)
     QTextEdit::keyPressEvent(event);
 }
 
+void TokenField::inputMethodEvent(QInputMethodEvent *event)
+{
+    // Text committed by an input method is typed text like any other.
+    if (!isReadOnly() && event->preeditString().isEmpty() && event->replacementLength() == 0 &&
+        !event->commitString().isEmpty()) {
+        insertLiteral(event->commitString());
+        event->accept();
+        return;
+    }
+    QTextEdit::inputMethodEvent(event);
+}
+
 void TokenField::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {

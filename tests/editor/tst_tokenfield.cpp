@@ -456,11 +456,17 @@ private slots:
         QCOMPARE(show(s.renamer().actions.at(1).format), show(format));
         QCOMPARE(other->document()->blockCount(), 1);
 
-        // The same as plain text from another program, and typed after it.
+        // The same as plain text from another program, typed after it, and committed by an
+        // input method.
         putOnClipboard(QByteArray(), text);
         other->paste();
         QTest::keyClicks(other, "z");
-        QCOMPARE(show(s.renamer().actions.at(1).format), show(format + Format{FormatToken::literal(text + u'z')}));
+        QInputMethodEvent committed;
+        committed.setCommitString(text);
+        QCoreApplication::sendEvent(other, &committed);
+        QCOMPARE(show(s.renamer().actions.at(1).format),
+                 show(format + Format{FormatToken::literal(text + u'z' + text)}));
+        QCOMPARE(other->document()->blockCount(), 1);
     }
 
     // The controller shows every keystroke back as the same tokens: the field keeps its
