@@ -1,7 +1,7 @@
 #include "editor/FormatTokenEditor.h"
 #include "editor/MenuText.h"
 
-#include "editor/TokenFieldStandIn.h"
+#include "editor/TokenField.h"
 #include "model/AINaming.h"
 #include "window/Colors.h"
 #include "window/SymbolIcons.h"
@@ -10,10 +10,48 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
+
+constexpr int boxPadding = 6;
+constexpr qreal boxRadius = 6;
+
+// The rounded box around the token field, in the colour of text fields, its edge in the
+// accent colour while the field has the focus.
+class TokenFieldBox final : public QWidget
+{
+public:
+    TokenFieldBox(TokenField *field, QWidget *parent) : QWidget(parent), m_field(field)
+    {
+        field->setParent(this);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(boxPadding, boxPadding, boxPadding, boxPadding);
+        layout->addWidget(field);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPalette &pal = palette();
+        QPainterPath box;
+        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
+        painter.fillPath(box, pal.color(QPalette::Base));
+        const bool focused = m_field->hasFocus();
+        painter.setPen(QPen(focused ? Colors::accent(pal) : Colors::withOpacity(Colors::secondaryText(pal), 0.55),
+                            focused ? 1.5 : 1));
+        painter.drawPath(box);
+    }
+
+private:
+    TokenField *m_field;
+};
 
 QToolButton *menuButton(const QString &text, const QString &symbol, QMenu *menu, QWidget *parent)
 {
@@ -46,9 +84,9 @@ FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> 
         column->addWidget(hintLabel);
     }
 
-    m_field = new TokenFieldStandIn(this);
-    column->addWidget(m_field);
-    connect(m_field, &TokenFieldStandIn::tokensEdited, this, &FormatTokenEditor::tokensEdited);
+    m_field = new TokenField;
+    column->addWidget(new TokenFieldBox(m_field, this));
+    connect(m_field, &TokenField::tokensEdited, this, &FormatTokenEditor::tokensEdited);
 
     auto *menus = new QHBoxLayout;
     menus->setContentsMargins(0, 0, 0, 0);
@@ -65,7 +103,7 @@ FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> 
             m_startFromMenu->addAction(menuText(preset.menuTitle()), this, [this, preset] { emit presetChosen(preset); });
         }
         QToolButton *startFrom =
-            menuButton(QStringLiteral("Start From"), QStringLiteral("text.badge.star"), m_startFromMenu, this);
+            menuButton(QStringLiteral("Start From"), QStringLiteral("star"), m_startFromMenu, this);
         startFrom->setToolTip(QStringLiteral("Replace the format with a ready-made one, then change it as you like."));
         menus->addWidget(startFrom);
     }

@@ -12,7 +12,7 @@
 class QLabel;
 class QMenu;
 class QToolButton;
-class TokenFieldStandIn;
+class TokenField;
 
 // Edits a format: an optional hint line, the token field, the "Add Field" menu that puts
 // a field at the caret (at the end when the field has no caret), and, when presets are
@@ -42,7 +42,7 @@ public:
     QMenu *addFieldMenu() const { return m_addFieldMenu; }
     // Null without presets.
     QMenu *startFromMenu() const { return m_startFromMenu; }
-    TokenFieldStandIn *tokenField() const { return m_field; }
+    TokenField *tokenField() const { return m_field; }
 
 signals:
     void tokensEdited(const Format &tokens);
@@ -53,7 +53,7 @@ private:
 
     std::function<QList<TokenFieldMenuItem>()> m_menu;
     QList<FormatPreset> m_presets;
-    TokenFieldStandIn *m_field = nullptr;
+    TokenField *m_field = nullptr;
     QMenu *m_addFieldMenu = nullptr;
     QMenu *m_startFromMenu = nullptr;
 };

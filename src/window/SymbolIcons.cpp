@@ -41,6 +41,7 @@ const QHash<QString, QString> &symbolMap()
         {QStringLiteral("list.bullet.rectangle"), QStringLiteral("view-list-bullet")},
         {QStringLiteral("text.cursor"), QStringLiteral("insert-text")},
         {QStringLiteral("text.badge.star"), QStringLiteral("format-text-rich")},
+        {QStringLiteral("star"), QStringLiteral("starred")},
         {QStringLiteral("doc.on.doc"), QStringLiteral("edit-copy")},
         {QStringLiteral("eye"), QStringLiteral("view-reveal")},
         {QStringLiteral("camera"), QStringLiteral("camera-photo")},

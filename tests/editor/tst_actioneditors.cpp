@@ -8,7 +8,6 @@
 #include "editor/FormatTokenEditor.h"
 #include "editor/NumberField.h"
 #include "editor/SegmentedPicker.h"
-#include "editor/TokenFieldStandIn.h"
 #include "model/ActionVocabulary.h"
 #include "session/LoadedListFixture.h"
 
