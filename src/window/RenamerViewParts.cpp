@@ -5,10 +5,13 @@
 #include "window/AddFilesPanel.h"
 #include "window/DeletionConfirmer.h"
 #include "window/FileList.h"
+#include "window/NoticeList.h"
 #include "window/RenameFromListSheet.h"
+#include "window/RenameResultView.h"
 #include "window/RenamerFilePanels.h"
 #include "window/RenamerSidebar.h"
 #include "window/RenamerView.h"
+#include "window/StatusBar.h"
 
 #include <QPointer>
 
@@ -36,6 +39,10 @@ RenamerViewParts RenamerViewParts::standard()
     parts.sidebar = [](RenamerView &view) { return new RenamerSidebar(view); };
     // The file list with empty slots for its filter bar, notices and status bar.
     parts.filesPane = [](RenamerView &view) { return new FileList(view); };
+    // The result screen shows and hides itself with the controller's result.
+    parts.resultView = [](RenamerView &view) { return new RenameResultView(view); };
+    parts.notices = [](RenamerView &view) { return new NoticeList(view); };
+    parts.statusBar = [](RenamerView &view) { return new StatusBar(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
     parts.renameFromList = makeRenameFromListSheet;
     parts.presentAddFilesPanel = ::presentAddFilesPanel;
