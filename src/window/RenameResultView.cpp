@@ -73,7 +73,6 @@ QPushButton *largeButton(const QString &text, const QString &symbol, QWidget *pa
     auto *button = new QPushButton(SymbolIcons::icon(symbol), text, parent);
     button->setMinimumHeight(32);
     button->setIconSize(QSize(16, 16));
-    button->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 14px; }"));
     return button;
 }
 
@@ -90,7 +89,9 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
     content->setAutoFillBackground(true);
     content->setBackgroundRole(QPalette::Window);
     auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(40, 40, 40, 40);
+    // Narrower at the sides than above and below: at the window's smallest size the files
+    // column leaves about 360 px, and the two buttons must fit side by side.
+    layout->setContentsMargins(24, 40, 24, 40);
     layout->setSpacing(16);
     layout->addStretch(1);
 
@@ -110,8 +111,7 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
     m_body->setAlignment(Qt::AlignCenter);
     m_body->setWordWrap(true);
     m_body->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_body->setMaximumWidth(560);
-    layout->addWidget(m_body, 0, Qt::AlignHCenter);
+    layout->addWidget(m_body);
 
     m_failures = new RenameResultFailureList(content);
     m_failures->setMaximumWidth(460);

@@ -114,6 +114,6 @@ void StatusBar::paintEvent(QPaintEvent *event)
 void StatusBar::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && m_paneSwitch)
         refreshPaneSwitch();
 }
