@@ -20,16 +20,33 @@ struct FilesHost : WindowFixture
     NoticeList *notices = nullptr;
     StatusBar *status = nullptr;
 
-    explicit FilesHost(const QStringList &names = {}, const QList<RenameAction> &actions = {})
+    // Files of those names in a real folder, under a renamer of those actions (else the
+    // prefix "x_"), with the language model given (else none).
+    explicit FilesHost(const QStringList &names = {}, const QList<RenameAction> &actions = {},
+                       std::shared_ptr<AIServices> ai = {})
     {
-        if (!actions.isEmpty())
-            setActions(actions);
-        if (!names.isEmpty()) {
+        if (!actions.isEmpty() || ai) {
+            SessionEnvironment env = list.t.env();
+            if (ai)
+                env.ai = ai;
+            list.model = std::make_unique<RenamePreviewViewModel>(
+                QList<RenameSequence>{{"r", "r", actions.isEmpty() ? QList<RenameAction>{prefixAction("x_")} : actions}},
+                list.t.store, env);
+            quitGuard.setModel(list.model.get());
+        }
+        if (ai) {
+            // Naming by content waits in its jobs: the test runs them.
+            makeFiles(folder(), names);
+            list.add(folder());
+            for (qsizetype job = 0; job < list.t.runner->jobCount() && !model().isAINamingActive(); ++job)
+                list.t.runner->deliver(job);
+        } else if (!names.isEmpty()) {
             makeFiles(folder(), names);
             list.load(folder());
         }
         model().setSort(FileSortField::name, true);
-        settle();
+        if (!ai)
+            settle();
         RenamerViewParts host = parts();
         host.filesPane = [this](RenamerView &view) {
             auto *pane = new QWidget;
@@ -50,25 +67,6 @@ struct FilesHost : WindowFixture
 
     QString folder() const { return list.path(QStringLiteral("dir")); }
     QString file(const QString &name) const { return folder() + u'/' + name; }
-
-    // The selected renamer's actions, replaced, and the preview recomputed.
-    void setActions(const QList<RenameAction> &actions)
-    {
-        RenameSequence renamer = model().renamers().first();
-        const QString id = renamer.uuid;
-        while (!model().renamers().first().actions.isEmpty())
-            model().removeAction(model().renamers().first().actions.first().id);
-        for (const RenameAction &action : actions) {
-            model().addAction(action.type);
-            model().setAction(id, model().renamers().first().actions.last().id,
-                              [&] {
-                                  RenameAction written = action;
-                                  written.id = model().renamers().first().actions.last().id;
-                                  return written;
-                              }());
-        }
-        settle();
-    }
 
     void rename()
     {
