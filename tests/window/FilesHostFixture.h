@@ -25,7 +25,7 @@ struct FilesHost : WindowFixture
     explicit FilesHost(const QStringList &names = {}, const QList<RenameAction> &actions = {},
                        std::shared_ptr<AIServices> ai = {})
     {
-        if (!actions.isEmpty() || ai) {
+        {
             SessionEnvironment env = list.t.env();
             if (ai)
                 env.ai = ai;
