@@ -21,14 +21,18 @@ struct FilesHost : WindowFixture
     StatusBar *status = nullptr;
 
     // Files of those names in a real folder, under a renamer of those actions (else the
-    // prefix "x_"), with the language model given (else none).
+    // prefix "x_"), with the language model given (else none), and the environment
+    // adjusted as the test needs.
     explicit FilesHost(const QStringList &names = {}, const QList<RenameAction> &actions = {},
-                       std::shared_ptr<AIServices> ai = {})
+                       std::shared_ptr<AIServices> ai = {},
+                       const std::function<void(SessionEnvironment &)> &adjust = {})
     {
         {
             SessionEnvironment env = list.t.env();
             if (ai)
                 env.ai = ai;
+            if (adjust)
+                adjust(env);
             list.model = std::make_unique<RenamePreviewViewModel>(
                 QList<RenameSequence>{{"r", "r", actions.isEmpty() ? QList<RenameAction>{prefixAction("x_")} : actions}},
                 list.t.store, env);
