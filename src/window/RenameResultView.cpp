@@ -61,7 +61,9 @@ QPushButton *linkButton(const QString &text, const QString &help, QWidget *paren
     link->setCursor(Qt::PointingHandCursor);
     link->setToolTip(help);
     QPalette palette = link->palette();
-    palette.setColor(QPalette::ButtonText, Colors::accent(palette));
+    // Disabled links keep the palette's dimmed text.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, Colors::accent(palette));
     link->setPalette(palette);
     link->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 2px 4px; }"
                                        "QPushButton:hover { text-decoration: underline; }"));

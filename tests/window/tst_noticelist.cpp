@@ -1,6 +1,7 @@
 #include "FilesHostFixture.h"
 #include "model/AINaming.h"
 #include "session/ScanSettingKeys.h"
+#include "support/AccessibilityAudit.h"
 #include "support/ControllerTestAccess.h"
 #include "support/FakeAIServices.h"
 #include "window/StatusBar.h"
@@ -178,6 +179,7 @@ private slots:
                  "2 files are missing information for their new names (Camera Model).");
         QCheckBox *skip = host.notices->skipToggle();
         QCOMPARE(skip->text(), "Skip these files");
+        QCOMPARE(unnamedControls(host.notices), QStringList());
         QVERIFY(!skip->isChecked());
         QTest::mouseClick(skip, Qt::LeftButton);
         host.settle();

@@ -1,4 +1,5 @@
 #include "FilesHostFixture.h"
+#include "support/AccessibilityAudit.h"
 #include "support/ControllerTestAccess.h"
 #include "window/RenameResultFailureList.h"
 
@@ -183,6 +184,8 @@ private slots:
         const QString reason = host.model().lastResult()->failures.first().reason;
         QVERIFY(reason.contains("no longer exists"));
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), "b.txt, " + reason);
+        QCOMPARE(unnamedControls(host.result), QStringList());
+        QCOMPARE(unnamedControls(host.status), QStringList());
     }
 
     // An undo that meets a file at an old name leaves the screen in its retry state; once
@@ -201,6 +204,7 @@ private slots:
             QVERIFY2(!control->isEnabled(), qPrintable(control->text()));
         QVERIFY(host.result->busyIndicator()->isVisible());
         QCOMPARE(host.result->headline()->text(), "Renamed 2 files"); // kept until the undo ends
+        saveScreenshot(host.window.get(), QStringLiteral("result-undo-running"));
         host.settle();
 
         QVERIFY(host.result->isVisible());
