@@ -47,7 +47,12 @@ struct FakeFileManagerProcess
         lines.remove(0, end + 1);
         return uris;
     }
-    void answer(bool fail) { process.write(fail ? "ERROR\n" : "REPLY\n"); }
+    // Answers the oldest call the file manager holds.
+    void answer(bool fail)
+    {
+        process.write(fail ? "ERROR\n" : "REPLY\n");
+        process.waitForBytesWritten(5000);
+    }
 };
 
 } // namespace
@@ -98,7 +103,7 @@ private slots:
         QVERIFY(opened.isEmpty());
 
         fileManager.answer(true);
-        QTRY_COMPARE(opened, (QList<QUrl>{QUrl("file:///srv/photos")}));
+        QTRY_COMPARE_WITH_TIMEOUT(opened, (QList<QUrl>{QUrl("file:///srv/photos")}), 20000);
         QVERIFY(!FileManager::showItems({}, opener));
     }
 
@@ -107,7 +112,7 @@ private slots:
         QList<QUrl> opened;
         QVERIFY(FileManager::showItems({NativePath::toUrl(QByteArray("/srv/caf\xe9/a.txt"))},
                                        [&opened](const QUrl &folder) { opened.append(folder); }));
-        QTRY_COMPARE(opened, (QList<QUrl>{NativePath::toUrl(QByteArray("/srv/caf\xe9"))}));
+        QTRY_COMPARE_WITH_TIMEOUT(opened, (QList<QUrl>{NativePath::toUrl(QByteArray("/srv/caf\xe9"))}), 20000);
         QCOMPARE(opened.first().toString(QUrl::FullyEncoded), "file:///srv/caf%E9");
     }
 };

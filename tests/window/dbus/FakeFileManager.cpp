@@ -1,8 +1,8 @@
 // A stand-in for the desktop's file manager on a private session bus: it owns
 // org.freedesktop.FileManager1, prints every ShowItems call as a line "CALL" followed by
-// the URIs, one per line, and "END", and holds the answers until a line on its standard
-// input says "REPLY" (answer them) or "ERROR" (fail them). It prints "READY" once it owns
-// the name.
+// the URIs, one per line, and "END", and holds the answers: each line on its standard
+// input answers the oldest call held, "REPLY" with success, "ERROR" with a failure. It
+// prints "READY" once it owns the name.
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -21,11 +21,11 @@ class FakeFileManager final : public QObject, protected QDBusContext
 public:
     void answer(bool fail)
     {
-        for (const QDBusMessage &call : std::as_const(m_held)) {
-            QDBusConnection::sessionBus().send(fail ? call.createErrorReply(QDBusError::Failed, "refused")
-                                                    : call.createReply());
-        }
-        m_held.clear();
+        if (m_held.isEmpty())
+            return;
+        const QDBusMessage call = m_held.takeFirst();
+        QDBusConnection::sessionBus().send(fail ? call.createErrorReply(QDBusError::Failed, "refused")
+                                                : call.createReply());
     }
 
 public slots:
@@ -56,13 +56,16 @@ int main(int argc, char **argv)
     }
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char line[64] = {};
-        const ssize_t got = ::read(STDIN_FILENO, line, sizeof line - 1);
+        char buffer[256];
+        const ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (got <= 0) {
             app.quit();
             return;
         }
-        fake.answer(QByteArray(line).startsWith("ERROR"));
+        for (const QByteArray &line : QByteArray(buffer, got).split('\n')) {
+            if (!line.isEmpty())
+                fake.answer(line == "ERROR");
+        }
     });
     std::printf("READY\n");
     std::fflush(stdout);
