@@ -11,6 +11,7 @@ class DesktopFileRevealer final : public FileRevealer
 {
 public:
     void reveal(const QStringList &paths) override { FileManager::showItems(paths); }
+    void revealFiles(const QList<QUrl> &files) override { FileManager::showItems(files); }
 };
 
 } // namespace

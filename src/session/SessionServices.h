@@ -5,6 +5,7 @@
 #include "session/FileMove.h"
 
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -32,4 +33,13 @@ class FileRevealer
 public:
     virtual ~FileRevealer() = default;
     virtual void reveal(const QStringList &paths) = 0;
+    // Files given as URLs, which keep a name in another encoding exact; by default as
+    // their paths.
+    virtual void revealFiles(const QList<QUrl> &files)
+    {
+        QStringList paths;
+        for (const QUrl &file : files)
+            paths.append(file.toLocalFile());
+        reveal(paths);
+    }
 };

@@ -93,12 +93,11 @@ void openFiles(RenamerView &view, const QSet<QUuid> &ids)
 
 void revealFiles(RenamerView &view, const QSet<QUuid> &ids)
 {
-    QStringList paths;
-    for (const QUrl &url : fileURLs(view.model(), ids))
-        paths.append(url.toLocalFile());
+    // As URLs: a name in another encoding keeps its bytes on the way to the file manager.
+    const QList<QUrl> files = fileURLs(view.model(), ids);
     const std::shared_ptr<FileRevealer> &revealer = view.model().environment().fileRevealer;
-    if (!paths.isEmpty() && revealer)
-        revealer->reveal(paths);
+    if (!files.isEmpty() && revealer)
+        revealer->revealFiles(files);
 }
 
 void previewFiles(RenamerView &view, const QSet<QUuid> &ids)

@@ -5,10 +5,13 @@
 #include "window/AddFilesPanel.h"
 #include "window/DeletionConfirmer.h"
 #include "window/FilesPane.h"
+#include "window/NoticeList.h"
 #include "window/RenameFromListSheet.h"
+#include "window/RenameResultView.h"
 #include "window/RenamerFilePanels.h"
 #include "window/RenamerSidebar.h"
 #include "window/RenamerView.h"
+#include "window/StatusBar.h"
 
 #include <QPointer>
 
@@ -35,6 +38,10 @@ RenamerViewParts RenamerViewParts::standard()
     RenamerViewParts parts;
     parts.sidebar = [](RenamerView &view) { return new RenamerSidebar(view); };
     parts.filesPane = [](RenamerView &view) { return new FilesPane(view); };
+    // The result screen shows and hides itself with the controller's result.
+    parts.resultView = [](RenamerView &view) { return new RenameResultView(view); };
+    parts.notices = [](RenamerView &view) { return new NoticeList(view); };
+    parts.statusBar = [](RenamerView &view) { return new StatusBar(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
     parts.renameFromList = makeRenameFromListSheet;
     parts.presentAddFilesPanel = ::presentAddFilesPanel;

@@ -14,6 +14,13 @@ struct ControllerTestAccess
     {
         model.recomputePreview(showOverlay);
     }
+    // Shows a result as a batch would publish it, also one that real batches seldom give.
+    static void setLastResult(RenamePreviewViewModel &model, std::optional<RenameResultSummary> summary)
+    {
+        RenamePreviewViewModel::Step step(&model);
+        model.m_lastResult = std::move(summary);
+        model.markChanged(RenamePreviewViewModel::ResultChange);
+    }
     static void refreshAIRows(RenamePreviewViewModel &model, std::function<void()> done = {})
     {
         model.refreshAIRows(std::move(done));
