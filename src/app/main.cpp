@@ -11,6 +11,7 @@
 #include "platform/PreferencesStore.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileIntake.h"
+#include "window/QuickLookController.h"
 #include "window/QuitGuard.h"
 #include "window/SymbolIcons.h"
 
@@ -56,6 +57,8 @@ int main(int argc, char *argv[])
     // The one session controller of the process, with the local model server's services.
     SessionEnvironment environment = SessionEnvironment::production();
     environment.ai = LocalModelServices::makeShared();
+    // The file preview follows the files that a rename or an undo moves.
+    environment.movedFiles = QuickLookController::movedFilesSink();
     RenamePreviewViewModel session(std::move(environment));
     connectSessionToApplication(app, session);
     const QList<QUrl> launchFiles = filesFromCommandLine(argc, argv);

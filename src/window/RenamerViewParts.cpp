@@ -5,6 +5,7 @@
 #include "window/AddFilesPanel.h"
 #include "window/DeletionConfirmer.h"
 #include "window/FileList.h"
+#include "window/QuickLookController.h"
 #include "window/RenameFromListSheet.h"
 #include "window/RenamerFilePanels.h"
 #include "window/RenamerSidebar.h"
@@ -37,6 +38,7 @@ RenamerViewParts RenamerViewParts::standard()
     // The file list with empty slots for its filter bar, notices and status bar.
     parts.filesPane = [](RenamerView &view) { return new FileList(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
+    parts.previewFiles = [](RenamerView &, const QList<QUrl> &files) { QuickLookController::shared().show(files); };
     parts.renameFromList = makeRenameFromListSheet;
     parts.presentAddFilesPanel = ::presentAddFilesPanel;
     parts.presentExportPanel = [](RenamerView &view, const std::optional<QStringList> &renamerIDs, bool includeFolders,

@@ -1,0 +1,3 @@
+#pragma once
+#include <QString>
+namespace PreviewPaneSettings { inline const QString kShowPreviewPaneKey = QStringLiteral("ShowPreviewPane"); }
