@@ -57,9 +57,9 @@ int main(int argc, char *argv[])
     // The one session controller of the process, with the local model server's services.
     SessionEnvironment environment = SessionEnvironment::production();
     environment.ai = LocalModelServices::makeShared();
-    // The file preview follows the files that a rename or an undo moves.
-    environment.movedFiles = QuickLookController::movedFilesSink();
     RenamePreviewViewModel session(std::move(environment));
+    // The file preview follows the files that a rename or an undo moves.
+    session.setMovedFilesSink(QuickLookController::movedFilesSink());
     connectSessionToApplication(app, session);
     const QList<QUrl> launchFiles = filesFromCommandLine(argc, argv);
     QuitGuard quitGuard([] { QCoreApplication::quit(); });
