@@ -17,6 +17,7 @@
 #include <QPdfDocument>
 #include <QPdfView>
 #include <QPlainTextEdit>
+#include <QTextDocument>
 #include <QPointer>
 #include <QStackedLayout>
 #include <QThread>
@@ -250,6 +251,7 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
     m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_textView->setAccessibleName(QStringLiteral("Text"));
+    m_textView->document()->setDocumentMargin(10);
     m_stack->addWidget(m_textView);
 
     m_iconView = new QWidget(this);

@@ -3,6 +3,7 @@
 #include "platform/PreferenceNotifier.h"
 #include "platform/StoredBool.h"
 #include "window/PreviewPaneKey.h"
+#include "window/PreviewPane.h"
 #include "window/PreviewPaneLayout.h"
 #include "window/ResizableSplit.h"
 
@@ -13,6 +14,10 @@ PreviewPaneSplit::PreviewPaneSplit(std::shared_ptr<PreferenceNotifier> preferenc
     m_split = new ResizableSplit(content, pane, this);
     m_split->setShowsSecond(isPaneShown());
     place(true);
+    if (auto *previewPane = qobject_cast<PreviewPane *>(pane)) {
+        previewPane->setBeside(true);
+        connect(this, &PreviewPaneSplit::besideChanged, previewPane, &PreviewPane::setBeside);
+    }
     connect(m_preferences.get(), &PreferenceNotifier::valueChanged, this, [this](const QString &key) {
         if (key == PreviewPaneSettings::kShowPreviewPaneKey)
             m_split->setShowsSecond(isPaneShown());

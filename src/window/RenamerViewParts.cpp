@@ -5,6 +5,7 @@
 #include "window/AddFilesPanel.h"
 #include "window/DeletionConfirmer.h"
 #include "window/FileList.h"
+#include "window/PreviewPane.h"
 #include "window/QuickLookController.h"
 #include "window/RenameFromListSheet.h"
 #include "window/RenamerFilePanels.h"
@@ -38,6 +39,7 @@ RenamerViewParts RenamerViewParts::standard()
     // The file list with empty slots for its filter bar, notices and status bar.
     parts.filesPane = [](RenamerView &view) { return new FileList(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
+    parts.previewPane = [](RenamerView &view) { return new PreviewPane(view); };
     parts.previewFiles = [](RenamerView &, const QList<QUrl> &files) { QuickLookController::shared().show(files); };
     parts.renameFromList = makeRenameFromListSheet;
     parts.presentAddFilesPanel = ::presentAddFilesPanel;
