@@ -4,7 +4,7 @@
 #include "session/RenamePreviewViewModel.h"
 #include "window/Colors.h"
 #include "window/FilePreviewWidget.h"
-#include "window/NewNameCell.h"
+#include "window/PreviewPaneExplanation.h"
 #include "window/PreviewPaneLayout.h"
 #include "window/PreviewPaneSelection.h"
 #include "window/RenamerView.h"
@@ -268,42 +268,37 @@ void PreviewPane::showRow(const RenameRow &row)
 {
     m_oldName->setText(row.oldName);
     clearLayout(m_newNameLayout);
-    QWidget *host = m_newName;
     const QColor orange = Colors::named(Colors::Named::orange);
-    const auto crossedOut = [&](const QString &name, const QString &reason) {
-        QLabel *struck = textLabel(name, host);
-        QFont font = struck->font();
-        font.setStrikeOut(true);
-        struck->setFont(font);
-        Colors::useSecondaryText(struck);
-        m_newNameLayout->addWidget(struck);
-        m_newNameLayout->addWidget(captionLabel(reason, host, orange));
-    };
-    if (row.isNamePending) {
-        QLabel *pending = textLabel(QStringLiteral("Calculating\u2026"), host);
-        Colors::useSecondaryText(pending);
-        m_newNameLayout->addWidget(pending);
-    } else if (row.isSkippedForMissingInfo) {
-        crossedOut(row.rejectedName.value_or(row.newName),
-                   missingInfoText(row.missingInfo) + QStringLiteral(" It will be skipped."));
-    } else if (row.nameProblem) {
-        crossedOut(row.rejectedName && !row.rejectedName->isEmpty() ? *row.rejectedName : QStringLiteral("(blank name)"),
-                   unusableNameReason(*row.nameProblem));
-    } else if (row.willRename()) {
-        QLabel *name = textLabel(row.newName, host);
-        QFont font = name->font();
-        font.setWeight(QFont::DemiBold);
-        name->setFont(font);
-        m_newNameLayout->addWidget(name);
-        if (row.isDuplicate)
-            m_newNameLayout->addWidget(
-                captionLabel(QStringLiteral("This name was already taken, so a number was added."), host, orange));
-        if (row.isManualName)
-            m_newNameLayout->addWidget(captionLabel(QStringLiteral("You typed this name."), host));
-    } else {
-        QLabel *same = textLabel(QStringLiteral("No change"), host);
-        Colors::useSecondaryText(same);
-        m_newNameLayout->addWidget(same);
+    for (const ExplanationLine &line : newNameExplanation(row)) {
+        QLabel *label = nullptr;
+        switch (line.style) {
+        case ExplanationLine::Style::secondary:
+            label = textLabel(line.text, m_newName);
+            Colors::useSecondaryText(label);
+            break;
+        case ExplanationLine::Style::semibold: {
+            label = textLabel(line.text, m_newName);
+            QFont font = label->font();
+            font.setWeight(QFont::DemiBold);
+            label->setFont(font);
+            break;
+        }
+        case ExplanationLine::Style::struckOut: {
+            label = textLabel(line.text, m_newName);
+            QFont font = label->font();
+            font.setStrikeOut(true);
+            label->setFont(font);
+            Colors::useSecondaryText(label);
+            break;
+        }
+        case ExplanationLine::Style::orangeCaption:
+            label = captionLabel(line.text, m_newName, orange);
+            break;
+        case ExplanationLine::Style::secondaryCaption:
+            label = captionLabel(line.text, m_newName);
+            break;
+        }
+        m_newNameLayout->addWidget(label);
     }
 }
 

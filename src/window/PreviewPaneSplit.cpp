@@ -5,6 +5,7 @@
 #include "window/PreviewPaneKey.h"
 #include "window/PreviewPane.h"
 #include "window/PreviewPaneLayout.h"
+#include "window/RenamerView.h"
 #include "window/ResizableSplit.h"
 
 PreviewPaneSplit::PreviewPaneSplit(std::shared_ptr<PreferenceNotifier> preferences, QWidget *content, QWidget *pane,
@@ -27,6 +28,16 @@ PreviewPaneSplit::PreviewPaneSplit(std::shared_ptr<PreferenceNotifier> preferenc
 }
 
 PreviewPaneSplit::~PreviewPaneSplit() = default;
+
+PreviewPaneSplit *PreviewPaneSplit::around(RenamerView &view, QWidget *list, QWidget *parent)
+{
+    if (!view.parts().previewPane)
+        return nullptr;
+    QWidget *pane = view.parts().previewPane(view);
+    if (!pane)
+        return nullptr;
+    return new PreviewPaneSplit(PreferenceNotifier::of(view.preferences().store()), list, pane, parent);
+}
 
 bool PreviewPaneSplit::isPaneShown() const
 {

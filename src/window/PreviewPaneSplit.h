@@ -5,6 +5,7 @@
 #include <memory>
 
 class PreferenceNotifier;
+class RenamerView;
 class ResizableSplit;
 
 // Puts the preview pane beside the file list when the area is at least 620 wide, else
@@ -23,6 +24,10 @@ public:
     PreviewPaneSplit(std::shared_ptr<PreferenceNotifier> preferences, QWidget *content, QWidget *pane,
                      QWidget *parent = nullptr);
     ~PreviewPaneSplit() override;
+
+    // The split around the file list with the pane the view's parts build
+    // (RenamerViewParts::previewPane); null, and the list left as it is, without one.
+    static PreviewPaneSplit *around(RenamerView &view, QWidget *list, QWidget *parent = nullptr);
 
     bool isBeside() const { return m_beside; }
     bool isPaneShown() const;
