@@ -195,8 +195,28 @@ void PreviewPane::selectionChanged()
     refresh();
 }
 
+void PreviewPane::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void PreviewPane::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A hidden pane reads no file; shown again, it starts afresh with the file at once.
+    m_delay.cancel();
+    ++m_loadGeneration;
+    m_key.reset();
+    m_loaded.reset();
+    m_previewURL.reset();
+    m_filePreview->setUrl(std::nullopt);
+}
+
 void PreviewPane::refresh()
 {
+    if (!isVisible())
+        return;
     const auto rowAndItem = m_view.model().rowAndItem(m_view.previewedID());
     if (!rowAndItem) {
         m_row.reset();

@@ -60,6 +60,10 @@ public:
     QWidget *detailsColumn() const { return m_column; }
     ResizableSplit *detailsSplit() const { return m_split; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
 private:
     struct LoadKey
     {

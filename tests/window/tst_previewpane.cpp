@@ -216,15 +216,24 @@ private slots:
 
     void paneFollowsThePlacement()
     {
-        TableFixture f({QStringLiteral("a.txt")});
+        TableFixture f({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         PaneHost host(f, {900, 500});
         QVERIFY(host.pane->isBeside());
         QVERIFY(!host.pane->detailsSplit()->isHorizontal());
         host.split->resize(600, 600);
         QVERIFY(!host.pane->isBeside());
         QVERIFY(host.pane->detailsSplit()->isHorizontal());
+        f.view().setSelectedRows(f.ids({0}));
+        QCOMPARE(host.pane->previewURL(), f.model().visibleRows().at(0).url);
+
+        // A hidden pane reads nothing; shown again, it shows the file at once.
         f.view().setShowPreviewPane(false);
         QVERIFY(!host.pane->isVisible());
+        QVERIFY(!host.pane->previewURL());
+        f.view().setSelectedRows(f.ids({1}));
+        QVERIFY(!host.pane->previewURL());
+        f.view().setShowPreviewPane(true);
+        QCOMPARE(host.pane->previewURL(), f.model().visibleRows().at(1).url);
     }
 
     void screenshots()
