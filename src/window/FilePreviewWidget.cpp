@@ -106,7 +106,7 @@ QString kindOf(const QString &name, bool isDirectory)
     return comment;
 }
 
-FilePreviewWidget::Content loadContent(const QUrl &url, QSize target)
+FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *windowThread)
 {
     FilePreviewWidget::Content content;
     const QByteArray path = NativePath::fromUrl(url);
@@ -155,7 +155,7 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target)
         // the file opened here, so the exact file is shown whatever its name.
         const QPdfDocument::Error error = document->load(QStringLiteral("/proc/self/fd/%1").arg(file.fd));
         if (error == QPdfDocument::Error::None && document->pageCount() > 0) {
-            document->moveToThread(QCoreApplication::instance()->thread());
+            document->moveToThread(windowThread);
             content.pdf = std::move(document);
             content.shown = FilePreviewWidget::Shown::pdf;
         }
@@ -216,10 +216,12 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const qreal ratio = devicePixelRatioF();
+        // A little room around the picture, so that it never touches the window's edges.
+        const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
         QSizeF size = QSizeF(m_image.size()) / ratio;
-        if (size.width() > width() || size.height() > height())
-            size.scale(QSizeF(this->size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        if (size.width() > area.width() || size.height() > area.height())
+            size.scale(area.size(), Qt::KeepAspectRatio);
+        const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
         painter.drawImage(target, m_image);
     }
 
@@ -315,8 +317,8 @@ void FilePreviewWidget::setUrl(const std::optional<QUrl> &url)
             return;
         applyContent(*content);
     });
-    watcher->setFuture(QtConcurrent::run(&loadingPool(), [file, target] {
-        return std::make_shared<Content>(loadContent(file, target));
+    watcher->setFuture(QtConcurrent::run(&loadingPool(), [file, target, windowThread = thread()] {
+        return std::make_shared<Content>(loadContent(file, target, windowThread));
     }));
 }
 

@@ -33,19 +33,7 @@ QList<QUrl> followedUrls(const QList<QUrl> &urls, const FileMoves &moves)
     QList<QByteArray> tails;
     for (const QUrl &url : urls) {
         const QByteArray native = NativePath::fromUrl(url);
-        qsizetype cut = native.size();
-        if (!NativePath::isValidUtf8(native)) {
-            cut = 0;
-            for (qsizetype start = 1; start <= native.size();) {
-                qsizetype end = native.indexOf('/', start);
-                if (end < 0)
-                    end = native.size();
-                if (!NativePath::isValidUtf8(native.mid(start, end - start)))
-                    break;
-                cut = end;
-                start = end + 1;
-            }
-        }
+        const qsizetype cut = NativePath::decodableFolderLength(native);
         texts.append(QString::fromUtf8(native.left(cut)));
         tails.append(native.mid(cut));
     }
