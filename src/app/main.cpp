@@ -18,6 +18,7 @@
 #include "platform/UnixSignals.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileIntake.h"
+#include "window/QuickLookController.h"
 #include "window/QuitGuard.h"
 #include "window/SymbolIcons.h"
 
@@ -120,6 +121,8 @@ int main(int argc, char *argv[])
     SessionEnvironment environment = SessionEnvironment::production();
     environment.ai = LocalModelServices::makeShared();
     RenamePreviewViewModel session(std::move(environment));
+    // The file preview follows the files that a rename or an undo moves.
+    session.setMovedFilesSink(QuickLookController::movedFilesSink());
     connectSessionToApplication(app, session);
     QuitGuard quitGuard([] { QCoreApplication::quit(); });
     WindowScene scene(session, quitGuard, testHost, applicationWindowParts());

@@ -86,16 +86,7 @@ FollowedPath followedPathOf(const FileItem &item)
     if (!item.hasUndecodablePath())
         return {normalizedPath(item.path()), {}};
     const QByteArray native = item.nativePath();
-    qsizetype cut = 0;
-    for (qsizetype start = 1; start <= native.size();) {
-        qsizetype end = native.indexOf('/', start);
-        if (end < 0)
-            end = native.size();
-        if (!NativePath::isValidUtf8(native.mid(start, end - start)))
-            break;
-        cut = end;
-        start = end + 1;
-    }
+    const qsizetype cut = NativePath::decodableFolderLength(native);
     return {normalizedPath(QString::fromUtf8(native.left(cut))), native.mid(cut)};
 }
 

@@ -1,5 +1,6 @@
 #include "platform/DateText.h"
 
+#include <unicode/datefmt.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -49,7 +50,37 @@ icu::SimpleDateFormat *formatterFor(const QString &pattern)
     return formatters.emplace(key, std::move(formatter)).first->second.get();
 }
 
+icu::DateFormat *mediumFormatterFor(const QString &locale, const QString &zoneId)
+{
+    const QString key = locale + QChar(0) + zoneId;
+    thread_local std::unordered_map<QString, std::unique_ptr<icu::DateFormat>, KeyHash> formatters;
+    if (const auto it = formatters.find(key); it != formatters.end())
+        return it->second.get();
+
+    std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kMedium, icu::DateFormat::kMedium, icu::Locale(locale.toUtf8().constData())));
+    if (!formatter)
+        return nullptr;
+    // An unknown zone identifier gives ICU's "Etc/Unknown", which behaves as UTC.
+    formatter->adoptTimeZone(icu::TimeZone::createTimeZone(toIcu(zoneId)));
+    if (formatters.size() > 64)
+        formatters.clear();
+    return formatters.emplace(key, std::move(formatter)).first->second.get();
+}
+
 } // namespace
+
+QString mediumDateTime(const QDateTime &date, const QString &locale, const QString &zoneId)
+{
+    if (!date.isValid())
+        return QString();
+    icu::DateFormat *formatter = mediumFormatterFor(locale, zoneId);
+    if (!formatter)
+        return QString();
+    icu::UnicodeString out;
+    formatter->format(double(date.toMSecsSinceEpoch()), out);
+    return fromIcu(out);
+}
 
 QString formatMilliseconds(double milliseconds, const QString &pattern)
 {

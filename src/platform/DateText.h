@@ -17,6 +17,13 @@ QString format(const QDateTime &date, const QString &pattern);
 // `milliseconds` since 1970-01-01 00:00 UTC.
 QString formatMilliseconds(double milliseconds, const QString &pattern);
 
+// The date with the medium date style and the medium time style of `locale` (an ICU
+// locale name such as "en_US"), in the zone `zoneId` (an ICU zone identifier such as
+// "UTC" or "Europe/Paris"): "Dec 16, 2026, 10:33:12 AM" in en_US, with ICU's narrow
+// no-break space before the day period. Empty text for an invalid date. Formatters are
+// kept per thread, keyed by locale and zone.
+QString mediumDateTime(const QDateTime &date, const QString &locale, const QString &zoneId);
+
 // The ICU identifier of the current default zone ("Europe/Paris").
 QString currentZoneId();
 

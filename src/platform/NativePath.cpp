@@ -172,4 +172,21 @@ QString identityKeyOfResolved(const QByteArray &resolved)
     return escapedKey(resolved);
 }
 
+qsizetype decodableFolderLength(const QByteArray &path)
+{
+    if (isValidUtf8(path))
+        return path.size();
+    qsizetype cut = 0;
+    for (qsizetype start = 1; start <= path.size();) {
+        qsizetype end = path.indexOf('/', start);
+        if (end < 0)
+            end = path.size();
+        if (!isValidUtf8(path.mid(start, end - start)))
+            break;
+        cut = end;
+        start = end + 1;
+    }
+    return cut;
+}
+
 } // namespace NativePath

@@ -23,6 +23,9 @@ QByteArray fromUrl(const QUrl &url);
 // The bytes as text; undecodable bytes show as U+FFFD.
 QString displayText(const QByteArray &path);
 bool isValidUtf8(const QByteArray &bytes);
+// The length of the longest run of leading components of an absolute path that are each
+// valid UTF-8 (the folders that can be held as text); the whole length for a valid path.
+qsizetype decodableFolderLength(const QByteArray &path);
 
 // Doubled "/" collapsed, "." and ".." resolved as text, a trailing "/" dropped; ".."
 // above the root stays at the root. Relative paths are made absolute first.

@@ -6,6 +6,7 @@
 #include "window/FileRowDelegate.h"
 #include "window/FileTableModel.h"
 #include "window/InlineNameField.h"
+#include "window/QuickLookSpaceFilter.h"
 #include "window/RenamerView.h"
 
 #include <QApplication>
@@ -57,6 +58,8 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     setDragDropOverwriteMode(false);
     setDropIndicatorShown(true);
     setDefaultDropAction(Qt::MoveAction);
+    // Space previews the selected files while the table itself has the focus.
+    installEventFilter(new QuickLookSpaceFilter([this] { FileListActions::previewFiles(m_view, m_view.selectedRows()); }, this));
     updateRowHeight();
 
     m_clock.start();

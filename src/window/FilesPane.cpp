@@ -10,6 +10,7 @@
 #include "window/FilterBar.h"
 #include "window/ListLock.h"
 #include "window/LoadOverlay.h"
+#include "window/PreviewPaneSplit.h"
 #include "window/RenamerView.h"
 
 #include <QDragEnterEvent>
@@ -135,6 +136,8 @@ QWidget *FilesPane::placeList(FileList *list)
     // The preview pane's place: with RenamerViewParts::previewPane set, the split that
     // shows the preview pane beside or below the list is made here around the list and
     // returned in its stead. The pane shows what this returns whenever the list is shown.
+    if (PreviewPaneSplit *split = PreviewPaneSplit::around(m_view, list, this))
+        return split;
     return list;
 }
 

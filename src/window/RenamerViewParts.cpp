@@ -6,6 +6,8 @@
 #include "window/DeletionConfirmer.h"
 #include "window/FilesPane.h"
 #include "window/NoticeList.h"
+#include "window/PreviewPane.h"
+#include "window/QuickLookController.h"
 #include "window/RenameFromListSheet.h"
 #include "window/RenameResultView.h"
 #include "window/RenamerFilePanels.h"
@@ -43,6 +45,8 @@ RenamerViewParts RenamerViewParts::standard()
     parts.notices = [](RenamerView &view) { return new NoticeList(view); };
     parts.statusBar = [](RenamerView &view) { return new StatusBar(view); };
     parts.confirmDeleteRenamer = confirmAndDeleteRenamer;
+    parts.previewPane = [](RenamerView &view) { return new PreviewPane(view); };
+    parts.previewFiles = [](RenamerView &, const QList<QUrl> &files) { QuickLookController::shared().show(files); };
     parts.renameFromList = makeRenameFromListSheet;
     parts.presentAddFilesPanel = ::presentAddFilesPanel;
     parts.presentExportPanel = [](RenamerView &view, const std::optional<QStringList> &renamerIDs, bool includeFolders,

@@ -65,6 +65,32 @@ private slots:
         QCOMPARE(DateText::format(date, QStringLiteral("HH")), QStringLiteral("12"));
     }
 
+    void mediumDateTime_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("expected");
+        // ICU puts a narrow no-break space (U+202F) before the day period.
+        QTest::newRow("en_US UTC") << "en_US" << "UTC" << QStringLiteral("Dec 16, 2026, 10:33:12\u202FAM");
+        QTest::newRow("en_US_POSIX") << "en_US_POSIX" << "UTC" << QStringLiteral("Dec 16, 2026, 10:33:12\u202FAM");
+        QTest::newRow("zone moves the hour") << "en_US" << "Europe/Paris" << QStringLiteral("Dec 16, 2026, 11:33:12\u202FAM");
+        QTest::newRow("German") << "de_DE" << "UTC" << QStringLiteral("16.12.2026, 10:33:12");
+    }
+
+    void mediumDateTime()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, zone);
+        QFETCH(QString, expected);
+        const QDateTime date(QDate(2026, 12, 16), QTime(10, 33, 12), Qt::UTC);
+        QCOMPARE(DateText::mediumDateTime(date, locale, zone), expected);
+        // The process's default zone plays no part.
+        pinZone("Asia/Tokyo");
+        QCOMPARE(DateText::mediumDateTime(date, locale, zone), expected);
+        pinZone("UTC");
+        QCOMPARE(DateText::mediumDateTime(QDateTime(), locale, zone), QString());
+    }
+
     void invalidDateIsEmpty()
     {
         QCOMPARE(DateText::format(QDateTime(), QStringLiteral("yyyy")), QString());

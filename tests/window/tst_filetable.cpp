@@ -581,7 +581,8 @@ private slots:
             shown.insert(1, QStringLiteral("Use Renamer's Name"));
         }
         QCOMPARE(menuTitles(menu.get()), shown);
-        QVERIFY(!action(menu.get(), QStringLiteral("Preview"))->isEnabled());
+        // The window's standard parts show files in the preview window.
+        QVERIFY(action(menu.get(), QStringLiteral("Preview"))->isEnabled());
         QVERIFY(!FileListActions::rowContextMenu(f.view(), {}));
     }
 
