@@ -18,6 +18,25 @@ namespace {
 constexpr qsizetype kEntriesPerThread = 1024;
 constexpr unsigned kMaxThreads = 4;
 
+FolderReader::Type typeOf(unsigned char direntType)
+{
+    switch (direntType) {
+    case DT_DIR: return FolderReader::Type::directory;
+    case DT_LNK: return FolderReader::Type::symlink;
+    case DT_UNKNOWN: return FolderReader::Type::unknown;
+    default: return FolderReader::Type::other;
+    }
+}
+
+FolderReader::Type typeOf(const std::optional<FileStatus> &status)
+{
+    if (!status)
+        return FolderReader::Type::unknown;
+    return status->isDirectory ? FolderReader::Type::directory
+         : status->isSymlink   ? FolderReader::Type::symlink
+                               : FolderReader::Type::other;
+}
+
 } // namespace
 
 FolderReader::~FolderReader()
@@ -53,7 +72,7 @@ FolderReader FolderReader::openChild(const QByteArray &name) const
     return FolderReader(::openat(m_fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-QList<FolderReader::Entry> FolderReader::entries(bool skipHidden) const
+QList<FolderReader::Entry> FolderReader::entries(bool skipHidden, Status which) const
 {
     QList<Entry> result;
     if (m_fd < 0)
@@ -72,15 +91,22 @@ QList<FolderReader::Entry> FolderReader::entries(bool skipHidden) const
         const char *name = entry->d_name;
         if (name[0] == '.' && (skipHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        result.append({QByteArray(name), std::nullopt});
+        result.append({QByteArray(name), std::nullopt, typeOf(entry->d_type), false});
     }
     ::closedir(dir);
 
     // Every thread writes the statuses of its own range of one unshared buffer.
     Entry *const data = result.data();
-    const auto statRange = [this, data](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            data[i].status = FileStatus::readAt(m_fd, data[i].name.constData(), false);
+    const bool all = which == Status::all;
+    const auto statRange = [this, data, all](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Entry &entry = data[i];
+            if (!all && entry.type != Type::directory && entry.type != Type::unknown)
+                continue;
+            entry.status = FileStatus::readAt(m_fd, entry.name.constData(), false);
+            entry.type = typeOf(entry.status);
+            entry.statusRead = true;
+        }
     };
     const qsizetype n = result.size();
     const unsigned threads = unsigned(std::min<qsizetype>(

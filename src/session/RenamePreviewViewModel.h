@@ -551,7 +551,7 @@ private:
         QList<RenameRow> rows;
         RenameEngine::DestinationPlanner planner;
     };
-    void startFullPreview(bool needsPhotos);
+    void startFullPreview(bool needsPhotos, bool needsDates = false);
     void finishPreview(PreviewComputation &&result, int generation, const CancelToken &token);
     void startLazyPreview();
     void startLazyChunk();

@@ -88,5 +88,9 @@ std::optional<QPair<RenameRow, FileItem>> RenamePreviewViewModel::rowAndItem(con
     const auto item = indexWithHint(*id, m_session.items, m_previewedItemHint);
     if (!row || !item)
         return std::nullopt;
-    return QPair<RenameRow, FileItem>(m_visibleRows.at(*row), m_session.items.at(*item));
+    // The file's information shows its dates: read them now if the list has not yet (one
+    // lookup of one file).
+    FileItem listed = m_session.items.at(*item);
+    listed.loadStatus();
+    return QPair<RenameRow, FileItem>(m_visibleRows.at(*row), std::move(listed));
 }
