@@ -95,20 +95,23 @@ QList<FolderReader::Entry> FolderReader::entries(bool skipHidden, Status which) 
     }
     ::closedir(dir);
 
-    // Every thread writes the statuses of its own range of one unshared buffer.
-    Entry *const data = result.data();
-    const bool all = which == Status::all;
-    const auto statRange = [this, data, all](qsizetype begin, qsizetype end) {
+    // The entries to look up: all, or those the listing leaves in doubt and the folders.
+    std::vector<Entry *> toRead;
+    toRead.reserve(size_t(result.size()));
+    for (Entry &entry : result) {
+        if (which == Status::all || entry.type == Type::directory || entry.type == Type::unknown)
+            toRead.push_back(&entry);
+    }
+    // Every thread writes the statuses of its own range of entries.
+    const auto statRange = [this, &toRead](qsizetype begin, qsizetype end) {
         for (qsizetype i = begin; i < end; ++i) {
-            Entry &entry = data[i];
-            if (!all && entry.type != Type::directory && entry.type != Type::unknown)
-                continue;
+            Entry &entry = *toRead[size_t(i)];
             entry.status = FileStatus::readAt(m_fd, entry.name.constData(), false);
             entry.type = typeOf(entry.status);
             entry.statusRead = true;
         }
     };
-    const qsizetype n = result.size();
+    const qsizetype n = qsizetype(toRead.size());
     const unsigned threads = unsigned(std::min<qsizetype>(
         std::min<qsizetype>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency())), n / kEntriesPerThread));
     if (threads < 2) {

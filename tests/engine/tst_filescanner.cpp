@@ -12,6 +12,7 @@
 #include "support/RunProgram.h"
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -182,7 +183,7 @@ private slots:
         touch(dir.filePath("top.txt"));
         touch(dir.filePath("sub/inner.txt"));
         touch(dir.filePath("gone.txt"));
-        QVERIFY(QFile::link(dir.filePath("sub"), dir.filePath("link")));
+        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("link")));
         QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600) == 0);
         QList<FileItem> items = FileScanner::scan({url(dir.path()), url(dir.filePath("top.txt"))},
                                                   ScanOptions{true, true, false, false});
@@ -206,10 +207,10 @@ private slots:
         inner.loadStatus(); // read once
         QCOMPARE(inner.dateModified, QDateTime::fromSecsSinceEpoch(1'000'000'000, QTimeZone::utc()));
 
-        // A link's own dates, not its target's.
-        setModified(dir.filePath("sub"), 1'200'000'000);
+        // A link's own dates (its target does not even exist).
+        setModified(dir.filePath("link"), 1'200'000'000);
         items[2].loadStatus();
-        QVERIFY(items[2].dateModified != QDateTime::fromSecsSinceEpoch(1'200'000'000, QTimeZone::utc()));
+        QCOMPARE(items[2].dateModified, QDateTime::fromSecsSinceEpoch(1'200'000'000, QTimeZone::utc()));
 
         QVERIFY(QFile::remove(dir.filePath("gone.txt")));
         items[1].loadStatus();
@@ -288,6 +289,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(lines.value(1).toInt(), count);
+        QCOMPARE(lines.value(2).toInt(), count);
     }
 
     void undecodableName()
@@ -425,7 +427,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     // The child of largeFolderWhenNoThreadCanStart: says whether a thread can be started,
-    // then scans the folder and prints the number of records.
+    // then scans the folder and prints the number of records, then reads their dates (by
+    // several threads where it can) and prints the number of records with dates.
     if (const char *folder = std::getenv("QV_SCAN_PROBE")) {
         bool refused = false;
         try {
@@ -435,8 +438,11 @@ int main(int argc, char *argv[])
         }
         std::printf("%s\n", refused ? "threads refused" : "threads started");
         std::fflush(stdout);
-        const auto items = FileScanner::scan({QUrl::fromLocalFile(QFile::decodeName(folder))});
+        QList<FileItem> items = FileScanner::scan({QUrl::fromLocalFile(QFile::decodeName(folder))});
         std::printf("%lld\n", static_cast<long long>(items.size()));
+        RenamePreview::loadFileStatuses(items);
+        std::printf("%lld\n", static_cast<long long>(std::count_if(
+                                   items.cbegin(), items.cend(), [](const FileItem &i) { return bool(i.dateModified); })));
         return 0;
     }
     QCoreApplication app(argc, argv);

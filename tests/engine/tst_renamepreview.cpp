@@ -356,8 +356,8 @@ private slots:
         QVERIFY(named.names.first().missingInfo.isEmpty());
 
         // Sorting by name reads nothing; by a date, every date.
-        QVERIFY(anyFileStatusPending(sortItems(scanned, FileSortField::name, true)));
-        const QList<FileItem> byDate = sortItems(scanned, FileSortField::dateModified, true);
+        QVERIFY(anyFileStatusPending(RenamePreview::sortItems(scanned, FileSortField::name, true)));
+        const QList<FileItem> byDate = RenamePreview::sortItems(scanned, FileSortField::dateModified, true);
         QStringList order;
         for (const FileItem &item : byDate)
             order << item.originalName;
