@@ -306,6 +306,12 @@ private:
         arena.squeeze();
         keys = {};
 
+        // Room for this folder's records at once: a folder of a hundred thousand files would
+        // otherwise move the whole list a dozen times as it grows. (Still growing by at least
+        // half, so that many small folders do not move it once each.)
+        if (m_options.wantsFiles() && m_items.capacity() - m_items.size() < entries.size())
+            m_items.reserve(std::max(m_items.size() + entries.size(), m_items.capacity() + m_items.capacity() / 2));
+
         const QByteArray *previousName = nullptr;
         for (const Sorted &sorted : order) {
             const qsizetype index = sorted.index;

@@ -3,6 +3,7 @@
 #include "model/MetadataNeed.h"
 #include "model/RenamePlanner.h"
 #include "platform/NameCollator.h"
+#include "platform/ParallelRanges.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <numeric>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -355,7 +355,7 @@ void loadFileStatuses(QList<FileItem> &items, const IsCancelled &isCancelled)
     const qsizetype n = items.size();
     if (n == 0)
         return;
-    FileItem *const data = items.data(); // each thread writes only its own range
+    FileItem *const data = items.data(); // each range is written by one thread only
     std::atomic<bool> stop{false};
     const std::thread::id caller = std::this_thread::get_id();
     const auto loadRange = [&](qsizetype begin, qsizetype end) {
@@ -372,25 +372,7 @@ void loadFileStatuses(QList<FileItem> &items, const IsCancelled &isCancelled)
             data[i].loadStatus();
         }
     };
-    const unsigned threads = unsigned(std::clamp<qsizetype>(
-        n / perThread, 1, std::min<qsizetype>(maxThreads, std::max(1u, std::thread::hardware_concurrency()))));
-    std::vector<std::thread> helpers;
-    const qsizetype share = (n + threads - 1) / threads;
-    // A thread the system refuses leaves its range to this one.
-    qsizetype leftFrom = n;
-    for (unsigned t = 1; t < threads; ++t) {
-        const qsizetype begin = qsizetype(t) * share;
-        try {
-            helpers.emplace_back(loadRange, begin, std::min(n, begin + share));
-        } catch (const std::system_error &) {
-            leftFrom = begin;
-            break;
-        }
-    }
-    loadRange(0, std::min(n, share));
-    loadRange(leftFrom, n);
-    for (std::thread &helper : helpers)
-        helper.join();
+    runInRanges(n, perThread, maxThreads, loadRange);
 }
 
 bool needsImagePropertiesForSort(const QList<FileItem> &items, FileSortField field)

@@ -114,7 +114,10 @@ QString FileItem::canonicalKeyOf(const QUrl &url)
 
 QDateTime FileItem::distantPast()
 {
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    // One date shared by every copy: a date in a time zone is a heap object, and a list of a
+    // million records whose dates are not read yet would otherwise hold a million of them.
+    static const QDateTime date(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return date;
 }
 
 void FileItem::setUrl(const QUrl &url)

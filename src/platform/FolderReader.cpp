@@ -1,12 +1,11 @@
 #include "platform/FolderReader.h"
 
+#include "platform/ParallelRanges.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -112,30 +111,6 @@ QList<FolderReader::Entry> FolderReader::entries(bool skipHidden, Status which) 
         }
     };
     const qsizetype n = qsizetype(toRead.size());
-    const unsigned threads = unsigned(std::min<qsizetype>(
-        std::min<qsizetype>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency())), n / kEntriesPerThread));
-    if (threads < 2) {
-        statRange(0, n);
-        return result;
-    }
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    const qsizetype share = (n + threads - 1) / threads;
-    // The system may refuse a thread (the user's process limit is reached): the ranges from
-    // there on are looked up here instead. Nothing else is lost, and the process goes on.
-    qsizetype leftFrom = n;
-    for (unsigned t = 1; t < threads; ++t) {
-        const qsizetype begin = qsizetype(t) * share;
-        try {
-            helpers.emplace_back(statRange, begin, std::min(n, begin + share));
-        } catch (const std::system_error &) {
-            leftFrom = begin;
-            break;
-        }
-    }
-    statRange(0, std::min(n, share));
-    statRange(leftFrom, n);
-    for (std::thread &helper : helpers)
-        helper.join();
+    runInRanges(n, kEntriesPerThread, kMaxThreads, statRange);
     return result;
 }
