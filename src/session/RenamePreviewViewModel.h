@@ -377,7 +377,7 @@ public:
     void applyListNames(const QHash<QUuid, QString> &names);
     // Every file of the list with its name, in list order, for Rename from List.
     QList<QPair<QUuid, QString>> fileNamesForList() const;
-    // The row and item the preview pane shows; none while files move or a result is shown.
+    // The row and item (its dates read) the preview pane shows; none while files move or a result is shown.
     std::optional<QPair<RenameRow, FileItem>> rowAndItem(const std::optional<QUuid> &id);
 
     // The position of the element with `id`: the hint itself when it still points at it,
