@@ -41,24 +41,6 @@ QString endOf(const QString &path, qsizetype length)
     return QString(std::move(shared));
 }
 
-// Dates of a record: Linux has no "date added"; the birth time stands in for it, else the
-// modification time.
-struct Dates
-{
-    explicit Dates(const std::optional<FileStatus> &status)
-    {
-        if (status) {
-            created = status->created;
-            modified = status->modified;
-        }
-        added = created ? *created : modified ? *modified : FileItem::distantPast();
-    }
-
-    std::optional<QDateTime> created;
-    std::optional<QDateTime> modified;
-    QDateTime added;
-};
-
 // A url handed in, standardized: "dir/", "dir//" and "dir/./" are the folder "dir", and the
 // records of its files are "dir/a.txt". (Kept as given, "dir//a.txt" would name the file
 // differently from the path a rename computes for it, and an unchanged list would move
@@ -84,7 +66,7 @@ bool isFolder(const std::optional<FileStatus> &status)
 FileItem makeRecord(const QUrl &url, const QString &pathText, const QString &key, const QString &name,
                     const std::optional<FileStatus> &status, bool undecodable)
 {
-    const Dates dates(status);
+    const FileDates dates = FileDates::of(status);
     return FileItem(QUuid::createUuid(), url, pathText, key, name, dates.created, dates.modified, dates.added,
                     isFolder(status), false, undecodable);
 }
@@ -93,9 +75,18 @@ FileItem makeRecord(const QUrl &url, const QString &pathText, const QString &key
 FileItem makeRecord(const QString &pathText, const QString &key, const QString &name,
                     const std::optional<FileStatus> &status)
 {
-    const Dates dates(status);
+    const FileDates dates = FileDates::of(status);
     return FileItem(QUuid::createUuid(), pathText, key, name, dates.created, dates.modified, dates.added,
                     isFolder(status), false);
+}
+
+// A record of a folder's entry: with its dates when its status was read with the listing,
+// else with them left to be read when first needed.
+FileItem withEntryStatus(FileItem &&item, const FolderReader::Entry &entry)
+{
+    if (!entry.statusRead)
+        item.setStatusPending();
+    return std::move(item);
 }
 
 // The canonical keys of the records made so far, to drop a record whose key was met before.
@@ -231,7 +222,9 @@ private:
 
     void search(const FolderReader &folder, const Place &place)
     {
-        QList<FolderReader::Entry> entries = folder.entries(true);
+        // Only folders are looked up with the listing: a file's kind is the listing's, and
+        // its dates are read when first needed.
+        QList<FolderReader::Entry> entries = folder.entries(true, FolderReader::Status::foldersAndUnknown);
         // Each folder in name order; names equal to the collation (letter case) by bytes.
         const NameCollator &collator = NameCollator::current();
         // All keys lie in one buffer. Where every name is plain ASCII the collator's cheap
@@ -313,6 +306,12 @@ private:
         arena.squeeze();
         keys = {};
 
+        // Room for this folder's records at once: a folder of a hundred thousand files would
+        // otherwise move the whole list a dozen times as it grows. (Still growing by at least
+        // half, so that many small folders do not move it once each.)
+        if (m_options.wantsFiles() && m_items.capacity() - m_items.size() < entries.size())
+            m_items.reserve(std::max(m_items.size() + entries.size(), m_items.capacity() + m_items.capacity() / 2));
+
         const QByteArray *previousName = nullptr;
         for (const Sorted &sorted : order) {
             const qsizetype index = sorted.index;
@@ -327,7 +326,8 @@ private:
             if (previousName && *previousName == entry.name)
                 continue;
             previousName = &entry.name;
-            const bool isLink = entry.status && entry.status->isSymlink;
+            // A folder's status is always read (its identity guards against walking round).
+            const bool isLink = entry.type == FolderReader::Type::symlink;
             const bool isFolder = entry.status && entry.status->isDirectory;
             const bool wanted = isFolder ? m_options.wantsFolders() : m_options.wantsFiles();
             if (!wanted && !(isFolder && m_options.includeSubfolders))
@@ -352,7 +352,7 @@ private:
                         const QString text = place.linkFree ? key
                                            : ascii      ? QString(place.pathText % u'/' % QLatin1StringView(entry.name))
                                                         : QString(place.pathText % u'/' % wide);
-                        add(makeRecord(text, key, endOf(text, nameLength), entry.status));
+                        add(withEntryStatus(makeRecord(text, key, endOf(text, nameLength), entry.status), entry));
                     }
                 } else {
                     const QString name = ascii ? QString::fromLatin1(entry.name) : NativePath::displayText(entry.name);
@@ -362,9 +362,10 @@ private:
                                                : NativePath::identityKeyOfResolved(resolved);
                     if (isNew(key, distinct)) {
                         const QString text = NativePath::displayText(childPath);
-                        add(childUndecodable
-                                ? makeRecord(NativePath::toUrl(childPath), text, key, name, entry.status, true)
-                                : makeRecord(text, key, name, entry.status));
+                        add(withEntryStatus(
+                            childUndecodable ? makeRecord(NativePath::toUrl(childPath), text, key, name, entry.status, true)
+                                             : makeRecord(text, key, name, entry.status),
+                            entry));
                     }
                 }
             }

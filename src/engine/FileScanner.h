@@ -18,7 +18,10 @@
 // (a name starting with ".") inside folders are skipped with their contents; hidden
 // items dropped directly are kept. Symbolic links are records of their own and are never
 // descended; a folder reached again (a bind mount of an ancestor) is not searched twice.
-// Duplicates are dropped by canonical key, the first met wins. Each dropped path is
+// Duplicates are dropped by canonical key, the first met wins. Inside folders an entry's
+// kind comes from the listing where the file system gives it, and a file's dates are left
+// to be read when first needed (FileItem::loadStatus); folders and dropped items are
+// looked up at once. Each dropped path is
 // standardized first ("dir/", "dir//" and "dir/./" all give "dir" and "dir/a.txt"), so a
 // record's path is the one a rename computes for it.
 //

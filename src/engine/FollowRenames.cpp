@@ -119,6 +119,8 @@ QList<FileItem> itemsAfterRenames(const QList<FileItem> &items, const RenameEngi
         moved.audioTags = item.audioTags;
         moved.imageProperties = item.imageProperties;
         moved.aiName = item.aiName;
+        if (!item.isStatusLoaded())
+            moved.setStatusPending(); // a move keeps the dates: read them when needed, there
         result.append(std::move(moved));
     }
     return result;

@@ -3,13 +3,16 @@
 #include "model/MetadataNeed.h"
 #include "model/RenamePlanner.h"
 #include "platform/NameCollator.h"
+#include "platform/ParallelRanges.h"
 #include "platform/PathText.h"
 #include "platform/Text.h"
 
 #include <QHash>
 
 #include <algorithm>
+#include <atomic>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 namespace RenamePreview {
@@ -193,6 +196,7 @@ Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequ
     }
 
     const MetadataNeeds needs = neededMetadata(*renamer);
+    const bool needsStatus = needsFileStatus(*renamer);
     const qsizetype step = progressStep(n);
     std::optional<QList<qsizetype>> shared;
     if (renamer->sharesSequenceByName()) {
@@ -205,6 +209,9 @@ Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequ
     if (!run)
         run = &ownRun;
     result.items = items;
+    // The dates of all items at once, by a few threads, before the first name.
+    if (needsStatus && anyFileStatusPending(result.items))
+        loadFileStatuses(result.items, isCancelled);
     for (qsizetype i = 0; i < n; ++i) {
         if (isCancelled && isCancelled()) {
             Proposals cancelled{items, {}};
@@ -213,7 +220,8 @@ Proposals proposals(const QList<FileItem> &items, const std::optional<RenameSequ
                 cancelled.names.append({item.currentName, {}});
             return cancelled;
         }
-        // Only a renamer that reads metadata changes the items (and copies the list).
+        // Only a renamer that reads metadata changes the items (and copies the list); the
+        // statuses it needed are read above.
         const FileItem &item = needs.isEmpty() ? std::as_const(result.items)[i] : result.items[i];
         std::optional<qsizetype> position = i + offset;
         if (usePositions)
@@ -284,10 +292,16 @@ QList<qsizetype> sharedSequenceIndices(const QList<FileItem> &items, const std::
     return indices;
 }
 
-QList<FileItem> sortItems(const QList<FileItem> &items, FileSortField field, bool ascending)
+QList<FileItem> sortItems(const QList<FileItem> &given, FileSortField field, bool ascending)
 {
-    if (items.size() < 2)
-        return items;
+    if (given.size() < 2)
+        return given;
+    QList<FileItem> loaded;
+    if (sortNeedsFileStatus(field) && anyFileStatusPending(given)) {
+        loaded = given;
+        loadFileStatuses(loaded);
+    }
+    const QList<FileItem> &items = loaded.isEmpty() ? given : loaded;
     QList<RenameRow> rows;
     rows.reserve(items.size());
     for (const FileItem &item : items) {
@@ -318,6 +332,47 @@ QList<FileItem> sortItems(const QList<FileItem> &items, FileSortField field, boo
     for (qsizetype i : byRank)
         sorted.append(items[i]);
     return sorted;
+}
+
+bool sortNeedsFileStatus(FileSortField field)
+{
+    // Date taken falls back to the creation date.
+    return field == FileSortField::dateAdded || field == FileSortField::dateModified
+        || field == FileSortField::dateTaken;
+}
+
+bool anyFileStatusPending(const QList<FileItem> &items)
+{
+    return std::any_of(items.cbegin(), items.cend(), [](const FileItem &item) { return !item.isStatusLoaded(); });
+}
+
+void loadFileStatuses(QList<FileItem> &items, const IsCancelled &isCancelled)
+{
+    // Small lists are not worth a thread; a thread asks for cancellation every so often.
+    constexpr qsizetype perThread = 2048;
+    constexpr qsizetype checkEvery = 256;
+    constexpr unsigned maxThreads = 4;
+    const qsizetype n = items.size();
+    if (n == 0)
+        return;
+    FileItem *const data = items.data(); // each range is written by one thread only
+    std::atomic<bool> stop{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    const auto loadRange = [&](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            if ((i - begin) % checkEvery == 0) {
+                if (stop.load(std::memory_order_relaxed))
+                    return;
+                // Asked on the calling thread only: a caller's test need not be thread-safe.
+                if (isCancelled && std::this_thread::get_id() == caller && isCancelled()) {
+                    stop.store(true, std::memory_order_relaxed);
+                    return;
+                }
+            }
+            data[i].loadStatus();
+        }
+    };
+    runInRanges(n, perThread, maxThreads, loadRange);
 }
 
 bool needsImagePropertiesForSort(const QList<FileItem> &items, FileSortField field)

@@ -61,7 +61,9 @@ std::optional<FilterPositions> filterPositions(const QList<FileItem> &items, con
 // from 0 in order of first appearance; an item outside the filter positions gets 0.
 QList<qsizetype> sharedSequenceIndices(const QList<FileItem> &items, const std::optional<FilterPositions> &positions);
 
-// The items in the order of the sort field (by their current names for `newName`).
+// The items in the order of the sort field (by their current names for `newName`). A sort
+// by a date reads the status of the items that have not read theirs yet (see
+// loadFileStatuses; callers on the window thread load them in the background first).
 QList<FileItem> sortItems(const QList<FileItem> &items, FileSortField field, bool ascending);
 
 // Sorting by date taken while some file that is not a folder lacks its photo properties.
@@ -72,6 +74,16 @@ bool needsImagePropertiesForSort(const QList<FileItem> &items, FileSortField fie
 QList<FileItem> preloadImageProperties(const QList<FileItem> &items, const Progress &progress,
                                        const IsCancelled &isCancelled,
                                        const MetadataSource &metadata = MetadataSource::files());
+
+// The sort field orders by dates that come from the files' status.
+bool sortNeedsFileStatus(FileSortField field);
+// Some item has not read its status yet.
+bool anyFileStatusPending(const QList<FileItem> &items);
+
+// Reads the status of every item that has not read it yet, a large list by a few threads at
+// once (each lookup waits on the kernel or a server, not on the others). Stops early, with
+// the items read so far, when asked to.
+void loadFileStatuses(QList<FileItem> &items, const IsCancelled &isCancelled = {});
 
 // One phase's (done, total) on the scale of all phases: phase counts from 1.
 std::pair<qsizetype, qsizetype> phaseProgress(qsizetype done, qsizetype total, qsizetype phase, qsizetype phases);

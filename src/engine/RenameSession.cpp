@@ -73,6 +73,7 @@ void RenameSession::mergeLoadedMetadata(const QList<FileItem> &loaded)
             item.audioTags = source->audioTags;
         if (!item.imageProperties)
             item.imageProperties = source->imageProperties;
+        item.takeStatusFrom(*source);
     }
 }
 

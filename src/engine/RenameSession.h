@@ -35,7 +35,7 @@ public:
     void setManualNames(const QHash<QUuid, QString> &names);
     void setManualName(const std::optional<QString> &name, const QUuid &id);
     void setAIName(const std::optional<QString> &name, const QUuid &id);
-    // Fills in music tags and photo properties that other copies of the items loaded;
+    // Fills in music tags, photo properties and dates that other copies of the items loaded;
     // metadata an item already has is never replaced, and nothing else changes.
     void mergeLoadedMetadata(const QList<FileItem> &loaded);
     QList<FileItem> itemsWithoutAIName() const;

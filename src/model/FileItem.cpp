@@ -11,6 +11,17 @@ const MetadataSource &MetadataSource::files()
     return source;
 }
 
+FileDates FileDates::of(const std::optional<FileStatus> &status)
+{
+    FileDates dates;
+    if (status) {
+        dates.created = status->created;
+        dates.modified = status->modified;
+    }
+    dates.added = dates.created ? *dates.created : dates.modified ? *dates.modified : FileItem::distantPast();
+    return dates;
+}
+
 FileItem::FileItem(const QUuid &id, const QUrl &url, const std::optional<QString> &name,
                    const std::optional<QDateTime> &dateCreated,
                    const std::optional<QDateTime> &dateModified, const QDateTime &dateAdded,
@@ -103,7 +114,10 @@ QString FileItem::canonicalKeyOf(const QUrl &url)
 
 QDateTime FileItem::distantPast()
 {
-    return QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    // One date shared by every copy: a date in a time zone is a heap object, and a list of a
+    // million records whose dates are not read yet would otherwise hold a million of them.
+    static const QDateTime date(QDate(1, 1, 1), QTime(0, 0), QTimeZone::utc());
+    return date;
 }
 
 void FileItem::setUrl(const QUrl &url)
@@ -121,6 +135,35 @@ QByteArray FileItem::nativePath() const
     // Valid UTF-8 text gives back its bytes exactly; only an undecodable path needs the
     // bytes its url keeps.
     return m_undecodablePath ? NativePath::fromUrl(url()) : m_path.toUtf8();
+}
+
+void FileItem::loadStatus()
+{
+    if (!m_statusPending)
+        return;
+    FileDates dates = FileDates::of(FileStatus::read(nativePath(), false));
+    dateCreated = std::move(dates.created);
+    dateModified = std::move(dates.modified);
+    dateAdded = std::move(dates.added);
+    m_statusPending = false;
+}
+
+void FileItem::setStatusPending()
+{
+    dateCreated.reset();
+    dateModified.reset();
+    dateAdded = distantPast();
+    m_statusPending = true;
+}
+
+void FileItem::takeStatusFrom(const FileItem &copy)
+{
+    if (!m_statusPending || copy.m_statusPending)
+        return;
+    dateCreated = copy.dateCreated;
+    dateModified = copy.dateModified;
+    dateAdded = copy.dateAdded;
+    m_statusPending = false;
 }
 
 void FileItem::loadMetadata(const MetadataNeeds &needs, const MetadataSource &source)

@@ -4,6 +4,7 @@
 #include "model/HeapOptional.h"
 #include "model/ImageProperties.h"
 #include "model/MetadataNeed.h"
+#include "platform/FileStatus.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -23,6 +24,19 @@ struct MetadataSource
 
     // Reads music tags and photo properties from the files (MetadataProvider).
     static const MetadataSource &files();
+};
+
+// The dates of a record from its file's status (none: unreadable, a file without dates).
+// Linux has no "date added": the birth time stands in for it where the file system records
+// one, else the modification time, else the distant past; never the change time, which
+// renames alter.
+struct FileDates
+{
+    std::optional<QDateTime> created;
+    std::optional<QDateTime> modified;
+    QDateTime added;
+
+    static FileDates of(const std::optional<FileStatus> &status);
 };
 
 // One file or folder of the working list.
@@ -92,6 +106,19 @@ public:
     // here.
     void loadMetadata(const MetadataNeeds &needs, const MetadataSource &source = MetadataSource::files());
 
+    // The dates come from the file's status. A folder walk that learnt an entry's kind
+    // from the listing leaves them unread (`isStatusLoaded` false: no created or modified
+    // date, `dateAdded` the distant past) until something needs them (a renamer field that
+    // reads dates, a sort by date, the file's information), which calls loadStatus first.
+    bool isStatusLoaded() const { return !m_statusPending; }
+    // Reads the status (links not followed, as the walk lists them) and sets the three dates
+    // when they are still unread; nothing otherwise. Reads the file at its current path.
+    void loadStatus();
+    // Marks the dates unread and clears them.
+    void setStatusPending();
+    // Takes the dates another copy of this item has read, when this one has not read them.
+    void takeStatusFrom(const FileItem &copy);
+
     // All fourteen fields.
     bool operator==(const FileItem &other) const;
 
@@ -128,6 +155,7 @@ private:
     QString m_path; // kept: rows and planning ask for it for every item
     QString m_canonicalKey;
     bool m_undecodablePath = false;
+    bool m_statusPending = false;
 };
 
 // Every member may be moved as bytes (Qt's shared types, std::optional of them, owning

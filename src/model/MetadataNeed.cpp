@@ -1,5 +1,7 @@
 #include "model/MetadataNeed.h"
 
+#include <algorithm>
+
 #include "model/AINaming.h"
 #include "platform/Text.h"
 
@@ -91,4 +93,19 @@ MetadataNeeds neededMetadata(const RenameSequence &renamer)
     for (const RenameAction &action : renamer.actions)
         needs.unite(neededMetadata(action));
     return needs;
+}
+
+bool needsFileStatus(const RenameAction &action)
+{
+    if (action.type == RenameActionType::dateFormat)
+        return true;
+    return std::any_of(action.format.cbegin(), action.format.cend(), [](const FormatToken &token) {
+        return token.isMetadata() && isIn(MetadataFields::dateTokenNames(), token);
+    });
+}
+
+bool needsFileStatus(const RenameSequence &renamer)
+{
+    return std::any_of(renamer.actions.cbegin(), renamer.actions.cend(),
+                       [](const RenameAction &action) { return needsFileStatus(action); });
 }

@@ -42,3 +42,9 @@ MetadataNeeds neededMetadata(const RenameSequence &renamer);
 // The action's dates come from the photo's capture date: its date source is the photo
 // and it is a date format or its format holds one of the date fields.
 bool usesPhotoTakenDate(const RenameAction &action);
+
+// The action reads the file's own dates (its date source is the file, or the photo's date
+// with the creation date as fallback): a date action, or a format holding a date field.
+// Such renamers need every file's status read before names are computed.
+bool needsFileStatus(const RenameAction &action);
+bool needsFileStatus(const RenameSequence &renamer);

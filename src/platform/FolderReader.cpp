@@ -1,12 +1,11 @@
 #include "platform/FolderReader.h"
 
+#include "platform/ParallelRanges.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +16,25 @@ namespace {
 // other. Small folders are not worth starting a thread for.
 constexpr qsizetype kEntriesPerThread = 1024;
 constexpr unsigned kMaxThreads = 4;
+
+FolderReader::Type typeOf(unsigned char direntType)
+{
+    switch (direntType) {
+    case DT_DIR: return FolderReader::Type::directory;
+    case DT_LNK: return FolderReader::Type::symlink;
+    case DT_UNKNOWN: return FolderReader::Type::unknown;
+    default: return FolderReader::Type::other;
+    }
+}
+
+FolderReader::Type typeOf(const std::optional<FileStatus> &status)
+{
+    if (!status)
+        return FolderReader::Type::unknown;
+    return status->isDirectory ? FolderReader::Type::directory
+         : status->isSymlink   ? FolderReader::Type::symlink
+                               : FolderReader::Type::other;
+}
 
 } // namespace
 
@@ -53,7 +71,7 @@ FolderReader FolderReader::openChild(const QByteArray &name) const
     return FolderReader(::openat(m_fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
-QList<FolderReader::Entry> FolderReader::entries(bool skipHidden) const
+QList<FolderReader::Entry> FolderReader::entries(bool skipHidden, Status which) const
 {
     QList<Entry> result;
     if (m_fd < 0)
@@ -72,41 +90,27 @@ QList<FolderReader::Entry> FolderReader::entries(bool skipHidden) const
         const char *name = entry->d_name;
         if (name[0] == '.' && (skipHidden || name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
             continue;
-        result.append({QByteArray(name), std::nullopt});
+        result.append({QByteArray(name), std::nullopt, typeOf(entry->d_type), false});
     }
     ::closedir(dir);
 
-    // Every thread writes the statuses of its own range of one unshared buffer.
-    Entry *const data = result.data();
-    const auto statRange = [this, data](qsizetype begin, qsizetype end) {
-        for (qsizetype i = begin; i < end; ++i)
-            data[i].status = FileStatus::readAt(m_fd, data[i].name.constData(), false);
-    };
-    const qsizetype n = result.size();
-    const unsigned threads = unsigned(std::min<qsizetype>(
-        std::min<qsizetype>(kMaxThreads, std::max(1u, std::thread::hardware_concurrency())), n / kEntriesPerThread));
-    if (threads < 2) {
-        statRange(0, n);
-        return result;
+    // The entries to look up: all, or those the listing leaves in doubt and the folders.
+    std::vector<Entry *> toRead;
+    toRead.reserve(size_t(result.size()));
+    for (Entry &entry : result) {
+        if (which == Status::all || entry.type == Type::directory || entry.type == Type::unknown)
+            toRead.push_back(&entry);
     }
-    std::vector<std::thread> helpers;
-    helpers.reserve(threads - 1);
-    const qsizetype share = (n + threads - 1) / threads;
-    // The system may refuse a thread (the user's process limit is reached): the ranges from
-    // there on are looked up here instead. Nothing else is lost, and the process goes on.
-    qsizetype leftFrom = n;
-    for (unsigned t = 1; t < threads; ++t) {
-        const qsizetype begin = qsizetype(t) * share;
-        try {
-            helpers.emplace_back(statRange, begin, std::min(n, begin + share));
-        } catch (const std::system_error &) {
-            leftFrom = begin;
-            break;
+    // Every thread writes the statuses of its own range of entries.
+    const auto statRange = [this, &toRead](qsizetype begin, qsizetype end) {
+        for (qsizetype i = begin; i < end; ++i) {
+            Entry &entry = *toRead[size_t(i)];
+            entry.status = FileStatus::readAt(m_fd, entry.name.constData(), false);
+            entry.type = typeOf(entry.status);
+            entry.statusRead = true;
         }
-    }
-    statRange(0, std::min(n, share));
-    statRange(leftFrom, n);
-    for (std::thread &helper : helpers)
-        helper.join();
+    };
+    const qsizetype n = qsizetype(toRead.size());
+    runInRanges(n, kEntriesPerThread, kMaxThreads, statRange);
     return result;
 }

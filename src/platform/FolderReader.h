@@ -13,10 +13,24 @@
 class FolderReader
 {
 public:
+    // What the listing itself says an entry is (the directory entry's type), where the file
+    // system gives it.
+    enum class Type : quint8 { unknown, directory, symlink, other };
+
     struct Entry
     {
         QByteArray name;
-        std::optional<FileStatus> status; // links not followed; none when unreadable
+        std::optional<FileStatus> status; // links not followed; none when unreadable or not read
+        Type type = Type::unknown; // from the status when it was read, else from the listing
+        bool statusRead = false;
+    };
+
+    // Which entries get their status read with the listing.
+    enum class Status {
+        all,
+        // Folders (a walk needs their identity) and entries whose type the listing does
+        // not give; every other entry keeps the listing's type and no status.
+        foldersAndUnknown,
     };
 
     FolderReader() = default;
@@ -37,7 +51,7 @@ public:
     // Every entry but "." and "..", in the order the file system gives them; names
     // starting with "." are left out when `skipHidden`. A large folder's entries are looked up
     // by a few threads at once.
-    QList<Entry> entries(bool skipHidden) const;
+    QList<Entry> entries(bool skipHidden, Status which = Status::all) const;
 
 private:
     explicit FolderReader(int fd) : m_fd(fd) {}

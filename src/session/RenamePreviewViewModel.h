@@ -377,7 +377,8 @@ public:
     void applyListNames(const QHash<QUuid, QString> &names);
     // Every file of the list with its name, in list order, for Rename from List.
     QList<QPair<QUuid, QString>> fileNamesForList() const;
-    // The row and item the preview pane shows; none while files move or a result is shown.
+    // The row and item the preview pane shows, as listed (its dates may be unread: see
+    // FileItem::isStatusLoaded); none while files move or a result is shown.
     std::optional<QPair<RenameRow, FileItem>> rowAndItem(const std::optional<QUuid> &id);
 
     // The position of the element with `id`: the hint itself when it still points at it,
@@ -551,7 +552,7 @@ private:
         QList<RenameRow> rows;
         RenameEngine::DestinationPlanner planner;
     };
-    void startFullPreview(bool needsPhotos);
+    void startFullPreview(bool needsPhotos, bool needsDates = false);
     void finishPreview(PreviewComputation &&result, int generation, const CancelToken &token);
     void startLazyPreview();
     void startLazyChunk();

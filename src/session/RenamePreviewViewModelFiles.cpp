@@ -7,6 +7,7 @@
 #include "session/RenamePreviewViewModel.h"
 
 #include "engine/FileScanner.h"
+#include "engine/RenamePreview.h"
 #include "platform/PreferencesStore.h"
 #include "session/ScanSettingKeys.h"
 
@@ -55,6 +56,9 @@ void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolder
     m_aiNamingSuppressed = false;
 
     const ScanOptions options = m_session.scanOptions;
+    // A list sorted by a date needs every file's dates before it can be shown in order: read
+    // them here, off the window thread, rather than walk the list again afterwards.
+    const bool readDates = m_sortField && RenamePreview::sortNeedsFileStatus(*m_sortField);
     const QUuid scanID = QUuid::createUuid();
     const int generation = m_scanGeneration;
     if (m_scanWorkers.isEmpty() && !m_previewWorker) {
@@ -70,7 +74,8 @@ void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolder
     m_scanWorkers.insert(scanID, runTask<QList<FileItem>>(
                                      *m_tasks,
                                      [=](const CancelToken &token) {
-                                         return FileScanner::scan(
+                                         const auto cancelled = [token] { return token.isCancelled(); };
+                                         QList<FileItem> found = FileScanner::scan(
                                              urls, options,
                                              [=](qsizetype count) {
                                                  tasks->post([=] {
@@ -78,7 +83,10 @@ void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolder
                                                          self->reportScanProgress(count, generation, scanID);
                                                  });
                                              },
-                                             [token] { return token.isCancelled(); });
+                                             cancelled);
+                                         if (readDates)
+                                             RenamePreview::loadFileStatuses(found, cancelled);
+                                         return found;
                                      },
                                      [=](QList<FileItem> &&found, const CancelToken &token) {
                                          if (self)

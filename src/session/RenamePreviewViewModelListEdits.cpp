@@ -88,5 +88,7 @@ std::optional<QPair<RenameRow, FileItem>> RenamePreviewViewModel::rowAndItem(con
     const auto item = indexWithHint(*id, m_session.items, m_previewedItemHint);
     if (!row || !item)
         return std::nullopt;
+    // The item as listed: its dates may be unread (isStatusLoaded), and whoever shows them
+    // reads them on a copy off the window thread, as it loads the metadata.
     return QPair<RenameRow, FileItem>(m_visibleRows.at(*row), m_session.items.at(*item));
 }

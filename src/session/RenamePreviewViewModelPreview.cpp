@@ -32,6 +32,7 @@ struct FullInput
     std::optional<FileSortField> sortField;
     bool ascending = true;
     bool needsPhotos = false;
+    bool needsDates = false; // some file's dates are still to be read for the sort
     bool twoPhases = false;
     RowFilter filter;
     bool skipMissingInfo = false;
@@ -56,10 +57,12 @@ std::pair<QList<FileItem>, QList<RenameRow>> computePreview(FullInput in, const 
     // is not tried again.
     NamingRun run;
     QList<FileItem> items = std::move(in.items);
-    if (in.needsPhotos) {
+    if (in.needsDates)
+        RenamePreview::loadFileStatuses(items, isCancelled);
+    if (in.needsPhotos)
         items = RenamePreview::preloadImageProperties(items, phase(1), isCancelled);
+    if ((in.needsPhotos || in.needsDates) && !token.isCancelled())
         items = RenamePreview::sortItems(items, *in.sortField, in.ascending);
-    }
     auto named = RenamePreview::proposals(items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter),
                                           std::nullopt, phase(in.needsPhotos ? 2 : 1), isCancelled,
                                           MetadataSource::files(), &run);
@@ -105,19 +108,22 @@ void RenamePreviewViewModel::recomputePreview(bool showOverlay)
     }
 
     const bool needsPhotos = m_sortField && RenamePreview::needsImagePropertiesForSort(m_session.items, *m_sortField);
+    // Dates still to be read are read in the background, like photo properties.
+    const bool needsDates = m_sortField && RenamePreview::sortNeedsFileStatus(*m_sortField)
+                         && RenamePreview::anyFileStatusPending(m_session.items);
     const bool byNewName = m_sortField && FileSortFields::isNewName(*m_sortField);
     // Sorting by a file's own data needs no names: do it now, so that placeholder rows
     // already stand in their final order.
-    if (m_sortField && !byNewName && !needsPhotos)
+    if (m_sortField && !byNewName && !needsPhotos && !needsDates)
         m_session.replaceItems(RenamePreview::sortItems(m_session.items, *m_sortField, m_sortAscending));
 
-    if (byNewName || needsPhotos || needsAINames(renamer))
-        startFullPreview(needsPhotos);
+    if (byNewName || needsPhotos || needsDates || needsAINames(renamer))
+        startFullPreview(needsPhotos, needsDates);
     else
         startLazyPreview();
 }
 
-void RenamePreviewViewModel::startFullPreview(bool needsPhotos)
+void RenamePreviewViewModel::startFullPreview(bool needsPhotos, bool needsDates)
 {
     FullInput in;
     in.items = m_session.items;
@@ -125,6 +131,7 @@ void RenamePreviewViewModel::startFullPreview(bool needsPhotos)
     in.sortField = m_sortField;
     in.ascending = m_sortAscending;
     in.needsPhotos = needsPhotos;
+    in.needsDates = needsDates;
     in.twoPhases = needsPhotos || (m_sortField && FileSortFields::isNewName(*m_sortField));
     in.filter = currentRowFilter();
     in.skipMissingInfo = m_skipMissingInfo;

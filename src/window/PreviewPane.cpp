@@ -279,6 +279,8 @@ void PreviewPane::startLoad()
         showInformation();
     });
     watcher->setFuture(QtConcurrent::run([copy = *m_item, needs, source = m_source]() mutable {
+        // The dates too, where the list has not read them yet.
+        copy.loadStatus();
         copy.loadMetadata(needs, source);
         return copy;
     }));

@@ -1,4 +1,5 @@
 #include "engine/FileScanner.h"
+#include "engine/RenamePreview.h"
 #include "platform/NameCollator.h"
 #include "platform/NativePath.h"
 
@@ -11,6 +12,7 @@
 #include "support/RunProgram.h"
 #include <QTimeZone>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -21,6 +23,12 @@
 #include <unistd.h>
 
 namespace {
+
+void setModified(const QString &path, qint64 seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+}
 
 void touch(const QString &path)
 {
@@ -165,6 +173,51 @@ private slots:
         QVERIFY(FileScanner::scan({url(gone)}, ScanOptions{true, false, true, false}).isEmpty());
     }
 
+    // Inside folders a record's kind comes from the listing and its dates stay unread; a
+    // folder and an item dropped directly are looked up at once. Reading the dates later
+    // gives what the file has then, at its current path, and a vanished file reads as one
+    // without dates.
+    void datesOfFolderEntriesAreReadWhenFirstNeeded()
+    {
+        QTemporaryDir dir;
+        touch(dir.filePath("top.txt"));
+        touch(dir.filePath("sub/inner.txt"));
+        touch(dir.filePath("gone.txt"));
+        QVERIFY(QFile::link(dir.filePath("nowhere"), dir.filePath("link")));
+        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0600) == 0);
+        QList<FileItem> items = FileScanner::scan({url(dir.path()), url(dir.filePath("top.txt"))},
+                                                  ScanOptions{true, true, false, false});
+        QCOMPARE(relative(items, dir.path()),
+                 (QStringList{"./", "gone.txt", "link", "pipe", "sub/", "sub/inner.txt", "top.txt"}));
+        QHash<QString, bool> loaded;
+        for (const FileItem &item : items)
+            loaded.insert(QDir(dir.path()).relativeFilePath(item.path()), item.isStatusLoaded());
+        QVERIFY(loaded.value(".") && loaded.value("sub"));
+        QVERIFY(!loaded.value("gone.txt") && !loaded.value("link") && !loaded.value("pipe")
+                && !loaded.value("sub/inner.txt") && !loaded.value("top.txt")); // top.txt: met in the folder first
+
+        FileItem &inner = items[5];
+        QCOMPARE(inner.dateAdded, FileItem::distantPast());
+        QVERIFY(!inner.dateModified);
+        setModified(dir.filePath("sub/inner.txt"), 1'000'000'000);
+        inner.loadStatus();
+        QVERIFY(inner.isStatusLoaded());
+        QCOMPARE(inner.dateModified, QDateTime::fromSecsSinceEpoch(1'000'000'000, QTimeZone::utc()));
+        setModified(dir.filePath("sub/inner.txt"), 1'100'000'000);
+        inner.loadStatus(); // read once
+        QCOMPARE(inner.dateModified, QDateTime::fromSecsSinceEpoch(1'000'000'000, QTimeZone::utc()));
+
+        // A link's own dates (its target does not even exist).
+        setModified(dir.filePath("link"), 1'200'000'000);
+        items[2].loadStatus();
+        QCOMPARE(items[2].dateModified, QDateTime::fromSecsSinceEpoch(1'200'000'000, QTimeZone::utc()));
+
+        QVERIFY(QFile::remove(dir.filePath("gone.txt")));
+        items[1].loadStatus();
+        QVERIFY(items[1].isStatusLoaded() && !items[1].dateModified && !items[1].dateCreated);
+        QCOMPARE(items[1].dateAdded, FileItem::distantPast());
+    }
+
     void dates()
     {
         QTemporaryDir dir;
@@ -173,7 +226,9 @@ private slots:
         const struct timespec times[2] = {{978307200, 0}, {978307200, 500000000}}; // 2001-01-01
         QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0); // moves the change time
-        const FileItem item = FileScanner::scan({url(dir.path())}).value(0, FileScanner::makeItem(url(path), {}));
+        FileItem item = FileScanner::scan({url(dir.path())}).value(0, FileScanner::makeItem(url(path), {}));
+        QVERIFY(!item.isStatusLoaded()); // read when first needed
+        item.loadStatus();
         QCOMPARE(item.dateModified, QDateTime::fromMSecsSinceEpoch(978307200500LL, QTimeZone::utc()));
         // Birth time where the file system has it, else the modification time.
         QCOMPARE(item.dateAdded, item.dateCreated ? *item.dateCreated : *item.dateModified);
@@ -196,7 +251,8 @@ private slots:
         }
         for (int i = 0; i < count; i += 500)
             QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("d%1").arg(i)));
-        const QList<FileItem> items = FileScanner::scan({url(dir.path())});
+        QList<FileItem> items = FileScanner::scan({url(dir.path())});
+        RenamePreview::loadFileStatuses(items); // by several threads as well
         QCOMPARE(items.size(), count);
         for (const FileItem &item : items) {
             QVERIFY(!item.isDirectory);
@@ -233,6 +289,7 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QCOMPARE(lines.value(1).toInt(), count);
+        QCOMPARE(lines.value(2).toInt(), count);
     }
 
     void undecodableName()
@@ -370,7 +427,8 @@ private slots:
 int main(int argc, char *argv[])
 {
     // The child of largeFolderWhenNoThreadCanStart: says whether a thread can be started,
-    // then scans the folder and prints the number of records.
+    // then scans the folder and prints the number of records, then reads their dates (by
+    // several threads where it can) and prints the number of records with dates.
     if (const char *folder = std::getenv("QV_SCAN_PROBE")) {
         bool refused = false;
         try {
@@ -380,8 +438,11 @@ int main(int argc, char *argv[])
         }
         std::printf("%s\n", refused ? "threads refused" : "threads started");
         std::fflush(stdout);
-        const auto items = FileScanner::scan({QUrl::fromLocalFile(QFile::decodeName(folder))});
+        QList<FileItem> items = FileScanner::scan({QUrl::fromLocalFile(QFile::decodeName(folder))});
         std::printf("%lld\n", static_cast<long long>(items.size()));
+        RenamePreview::loadFileStatuses(items);
+        std::printf("%lld\n", static_cast<long long>(std::count_if(
+                                   items.cbegin(), items.cend(), [](const FileItem &i) { return bool(i.dateModified); })));
         return 0;
     }
     QCoreApplication app(argc, argv);

@@ -68,7 +68,8 @@ private slots:
         renamed.aiName = QStringLiteral("beach");
         renamed.imageProperties = ImageProperties{};
         const FileItem untouched = item("/x/c.jpg");
-        const FileItem inFolder = item("/x/dir/d.txt");
+        FileItem inFolder = item("/x/dir/d.txt");
+        inFolder.setStatusPending(); // dates not read yet: read at the new place when needed
         // A name in another encoding inside a folder that moves keeps its exact bytes.
         const FileItem undecodableRaw = item(QByteArray("/x/dir/caf\xe9.txt"));
         const MoveList moves{{"/x/a.jpg", "/x/a (renaming 1A2B).jpg"}, {"/x/a (renaming 1A2B).jpg", "/x/b.jpg"},
@@ -86,6 +87,8 @@ private slots:
         QVERIFY(!after[0].manualName.has_value());
         QVERIFY(after[1] == untouched);
         QCOMPARE(after[2].path(), QStringLiteral("/x/folder/d.txt"));
+        QVERIFY(!after[2].isStatusLoaded());
+        QVERIFY(after[0].isStatusLoaded());
         QVERIFY(undecodableRaw.hasUndecodablePath());
         QCOMPARE(after[3].nativePath(), QByteArray("/x/folder/caf\xe9.txt"));
         QVERIFY(after[3].hasUndecodablePath());

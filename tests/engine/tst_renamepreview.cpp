@@ -6,7 +6,14 @@
 #include <QTest>
 #include <QTimeZone>
 
+#include "engine/FileScanner.h"
+#include "model/FormatToken.h"
 #include "model/RenameAction.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+Q_DECLARE_METATYPE(RenameAction)
 
 using namespace RenamePreview;
 
@@ -300,6 +307,80 @@ private slots:
         list[2].dateCreated = day(5);
         QCOMPARE(order(RenamePreview::sortItems(list, FileSortField::dateTaken, true)),
                  (QStringList{"IMG 2.jpg", "b.txt", "a.txt", "img 10.jpg"}));
+    }
+
+    // A scan leaves the files' dates unread; only a renamer that reads dates, and a sort by
+    // a date, read them (all of them, before the first name).
+    void datesAreReadWhenARenamerOrSortNeedsThem_data()
+    {
+        QTest::addColumn<RenameAction>("action");
+        QTest::addColumn<bool>("readsDates");
+        QTest::addColumn<QString>("firstName");
+        RenameAction prefix = RenameAction::makeAction(RenameActionType::addPrefix);
+        prefix.format = {FormatToken::literal(QStringLiteral("x_"))};
+        RenameAction year = RenameAction::makeAction(RenameActionType::customFormat);
+        year.format = {FormatToken::metadata(QStringLiteral("Year")), FormatToken::literal(QStringLiteral(" ")),
+                       FormatToken::metadata(QStringLiteral("File Name"))};
+        year.dateFormatType = 1; // date modified
+        RenameAction date = RenameAction::makeAction(RenameActionType::dateFormat);
+        date.dateFormatType = 1;
+        date.format = {FormatToken::metadata(QStringLiteral("Month"))};
+        QTest::newRow("prefix") << prefix << false << QStringLiteral("x_a.txt");
+        QTest::newRow("year field") << year << true << QStringLiteral("2004 a.txt");
+        QTest::newRow("date action") << date << true << QStringLiteral("01.txt");
+    }
+
+    void datesAreReadWhenARenamerOrSortNeedsThem()
+    {
+        QFETCH(RenameAction, action);
+        QFETCH(bool, readsDates);
+        QFETCH(QString, firstName);
+        QTemporaryDir dir;
+        const qint64 seconds[] = {1'073'000'000, 1'000'000'000, 1'100'000'000}; // a.txt: January 2004
+        for (int i = 0; i < 3; ++i) {
+            const QString path = dir.filePath(QStringLiteral("%1.txt").arg(QChar(u'a' + i)));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            const struct timespec times[2] = {{seconds[i], 0}, {seconds[i], 0}};
+            QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+        }
+        const QList<FileItem> scanned = FileScanner::scan({QUrl::fromLocalFile(dir.path())});
+        QCOMPARE(scanned.size(), 3);
+        QVERIFY(anyFileStatusPending(scanned));
+
+        const Proposals named = proposals(scanned, RenameSequence{"r", "r", {action}}, 0, std::nullopt,
+                                          std::nullopt, {}, {});
+        QCOMPARE(named.names.first().name, firstName);
+        QCOMPARE(anyFileStatusPending(named.items), !readsDates);
+        QVERIFY(named.names.first().missingInfo.isEmpty());
+
+        // Sorting by name reads nothing; by a date, every date.
+        QVERIFY(anyFileStatusPending(RenamePreview::sortItems(scanned, FileSortField::name, true)));
+        const QList<FileItem> byDate = RenamePreview::sortItems(scanned, FileSortField::dateModified, true);
+        QStringList order;
+        for (const FileItem &item : byDate)
+            order << item.originalName;
+        QCOMPARE(order, (QStringList{"b.txt", "a.txt", "c.txt"}));
+        QVERIFY(!anyFileStatusPending(byDate));
+    }
+
+    // Reading many statuses stops when asked to, with what was read so far.
+    void loadingStatusesStopsWhenCancelled()
+    {
+        QTemporaryDir dir;
+        for (int i = 0; i < 5000; ++i) {
+            QFile file(dir.filePath(QStringLiteral("f%1").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QList<FileItem> list = FileScanner::scan({QUrl::fromLocalFile(dir.path())});
+        QCOMPARE(list.size(), 5000);
+        loadFileStatuses(list, [] { return true; });
+        QVERIFY(anyFileStatusPending(list));
+        loadFileStatuses(list, [] { return false; });
+        QVERIFY(!anyFileStatusPending(list));
+        for (const FileItem &item : list)
+            QVERIFY(item.dateModified);
     }
 
     void preloadImageProperties()

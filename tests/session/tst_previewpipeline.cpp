@@ -1,6 +1,28 @@
 #include "LoadedListFixture.h"
 
 #include <QSignalSpy>
+#include <QTimeZone>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace {
+
+void setModified(const QString &path, qint64 seconds)
+{
+    const struct timespec times[2] = {{seconds, 0}, {seconds, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0);
+}
+
+QStringList oldNames(const QList<RenameRow> &rows)
+{
+    QStringList names;
+    for (const RenameRow &row : rows)
+        names.append(row.oldName);
+    return names;
+}
+
+} // namespace
 
 using namespace std::chrono_literals;
 using LoadStatus = RenamePreviewViewModel::LoadStatus;
@@ -311,6 +333,44 @@ private slots:
         c.model->toggleExtensionFilter("jpg");
         QVERIFY(c.model->filterExtensions().isEmpty());
         QCOMPARE(c.model->visibleRows().size(), 3);
+    }
+
+    // A list loaded in name order has not read its files' dates. Sorting it by a date reads
+    // them in the background first, and the file's information shows them.
+    void sortByDateReadsDatesOfAListSortedByName()
+    {
+        LoadedList c;
+        c.model->setSort(FileSortField::name, true);
+        makeFiles(c.path("d"), {"a.txt", "b.txt", "c.txt"});
+        setModified(c.path("d/a.txt"), 1'200'000'000);
+        setModified(c.path("d/b.txt"), 1'300'000'000);
+        setModified(c.path("d/c.txt"), 1'100'000'000);
+        c.load(c.path("d"));
+        QCOMPARE(oldNames(c.model->rows()), (QStringList{"a.txt", "b.txt", "c.txt"}));
+        const auto shown = c.model->rowAndItem(c.model->rows().first().id);
+        QVERIFY(shown);
+        FileItem information = shown->second;
+        information.loadStatus();
+        QCOMPARE(information.dateModified, QDateTime::fromSecsSinceEpoch(1'200'000'000, QTimeZone::utc()));
+
+        c.model->setSort(FileSortField::dateModified, true);
+        c.t.runner->runAll();
+        QCOMPARE(oldNames(c.model->rows()), (QStringList{"c.txt", "a.txt", "b.txt"}));
+        QCOMPARE(c.model->rows().first().dateModified, QDateTime::fromSecsSinceEpoch(1'100'000'000, QTimeZone::utc()));
+        c.model->setSort(FileSortField::dateModified, false);
+        c.t.runner->runAll();
+        QCOMPARE(oldNames(c.model->rows()), (QStringList{"b.txt", "a.txt", "c.txt"}));
+    }
+
+    // The list's default sort (by date modified) reads the dates while it scans.
+    void defaultSortByDateShowsFilesInDateOrder()
+    {
+        LoadedList c;
+        makeFiles(c.path("d"), {"a.txt", "b.txt"});
+        setModified(c.path("d/a.txt"), 1'300'000'000);
+        setModified(c.path("d/b.txt"), 1'200'000'000);
+        c.load(c.path("d"));
+        QCOMPARE(oldNames(c.model->rows()), (QStringList{"b.txt", "a.txt"}));
     }
 };
 
