@@ -1,6 +1,7 @@
 #include "platform/PreferenceNotifier.h"
 
 #include "platform/PreferencesStore.h"
+#include "platform/StoredBool.h"
 
 #include <QHash>
 #include <QMutex>
@@ -60,9 +61,8 @@ void PreferenceNotifier::setValue(const QString &key, const QVariant &value)
 
 bool PreferenceNotifier::showPreviewPane() const
 {
-    // Stored values are read leniently: a Boolean, a number or text such as "1" or "true".
-    const QVariant stored = m_store->value(showPreviewPaneKey);
-    return stored.isValid() && stored.toBool();
+    // Read leniently, by the one rule for stored flags (a stored "no" is no).
+    return storedBool(*m_store, showPreviewPaneKey).value_or(false);
 }
 
 void PreferenceNotifier::setShowPreviewPane(bool shown)

@@ -1,7 +1,6 @@
 #include "window/PreviewPaneSplit.h"
 
 #include "platform/PreferenceNotifier.h"
-#include "platform/StoredBool.h"
 #include "window/PreviewPaneKey.h"
 #include "window/PreviewPane.h"
 #include "window/PreviewPaneLayout.h"
@@ -41,7 +40,7 @@ PreviewPaneSplit *PreviewPaneSplit::around(RenamerView &view, QWidget *list, QWi
 
 bool PreviewPaneSplit::isPaneShown() const
 {
-    return storedBool(m_preferences->value(PreviewPaneSettings::kShowPreviewPaneKey)).value_or(false);
+    return m_preferences->showPreviewPane();
 }
 
 void PreviewPaneSplit::place(bool beside)
