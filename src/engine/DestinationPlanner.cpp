@@ -191,6 +191,10 @@ bool DestinationPlanner::isFree(const QString &folder, const QString &name, cons
 {
     if (isReserved(key))
         return false;
+    // The source's own path, word for word, names nothing but the source: a row that keeps
+    // its name needs no lookups (three per row otherwise, for a list mostly left unchanged).
+    if (!isCopy && path == sourcePath)
+        return true;
     if (!exists(folder, name, path))
         return true;
     // For a copy every existing item is taken, the source itself included.

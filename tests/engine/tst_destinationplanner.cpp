@@ -99,6 +99,24 @@ private slots:
                  d + QStringLiteral("/README 2"));
     }
 
+    void keptNameNeedsNoLookup()
+    {
+        QTemporaryDir dir;
+        const QString d = dir.path();
+        const QString own = d + QStringLiteral("/a.jpg");
+        QVERIFY(writeFile(own, "a"));
+        QVERIFY(writeFile(d + QStringLiteral("/b.jpg"), "b"));
+        CountingOperations ops;
+        DestinationPlanner planner(&ops);
+        QCOMPARE(planner.plan(QStringLiteral("a.jpg"), d, own, false), (PlannedDestination{own, false}));
+        QVERIFY2(ops.lookups.isEmpty(), qPrintable(QStringList(ops.lookups.keys()).join(u' ')));
+        // The kept name is reserved: another item wanting it is numbered, and a copy onto
+        // the source still is.
+        QCOMPARE(planner.plan(QStringLiteral("a.jpg"), d, d + QStringLiteral("/b.jpg"), false).path,
+                 d + QStringLiteral("/a 2.jpg"));
+        QCOMPARE(availableDestination(QStringLiteral("a.jpg"), d, own, true).path, d + QStringLiteral("/a 2.jpg"));
+    }
+
     void takenNames()
     {
         QTemporaryDir dir;
