@@ -14,6 +14,7 @@
 #include "window/RenamerView.h"
 
 #include <QDragEnterEvent>
+#include <QFrame>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
@@ -70,9 +71,30 @@ FilesPane::FilesPane(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
     m_filterBar = new FilterBar(view);
     m_fileList->setFilterBar(m_filterBar);
     m_fileList->setNotices(parts.notices ? parts.notices(view) : nullptr);
-    m_fileList->setStatusBar(parts.statusBar ? parts.statusBar(view) : nullptr);
-    // The list, inside the preview pane's split where there is one.
-    m_listPage = placeList(m_fileList);
+    // The list, inside the preview pane's split where there is one, and the status bar
+    // under both: with the pane below the list the bar still ends the column.
+    QWidget *listArea = placeList(m_fileList);
+    QWidget *statusBar = parts.statusBar ? parts.statusBar(view) : nullptr;
+    if (statusBar && listArea != m_fileList) {
+        m_listPage = new QWidget(this);
+        auto *column = new QVBoxLayout(m_listPage);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(listArea, 1);
+        // A hairline, as between the list's own parts, parts the pane from the bar.
+        auto *line = new QFrame(m_listPage);
+        line->setFrameShape(QFrame::NoFrame);
+        line->setFixedHeight(1);
+        line->setAutoFillBackground(true);
+        QPalette palette = line->palette();
+        palette.setColor(QPalette::Window, Colors::withOpacity(palette.color(QPalette::WindowText), 0.18));
+        line->setPalette(palette);
+        column->addWidget(line);
+        column->addWidget(statusBar);
+    } else {
+        m_fileList->setStatusBar(statusBar);
+        m_listPage = listArea;
+    }
     m_pages->addWidget(m_listPage);
 
     // Overlays, back to front.

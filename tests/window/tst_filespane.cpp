@@ -8,6 +8,8 @@
 #include "window/FilesToolbar.h"
 #include "window/FilterBar.h"
 #include "window/LoadOverlay.h"
+#include "window/PreviewPane.h"
+#include "window/StatusBar.h"
 
 #include <QActionGroup>
 #include <QDir>
@@ -567,6 +569,23 @@ private slots:
         f.model().setSort(FileSortField::name, true);
         QCOMPARE(checked(second), (QStringList{QStringLiteral("Name"), QStringLiteral("Ascending")}));
         QCOMPARE(second.findChildren<QActionGroup *>().size(), 2);
+    }
+
+    // With the preview pane under the list the status bar still ends the column, below the
+    // pane, rather than sitting between the list and the pane.
+    void statusBarEndsTheColumnUnderThePreviewPane()
+    {
+        PaneFixture f;
+        f.view().setShowPreviewPane(true);
+        auto *pane = f.pane().findChild<PreviewPane *>();
+        auto *status = f.pane().findChild<StatusBar *>();
+        QVERIFY(pane && status);
+        QTRY_VERIFY(pane->isVisible() && !pane->isBeside());
+        const auto within = [&f](QWidget *w) { return QRect(w->mapTo(&f.pane(), QPoint(0, 0)), w->size()); };
+        QVERIFY(within(status).top() > within(pane).bottom());
+        QVERIFY(within(status).top() > within(f.table).bottom());
+        QCOMPARE(within(status).bottom(), f.pane().height() - 1);
+        QCOMPARE(within(status).width(), f.pane().width());
     }
 
     void everyControlHasAName()
