@@ -1,8 +1,8 @@
 #include "window/FileList.h"
 
-#include "window/Colors.h"
 #include "window/FileListHeader.h"
 #include "window/FileTable.h"
+#include "window/Hairline.h"
 #include "window/RenamerView.h"
 
 #include <QFrame>
@@ -13,18 +13,6 @@ namespace {
 // Positions in the stack.
 // The filter bar, its divider, the header, its divider, then the table.
 enum Position { filterBarPosition = 0, tablePosition = 4 };
-
-QFrame *divider(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::NoFrame);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, Colors::withOpacity(palette.color(QPalette::WindowText), 0.18));
-    line->setPalette(palette);
-    return line;
-}
 
 } // namespace
 
@@ -37,14 +25,14 @@ FileList::FileList(RenamerView &view, QWidget *parent) : QWidget(parent)
 
     m_table = new FileTable(view, this);
     m_header = new FileListHeader(view.model(), *m_table, this);
-    m_filterBarDivider = divider(this);
+    m_filterBarDivider = makeHairline(this);
     m_filterBarDivider->hide();
 
     // Placeholders hold the slots' places until they are filled.
     m_layout->addSpacing(0);
     m_layout->addWidget(m_filterBarDivider);
     m_layout->addWidget(m_header);
-    m_layout->addWidget(divider(this));
+    m_layout->addWidget(makeHairline(this));
     m_layout->addWidget(m_table, 1);
     m_layout->addSpacing(0);
     m_layout->addSpacing(0);

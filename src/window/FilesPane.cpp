@@ -8,6 +8,7 @@
 #include "window/FileTable.h"
 #include "window/FilesToolbar.h"
 #include "window/FilterBar.h"
+#include "window/Hairline.h"
 #include "window/ListLock.h"
 #include "window/LoadOverlay.h"
 #include "window/PreviewPaneSplit.h"
@@ -82,13 +83,7 @@ FilesPane::FilesPane(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
         column->setSpacing(0);
         column->addWidget(listArea, 1);
         // A hairline, as between the list's own parts, parts the pane from the bar.
-        auto *line = new QFrame(m_listPage);
-        line->setFrameShape(QFrame::NoFrame);
-        line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette palette = line->palette();
-        palette.setColor(QPalette::Window, Colors::withOpacity(palette.color(QPalette::WindowText), 0.18));
-        line->setPalette(palette);
+        QFrame *line = makeHairline(m_listPage);
         column->addWidget(line);
         column->addWidget(statusBar);
     } else {
