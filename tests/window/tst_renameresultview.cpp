@@ -207,8 +207,11 @@ private slots:
     void resultScreenComesUpOverTheList()
     {
         QFETCH(bool, previewPane);
-        FilesHost host({"a.txt", "b.txt", "c.txt"});
+        // As the user starts: the window first, then the files.
+        FilesHost host;
         host.view().setShowPreviewPane(previewPane);
+        makeFiles(host.folder(), {"a.txt", "b.txt", "c.txt"});
+        host.model().addFiles({QUrl::fromLocalFile(host.folder())});
         host.settle();
         QWidget *renameButton = host.pane().toolbar()->renameButton();
         const auto listOnTop = [&host] {
