@@ -66,8 +66,10 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     m_spinnerTimer.setInterval(spinnerInterval);
     connect(&m_spinnerTimer, &QTimer::timeout, this, &FileTable::stepSpinner);
 
-    // The overlay over an empty result of the filter.
-    m_noMatch = new QWidget(this);
+    // The overlay over an empty result of the filter. It stands beside the table, over its
+    // viewport, rather than inside it: a table's accessible tree holds its cells alone, and
+    // the message and its button must reach a screen reader too.
+    m_noMatch = new QWidget(overlayHost());
     m_noMatch->setObjectName(QStringLiteral("noMatchOverlay"));
     auto *overlay = new QVBoxLayout(m_noMatch);
     overlay->setSpacing(8);
@@ -81,6 +83,7 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     overlay->addWidget(m_noMatchText);
     overlay->addWidget(clear, 0, Qt::AlignHCenter);
     m_noMatch->hide();
+    m_clearFilters = clear;
 
     RenamePreviewViewModel &controller = view.model();
     connect(&view, &RenamerView::selectedRowsChanged, viewport(), qOverload<>(&QWidget::update));
@@ -105,6 +108,14 @@ FileTable::~FileTable()
     if (auto *field = qobject_cast<InlineNameField *>(newNameEditor()))
         field->commit();
     *m_alive = false;
+    // The overlay lives beside the table; it goes with it.
+    if (m_noMatch && m_noMatch->parentWidget() != this)
+        delete m_noMatch.data();
+}
+
+QWidget *FileTable::overlayHost()
+{
+    return parentWidget() ? parentWidget() : this;
 }
 
 QUuid FileTable::rowID(int row) const
@@ -172,6 +183,16 @@ void FileTable::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateRowHeight();
+    if (event->type() == QEvent::ParentChange && m_noMatch && m_noMatch->parentWidget() != overlayHost()) {
+        m_noMatch->setParent(overlayHost());
+        updateNoMatchOverlay();
+    }
+}
+
+void FileTable::moveEvent(QMoveEvent *event)
+{
+    QTableView::moveEvent(event);
+    placeNoMatchOverlay();
 }
 
 void FileTable::paintEvent(QPaintEvent *event)
@@ -213,13 +234,17 @@ void FileTable::updateNoMatchOverlay()
         m_noMatchText->setText(text.isEmpty() ? QStringLiteral("No files match the current filter")
                                               : QStringLiteral("No files match \u201C") + text + QStringLiteral("\u201D"));
         placeNoMatchOverlay();
+        m_noMatch->raise();
     }
     m_noMatch->setVisible(shown);
 }
 
 void FileTable::placeNoMatchOverlay()
 {
-    const QRect area = viewport()->geometry();
+    if (!m_noMatch)
+        return;
+    QWidget *host = m_noMatch->parentWidget();
+    const QRect area(viewport()->mapTo(host, QPoint(0, 0)), viewport()->size());
     const int width = std::max(0, std::min(area.width() - 24, 420));
     // A short text on one line; a long one wraps within the table.
     m_noMatchText->setFixedWidth(std::min(m_noMatchText->fontMetrics().horizontalAdvance(m_noMatchText->text()) + 2, width));
