@@ -56,7 +56,8 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDragDropOverwriteMode(false);
-    setDropIndicatorShown(true);
+    // The table draws its own drop line, across the whole row (see paintEvent).
+    setDropIndicatorShown(false);
     setDefaultDropAction(Qt::MoveAction);
     // Space previews the selected files while the table itself has the focus.
     installEventFilter(new QuickLookSpaceFilter([this] { FileListActions::previewFiles(m_view, m_view.selectedRows()); }, this));
@@ -198,6 +199,13 @@ void FileTable::moveEvent(QMoveEvent *event)
 void FileTable::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    // Where dragged rows would go: a line between two rows, across all columns.
+    if (m_dropLineY >= 0) {
+        QPainter painter(viewport());
+        painter.setPen(QPen(Colors::accent(palette()), 2));
+        painter.drawLine(QPoint(FileRowDelegate::rowInset, m_dropLineY),
+                         QPoint(viewport()->width() - FileRowDelegate::rowInset, m_dropLineY));
+    }
     // The current row, for the keyboard, while the table has the focus.
     if (!hasFocus() || !currentIndex().isValid())
         return;
@@ -566,16 +574,48 @@ void FileTable::dragMoveEvent(QDragMoveEvent *event)
 {
     if (event->source() != this || !acceptsRowDrag(event->mimeData())) {
         event->ignore();
+        setDropLine(-1);
         return;
     }
     QTableView::dragMoveEvent(event);
+    // The rows go above or below the row under the pointer (never onto it), or after the
+    // last row when the pointer is under the rows.
+    int y = -1;
+    if (event->isAccepted()) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (!index.isValid()) {
+            const int last = m_model->rowCount() - 1;
+            y = last < 0 ? 0 : rowViewportPosition(last) + rowHeight(last);
+        } else {
+            // The half of the row decides, as it does for the drop (rows take no drops).
+            const QRect row = visualRect(index);
+            y = event->position().y() < row.center().y() ? row.top() : row.bottom() + 1;
+        }
+        y = std::clamp(y, 1, std::max(1, viewport()->height() - 1));
+    }
+    setDropLine(y);
+}
+
+void FileTable::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QTableView::dragLeaveEvent(event);
+    setDropLine(-1);
 }
 
 void FileTable::dropEvent(QDropEvent *event)
 {
+    setDropLine(-1);
     if (event->source() != this || !acceptsRowDrag(event->mimeData())) {
         event->ignore();
         return;
     }
     QTableView::dropEvent(event);
+}
+
+void FileTable::setDropLine(int y)
+{
+    if (y == m_dropLineY)
+        return;
+    m_dropLineY = y;
+    viewport()->update();
 }

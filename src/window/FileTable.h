@@ -72,6 +72,7 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -99,6 +100,8 @@ private:
     void placeNoMatchOverlay();
     QWidget *overlayHost();
     bool acceptsRowDrag(const QMimeData *data) const;
+    // The line showing where dragged rows would go, in viewport coordinates; -1 for none.
+    void setDropLine(int y);
 
     RenamerView &m_view;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -112,6 +115,7 @@ private:
     QPoint m_pressPosition;
     bool m_deferredClick = false;
     bool m_dragStarted = false;
+    int m_dropLineY = -1;
 
     QTimer m_spinnerTimer;
     QElapsedTimer m_clock;

@@ -78,8 +78,9 @@ void showResult(TableFixture &f)
 
 // Drags with the left button through the table's viewport from `from` to `to`: press,
 // a move past the drag distance (which starts the drag and its event loop), then, from
-// within that loop, moves to `to` and the release there. Returns whether a drag started.
-bool dragInTable(TableFixture &f, QPoint from, QPoint to)
+// within that loop, moves to `to`, `whileOver`, and the release there. Returns whether a
+// drag started.
+bool dragInTable(TableFixture &f, QPoint from, QPoint to, const std::function<void()> &whileOver = {})
 {
     QWidget *viewport = f.table->viewport();
     const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -94,6 +95,8 @@ bool dragInTable(TableFixture &f, QPoint from, QPoint to)
         const QPoint start = from + QPoint(0, QApplication::startDragDistance() + 2);
         for (int step = 1; step <= 4; ++step)
             send(QEvent::MouseMove, start + (to - start) * step / 4, Qt::NoButton, Qt::LeftButton);
+        if (whileOver)
+            whileOver();
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
     });
     inDrag.start(0);
@@ -758,15 +761,34 @@ private slots:
 
         const QString where = dropAt.section(u':', 0, 0);
         QPoint target;
+        int line = 0; // where the line between rows shows
         if (where == QLatin1String("below")) {
             const QRect last = f.table->visualRect(f.tableModel().index(4, 0));
             target = QPoint(last.center().x(), last.bottom() + 20);
+            line = last.bottom() + 1;
         } else {
             const QRect row = f.table->visualRect(f.tableModel().index(dropAt.section(u':', 1).toInt(), 0));
-            target = QPoint(row.center().x(), where == QLatin1String("top") ? row.top() + row.height() / 4
-                                                                             : row.bottom() - row.height() / 4);
+            const bool top = where == QLatin1String("top");
+            target = QPoint(row.center().x(), top ? row.top() + row.height() / 4 : row.bottom() - row.height() / 4);
+            line = top ? row.top() : row.bottom() + 1;
         }
-        QVERIFY(dragInTable(f, f.cell(pressed), target));
+        // While the rows hover, a line in the accent colour shows where they go, across
+        // the names, the badges and the new names.
+        QStringList lineMissing;
+        const auto lookAtTheLine = [&] {
+            const QImage picture = f.table->viewport()->grab().toImage();
+            const QColor accent = Colors::accent(f.table->palette());
+            for (int column = 0; column < FileTableModel::ColumnCount; ++column) {
+                const QRect cell = f.table->visualRect(f.tableModel().index(0, column));
+                const QColor pixel(picture.pixel(cell.center().x(), std::clamp(line, 1, picture.height() - 1)));
+                if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                        std::abs(pixel.blue() - accent.blue()) >=
+                    60)
+                    lineMissing.append(QString::number(column));
+            }
+        };
+        QVERIFY(dragInTable(f, f.cell(pressed), target, lookAtTheLine));
+        QCOMPARE(lineMissing, QStringList());
         f.settle();
 
         QStringList shown;
