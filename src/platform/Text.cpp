@@ -1,6 +1,7 @@
 #include "platform/Text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubrk.h>
 #include <unicode/casemap.h>
 #include <unicode/edits.h>
 #include <unicode/normalizer2.h>
@@ -102,6 +103,19 @@ int32_t icuUpper(UChar *dest, int32_t cap, const UChar *src, int32_t len, const 
 int32_t icuLower(UChar *dest, int32_t cap, const UChar *src, int32_t len, const char *locale, UErrorCode *status)
 {
     return u_strToLower(dest, cap, src, len, locale, status);
+}
+
+// The title-case mapping of a single scalar. ICU finds the words to title-case with a break
+// iterator, which it would open anew on every call without one; any iterator will do for
+// one scalar, so each thread keeps one.
+int32_t icuTitle(UChar *dest, int32_t cap, const UChar *src, int32_t len, const char *locale, UErrorCode *status)
+{
+    thread_local const std::unique_ptr<UBreakIterator, void (*)(UBreakIterator *)> words = [] {
+        UErrorCode openStatus = U_ZERO_ERROR;
+        return std::unique_ptr<UBreakIterator, void (*)(UBreakIterator *)>(
+            ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &openStatus), ubrk_close);
+    }();
+    return u_strToTitle(dest, cap, src, len, words.get(), locale, status);
 }
 
 // The whole text through one of ICU's case mappings for the root locale, so that the
@@ -289,10 +303,7 @@ QString capitalized(const QString &text)
         const qsizetype from = edit.destinationIndex() + (changed ? 0 : start - edit.sourceIndex());
         out.append(QStringView(*lowered).sliced(copied, from - copied));
         if (wordStart) {
-            appendMapped(out, c, [](UChar *d, int32_t cap, const UChar *src, int32_t len, const char *loc, UErrorCode *st) {
-                // A single scalar: title-case it with no word breaking.
-                return u_strToTitle(d, cap, src, len, nullptr, loc, st);
-            });
+            appendMapped(out, c, icuTitle);
         } else {
             out.append(QStringView(text).sliced(start, length));
         }
