@@ -223,27 +223,35 @@ QString caseInsensitiveKey(const QString &text)
     return nfc(lower(text));
 }
 
+namespace {
+
+enum class Case { upper, lower };
+
+// Upper or lower case of the whole text. ASCII letters have no context rules, so their
+// scalar mapping is the whole mapping; it also stands in should ICU fail.
+QString wholeCase(const QString &text, Case to)
+{
+    const auto scalarwise = [&] { return to == Case::upper ? upper(text) : lower(text); };
+    if (isAscii(text))
+        return scalarwise();
+    const auto mapped = mapWhole(text, [to](UChar *dest, int32_t capacity, const UChar *source, int32_t length,
+                                            UErrorCode &status) {
+        return to == Case::upper ? icu::CaseMap::toUpper("", 0, source, length, dest, capacity, nullptr, status)
+                                 : icu::CaseMap::toLower("", 0, source, length, dest, capacity, nullptr, status);
+    });
+    return mapped ? *mapped : scalarwise();
+}
+
+} // namespace
+
 QString upperCase(const QString &text)
 {
-    // ASCII letters have no context rules: the scalar mapping is the whole mapping.
-    if (isAscii(text))
-        return upper(text);
-    const auto mapped = mapWhole(text, [](UChar *dest, int32_t capacity, const UChar *source, int32_t length,
-                                          UErrorCode &status) {
-        return icu::CaseMap::toUpper("", 0, source, length, dest, capacity, nullptr, status);
-    });
-    return mapped ? *mapped : upper(text);
+    return wholeCase(text, Case::upper);
 }
 
 QString lowerCase(const QString &text)
 {
-    if (isAscii(text))
-        return lower(text);
-    const auto mapped = mapWhole(text, [](UChar *dest, int32_t capacity, const UChar *source, int32_t length,
-                                          UErrorCode &status) {
-        return icu::CaseMap::toLower("", 0, source, length, dest, capacity, nullptr, status);
-    });
-    return mapped ? *mapped : lower(text);
+    return wholeCase(text, Case::lower);
 }
 
 QString sentenceCase(const QString &text)
