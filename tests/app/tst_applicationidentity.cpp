@@ -1,7 +1,8 @@
+#include "ShellTestSupport.h"
+
 #include "app/ApplicationIdentity.h"
 #include "app/ApplicationVersion.h"
-#include "app/WhatsNewHighlight.h"
-#include "app/WhatsNewView.h"
+#include "app/WhatsNewLauncher.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -57,12 +58,16 @@ private slots:
 
     void whatsNewShowsTheIconInItsHeader()
     {
-        WhatsNewView view(QStringLiteral("1.0"), whatsNewHighlights());
+        WhatsNewLauncher launcher;
+        launcher.show();
+        QVERIFY(launcher.window());
+        QVERIFY(QTest::qWaitForWindowExposed(launcher.window()));
         const QImage expected = bundledIcon(68);
         bool found = false;
-        for (QLabel *label : view.findChildren<QLabel *>())
+        for (QLabel *label : launcher.window()->findChildren<QLabel *>())
             found = found || label->pixmap().toImage() == expected;
         QVERIFY(found);
+        saveShot(launcher.window(), QStringLiteral("whats-new"));
     }
 
     void theAboutBoxShowsTheIcon()
@@ -73,6 +78,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->iconPixmap().toImage(), bundledIcon(64));
         QVERIFY(box->text().contains(QStringLiteral("Version ") + buildVersion()));
+        saveShot(box, QStringLiteral("about-box"));
         box->close();
     }
 };

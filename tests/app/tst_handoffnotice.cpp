@@ -1,3 +1,5 @@
+#include "ShellTestSupport.h"
+
 #include "app/HandOffNotice.h"
 #include "support/PrivateSessionBus.h"
 
@@ -87,6 +89,7 @@ private slots:
             auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
             QVERIFY(label);
             QCOMPARE(label->textFormat(), Qt::PlainText);
+            saveShot(box, QStringLiteral("hand-off-message"));
             QCOMPARE(box->parentWidget(), &window);
             box->close();
         }
