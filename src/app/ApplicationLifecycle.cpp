@@ -53,6 +53,13 @@ void connectQuitRequests(QuitGuard &guard, RenamePreviewViewModel *controller)
                                                   [&manager] { manager.cancel(); }});
             },
             Qt::DirectConnection);
+        // Restarted at the next login as a plain launch. Qt's own restart command adds
+        // "-session" and "-name" with their values, which this program, reading every
+        // argument as a file, would report as missing files.
+        QObject::connect(
+            app, &QGuiApplication::saveStateRequest, &guard,
+            [](QSessionManager &manager) { manager.setRestartCommand({QCoreApplication::applicationFilePath()}); },
+            Qt::DirectConnection);
     }
 #endif
 }

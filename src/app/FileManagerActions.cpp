@@ -44,8 +44,8 @@ QByteArray nautilusScript()
 {
     return "#!/bin/sh\n"
            "# Rename with Quorvantile: Nautilus runs this in the folder it shows, with the\n"
-           "# selected files as arguments.\n"
-           "exec quorvantile --service \"$@\"\n";
+           "# selected files as arguments (bare names, which may start with a dash).\n"
+           "exec quorvantile --service -- \"$@\"\n";
 }
 
 QByteArray thunarAction()
@@ -57,7 +57,7 @@ QByteArray thunarAction()
                       "\t<unique-id>") +
            thunarUniqueId +
            "</unique-id>\n"
-           "\t<command>quorvantile --service %F</command>\n"
+           "\t<command>quorvantile --service -- %F</command>\n"
            "\t<description>Rename the selected files and folders with Quorvantile</description>\n"
            "\t<range>*</range>\n"
            "\t<patterns>*</patterns>\n"

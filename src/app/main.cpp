@@ -1,7 +1,9 @@
 #include "ActivationToken.h"
+#include "ApplicationIdentity.h"
 #include "ApplicationLifecycle.h"
 #include "ApplicationParts.h"
-#include "ApplicationVersion.h"
+#include "HandOffNotice.h"
+#include "InstanceProtocol.h"
 #include "InstanceServer.h"
 #include "LaunchArguments.h"
 #include "RenamerCommands.h"
@@ -20,26 +22,17 @@
 #include "window/FileIntake.h"
 #include "window/QuickLookController.h"
 #include "window/QuitGuard.h"
-#include "window/SymbolIcons.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
-
-void identifyApplication()
-{
-    QApplication::setApplicationName(AppIdentity::displayName());
-    QApplication::setOrganizationName(AppIdentity::displayName());
-    QApplication::setApplicationDisplayName(AppIdentity::displayName());
-    QApplication::setApplicationVersion(buildVersion());
-    QGuiApplication::setDesktopFileName(AppIdentity::id());
-    SymbolIcons::ensureIconTheme();
-}
 
 void printLine(const QByteArray &line)
 {
@@ -47,12 +40,11 @@ void printLine(const QByteArray &line)
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
 }
 
-// What the launch asked for, read before Qt takes its own options out of argv. Each
-// argument that names nothing is reported and skipped.
+// What the launch asked for. Each argument that names nothing is reported and skipped.
 LaunchRequest readLaunchRequest(int argc, char **argv)
 {
     const LaunchRequest request =
-        launchRequestFromArguments(argumentsAfterQt(argc, argv), QFile::encodeName(QDir::currentPath()));
+        launchRequestFromArguments(programArguments(argc, argv), QFile::encodeName(QDir::currentPath()));
     for (const QByteArray &missing : request.files.missing)
         printLine(missingFileMessage(missing));
     return request;
@@ -66,18 +58,23 @@ InstanceHandlers instanceHandlers(WindowScene &scene, QuitGuard &quitGuard, Rena
         useActivationToken(token);
         FileIntake::shared().deliver(urls);
     };
-    handlers.activate = [&scene](const QString &token) {
+    auto activations = std::make_shared<int>(0);
+    handlers.activate = [&scene, activations](const QString &token) {
+        ++*activations;
         useActivationToken(token);
         scene.open();
     };
     handlers.quit = [&quitGuard] { quitGuard.requestQuit(); };
-    // Tests read the list through the channel.
+    // Tests read the list, the layout and how often the window was asked to come forward
+    // through the channel.
     if (qEnvironmentVariable("QUORVANTILE_TEST_CHANNEL") == QLatin1String("1")) {
-        handlers.files = [&session] {
+        handlers.testState = [&session, activations] {
             QList<QUrl> urls;
             for (const FileItem &item : session.session().items)
                 urls.append(item.url());
-            return urls;
+            return QJsonObject{{QStringLiteral("urls"), InstanceProtocol::encodedUrls(urls)},
+                               {QStringLiteral("rightToLeft"), QGuiApplication::isRightToLeft()},
+                               {QStringLiteral("activations"), *activations}};
         };
     }
     return handlers;
@@ -101,20 +98,28 @@ int main(int argc, char *argv[])
 
     // One instance per user: a launch while one runs hands its files over and ends here,
     // before it has built anything. A test host runs apart and never takes the socket.
+    // A launch whose running instance did not take its files keeps them: it opens a
+    // window of its own with them and tells its user why.
     const bool testHost = isRunningTests();
     std::optional<SingleInstance> instance;
+    bool ranApart = false;
     if (!testHost) {
         instance.emplace(SingleInstance::standardSettings());
-        const SingleInstance::Outcome outcome = instance->handOff(request.files.urls, launchActivationToken());
+        // A launch that named only what is no file (a web address) asks for nothing.
+        const SingleInstance::Outcome outcome =
+            instance->handOff(request.files.urls, launchActivationToken(), !request.namedAnything);
         if (!instance->message().isEmpty())
             printLine(AppIdentity::id().toUtf8() + ": " + instance->message().toUtf8());
         if (outcome == SingleInstance::Outcome::handedOver)
             return 0;
-        if (outcome == SingleInstance::Outcome::failed)
-            return 1;
+        ranApart = outcome == SingleInstance::Outcome::runApart;
     }
 
-    QApplication app(argc, argv);
+    // Qt is given the program's name alone: every other argument is a file of ours, and
+    // none may be read as an option of Qt ("-reverse", "-style b.txt").
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     identifyApplication();
 
     // The one session controller of the process, with the local model server's services.
@@ -140,8 +145,14 @@ int main(int argc, char *argv[])
     InstanceServer server(instanceHandlers(scene, quitGuard, session));
     if (instance && !instance->listen(server))
         printLine(AppIdentity::id().toUtf8() + ": " + instance->message().toUtf8());
+    if (ranApart)
+        HandOffNotice::show(HandOffNotice::text(request.files.urls.size(), instance->message()), scene.window());
     // Once the quit is decided, later launches start an instance of their own.
-    QObject::connect(&quitGuard, &QuitGuard::quitDecidedChanged, &server, &InstanceServer::close);
+    QObject::connect(&quitGuard, &QuitGuard::quitDecidedChanged, &server, [&server, &instance] {
+        if (instance)
+            instance->stopWaiting();
+        server.close();
+    });
 
     startShellServices(PreferencesStore::standard());
     return app.exec();

@@ -1,6 +1,7 @@
 #include "FilesHostFixture.h"
 #include "platform/FileManager.h"
 #include "platform/NativePath.h"
+#include "support/PrivateSessionBus.h"
 
 #include <QProcess>
 #include <QPushButton>
@@ -121,19 +122,7 @@ private slots:
 // file manager and a name nobody owns fails at once.
 int main(int argc, char **argv)
 {
-    if (qgetenv("QV_PRIVATE_SESSION_BUS") != "1") {
-        setenv("QV_PRIVATE_SESSION_BUS", "1", 1);
-        static char program[] = "dbus-run-session";
-        static char config[] = "--config-file=" QV_TEST_SESSION_BUS_CONFIG;
-        static char separator[] = "--";
-        std::vector<char *> arguments{program, config, separator};
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        execvp(program, arguments.data());
-        perror("dbus-run-session");
-        return 1;
-    }
+    runOnPrivateSessionBus(argc, argv);
     QApplication app(argc, argv);
     TestReveal test;
     QTEST_SET_MAIN_SOURCE_PATH
