@@ -4,6 +4,7 @@
 #include "editor/ActionCard.h"
 #include "editor/ActionCardHeader.h"
 #include "editor/ActionDrag.h"
+#include "editor/ActionDropArea.h"
 #include "editor/ActionDropZone.h"
 #include "editor/AddActionMenu.h"
 #include "model/ActionVocabulary.h"
@@ -91,6 +92,7 @@ QWidget *RenamerInspectorView::makeActionList()
     m_listLayout->setContentsMargins(12, 2, 12, 2);
     m_listLayout->setSpacing(0);
     m_scroll->setWidget(m_listContent);
+    m_dropArea = new ActionDropArea(*this, m_scroll, m_listContent);
     return m_scroll;
 }
 
@@ -178,7 +180,14 @@ QWidget *RenamerInspectorView::makeHint()
     TextStyles::apply(m_nextRoundText, TextStyle::callout);
     Colors::useSecondaryText(m_nextRoundText);
     hint->addWidget(m_nextRoundText);
-    column->addWidget(m_nextRound, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned item gets the height its
+    // wrapped text needs at the column's width, not at its own narrower one, and loses
+    // its last lines. The hint takes all the width it may have before the stretches grow.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(m_nextRound, 1000);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(1);
     return page;
 }
@@ -426,7 +435,11 @@ void RenamerInspectorView::dragCard(ActionCard *card)
         drag->setHotSpot(header->mapFromGlobal(QCursor::pos()));
     }
     QPointer<RenamerInspectorView> self(this);
+    QPointer<ActionDropArea> area(m_dropArea);
+    area->dragStarted();
     drag->exec(Qt::MoveAction);
+    if (area)
+        area->dragEnded();
     if (self)
         setDropIndex(std::nullopt);
 }

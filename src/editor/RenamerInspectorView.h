@@ -12,6 +12,7 @@
 #include <optional>
 
 class ActionCard;
+class ActionDropArea;
 class ActionDropZone;
 class PreferencesStore;
 class QAction;
@@ -63,8 +64,9 @@ public:
     // The zone a dragged card is over.
     const std::optional<int> &dropIndex() const { return m_dropIndex; }
 
-    // Dragging cards, as the zones see it. `source` is the drag's source object, known only
-    // for drags started in this process. A zone takes a card of the renamer shown.
+    // Dragging cards, as the list sees it (ActionDropArea). `source` is the drag's source
+    // object, known only for drags started in this process. A zone takes a card of the
+    // renamer shown.
     bool acceptsDrag(const QMimeData *data, const QObject *source) const;
     bool dragEntered(int zone, const QMimeData *data, const QObject *source);
     void dragLeft(int zone);
@@ -103,6 +105,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_listContent = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    ActionDropArea *m_dropArea = nullptr;
     QLabel *m_selectHint = nullptr;
     QWidget *m_nextRound = nullptr;
     QLabel *m_nextRoundText = nullptr;
