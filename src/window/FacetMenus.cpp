@@ -6,8 +6,11 @@
 #include "window/TextStyles.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <cmath>
 #include <QMenu>
@@ -78,6 +81,8 @@ FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *pa
     auto *menu = new QMenu(this);
     setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, &FacetMenu::rebuildMenu);
+    // The menu had the mouse: the button is drawn again as the pointer finds it now.
+    connect(menu, &QMenu::aboutToHide, this, [this] { update(); });
 
     connect(&model, &RenamePreviewViewModel::filtersChanged, this, &FacetMenu::refresh);
     connect(&model, &RenamePreviewViewModel::rowsChanged, this, &FacetMenu::refresh);
@@ -177,7 +182,9 @@ void FacetMenu::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    if (isEnabled() && (underMouse() || isDown())) {
+    // underMouse() alone stays set after a menu that took the mouse away closes.
+    const bool hovered = underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (isEnabled() && (hovered || isDown())) {
         option.features &= ~QStyleOptionToolButton::HasMenu;
         painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
     }
@@ -190,6 +197,21 @@ void FacetMenu::paintEvent(QPaintEvent *)
     painter.drawText(QRect(area.left(), area.top(), textWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
     const QRect chevron(area.right() - chevronSize + 1, area.center().y() - chevronSize / 2, chevronSize, chevronSize);
     icon().paint(&painter, chevron, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
+bool FacetMenu::isLabelCut() const
+{
+    return width() < sizeHint().width();
+}
+
+bool FacetMenu::event(QEvent *event)
+{
+    // A label cut short shows whole in the tooltip, above the help.
+    if (event->type() == QEvent::ToolTip && isLabelCut()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text() + u'\n' + toolTip(), this, rect());
+        return true;
+    }
+    return QToolButton::event(event);
 }
 
 void FacetMenu::changeEvent(QEvent *event)

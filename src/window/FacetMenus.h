@@ -32,7 +32,8 @@ QString extensionEntry(const QString &extension, int count);
 // title and what is chosen, in the accent colour while the facet filters something.
 // The menu is built anew each time it opens: "All Kinds" (or "All Extensions"),
 // disabled while nothing is chosen, then one checkable entry per value the list offers.
-// The button is disabled while the list offers none.
+// The button is disabled while the list offers none. A label that the bar has no room for
+// is cut with an ellipsis and shows whole in the tooltip.
 class FacetMenu final : public QToolButton
 {
     Q_OBJECT
@@ -57,8 +58,11 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether the label is drawn shorter than it is (the bar is too narrow for it).
+    bool isLabelCut() const;
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 

@@ -214,6 +214,11 @@ void RenameResultFailureList::setSummary(const QString &header, const RenameResu
     fitRows();
 }
 
+QSize RenameResultFailureList::sizeHint() const
+{
+    return {preferredWidth, QWidget::sizeHint().height()};
+}
+
 bool RenameResultFailureList::scrolls() const
 {
     return m_model->rowCount() > rowsShownWhole;
