@@ -32,8 +32,9 @@ QString extensionEntry(const QString &extension, int count);
 // title and what is chosen, in the accent colour while the facet filters something.
 // The menu is built anew each time it opens: "All Kinds" (or "All Extensions"),
 // disabled while nothing is chosen, then one checkable entry per value the list offers.
-// The button is disabled while the list offers none. A label that the bar has no room for
-// is cut with an ellipsis and shows whole in the tooltip.
+// The button is disabled while the list offers none. Where the bar has no room for the
+// whole label, the button shows what is chosen without the title (and a title or choice
+// that still does not fit ends in an ellipsis); the whole label is then in the tooltip.
 class FacetMenu final : public QToolButton
 {
     Q_OBJECT
@@ -68,7 +69,9 @@ protected:
 
 private:
     void refresh();
+    QSize sizeFor(const QString &label) const;
 
     Content m_content;
     bool m_active = false;
+    QString m_shortText; // what is chosen, or the title while nothing is
 };

@@ -337,10 +337,10 @@ QSize FilePreviewWidget::targetSize() const
 void FilePreviewWidget::startLoad(bool sharpening)
 {
     const quint64 generation = m_generation;
-    const quint64 sharpened = sharpening ? ++m_sharpening : m_sharpening;
+    const quint64 read = sharpening ? ++m_sharpening : m_sharpening;
     auto *watcher = new QFutureWatcher<std::shared_ptr<Content>>(this);
     connect(watcher, &QFutureWatcher<std::shared_ptr<Content>>::finished, this,
-            [this, watcher, generation, sharpening, sharpened] {
+            [this, watcher, generation, sharpening, read] {
                 watcher->deleteLater();
                 const std::shared_ptr<Content> content = watcher->result();
                 // A newer file was asked for meanwhile; its result is the one to show.
@@ -351,7 +351,7 @@ void FilePreviewWidget::startLoad(bool sharpening)
                     return;
                 }
                 // A sharper picture of the image shown, unless a later read is coming.
-                if (sharpened != m_sharpening || m_shown != Shown::image || content->shown != Shown::image
+                if (read != m_sharpening || m_shown != Shown::image || content->shown != Shown::image
                     || content->image.width() <= m_image.width())
                     return;
                 m_image = content->image;

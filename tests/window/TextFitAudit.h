@@ -8,6 +8,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QStringList>
+#include <QTest>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWidget>
@@ -60,12 +61,16 @@ inline std::optional<Shown> shownText(QWidget *widget)
 // The tooltip the widget shows when the pointer rests on it.
 inline QString toolTipShown(QWidget *widget)
 {
+    // A tip fades out a moment after it is hidden: wait, so that its text is not taken
+    // for the next widget's.
     QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
     const QPoint centre = widget->rect().center();
     QHelpEvent help(QEvent::ToolTip, centre, widget->mapToGlobal(centre));
     QApplication::sendEvent(widget, &help);
     const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
     QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
     return text;
 }
 

@@ -132,7 +132,7 @@ private slots:
         QTest::addColumn<bool>("reported");
         QTest::newRow("no xdg-open") << QString() << true;
         QTest::newRow("xdg-open finds no opener") << "#!/bin/sh\nexit 3\n" << true;
-        QTest::newRow("xdg-open opens the folder") << "#!/bin/sh\ntouch \"$0.ran\"\nexit 0\n" << false;
+        QTest::newRow("xdg-open opens the folder") << "#!/bin/sh\n/usr/bin/touch \"$0.ran\"\nexit 0\n" << false;
     }
 
     void aRevealThatShowsNothingIsReported()
@@ -164,7 +164,7 @@ private slots:
         const QString message = FileRevealer::failureMessage();
         const auto alertText = [&host]() -> QString {
             QMessageBox *box = host.view().statusAlert()->box();
-            return box && box->isVisible() ? box->text() : QString();
+            return box && box->isVisible() ? box->informativeText() : QString();
         };
 
         FileListActions::revealFiles(host.view(), {host.model().rows().first().id});

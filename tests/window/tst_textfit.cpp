@@ -8,6 +8,7 @@
 #include "window/RenameResultFailureList.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QProgressBar>
 
 namespace {
@@ -126,6 +127,37 @@ private slots:
         cut = TextFitAudit::cutWithoutTheWholeText(f.window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("result: ") + cut.join(QStringLiteral("; "))));
         ControllerTestAccess::setLastResult(f.model(), std::nullopt);
+    }
+
+    // The result screen's buttons keep their symbols apart from their labels: between the
+    // last column of the symbol and the first of the label lie at least 5 clear columns.
+    void resultButtonsKeepSymbolAndLabelApart()
+    {
+        FilesHost host({"a.txt"});
+        host.rename();
+        for (QPushButton *button : {host.result->revealButton(), host.result->undoButton()}) {
+            const QImage picture = button->grab().toImage();
+            // The columns with ink (dark pixels) inside the button's frame.
+            QList<bool> ink;
+            for (int x = 0; x < picture.width(); ++x) {
+                bool dark = false;
+                for (int y = 4; y < picture.height() - 4 && !dark; ++y)
+                    dark = qGray(picture.pixel(x, y)) < 110;
+                ink.append(dark);
+            }
+            // Skip the frame: the symbol is the first run of ink past the first 4 columns.
+            int x = 4;
+            while (x < ink.size() && !ink[x])
+                ++x;
+            while (x < ink.size() && ink[x])
+                ++x;
+            int gap = 0;
+            while (x < ink.size() && !ink[x]) {
+                ++gap;
+                ++x;
+            }
+            QVERIFY2(gap >= 5, qPrintable(button->text() + QStringLiteral(": %1 clear columns").arg(gap)));
+        }
     }
 
     // The naming notice keeps "Generating names…" whole; its bar gives up the room.
