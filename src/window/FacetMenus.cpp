@@ -253,12 +253,15 @@ void FacetMenu::paintEvent(QPaintEvent *)
                                       : palette().color(QPalette::Disabled, QPalette::ButtonText);
     painter.setPen(colour);
     const QRect area = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
-    const int textWidth = area.width() - labelSpacing - chevronSize;
     // Short of room, what is chosen stays and the title goes ("Images" for "Kind: Images").
     const QString label = width() >= sizeHint().width() ? text() : m_shortText;
-    const QString shown = fontMetrics().elidedText(label, Qt::ElideRight, textWidth);
+    const int room = area.width() - labelSpacing - chevronSize;
+    const QString shown = fontMetrics().elidedText(label, Qt::ElideRight, room);
+    const int textWidth = std::min(room, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown))) + 1);
     painter.drawText(QRect(area.left(), area.top(), textWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    const QRect chevron(area.right() - chevronSize + 1, area.center().y() - chevronSize / 2, chevronSize, chevronSize);
+    // The chevron follows the text.
+    const QRect chevron(area.left() + textWidth + labelSpacing, area.center().y() - chevronSize / 2, chevronSize,
+                        chevronSize);
     icon().paint(&painter, chevron, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
 }
 

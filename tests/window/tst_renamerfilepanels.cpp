@@ -310,7 +310,7 @@ private slots:
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         name->setText(QStringLiteral("Mine.plist"));
         QTest::keyClick(name, Qt::Key_Return);
-        QTRY_VERIFY(QFile::exists(exports + QStringLiteral("/Mine.plist")));
+        QTRY_VERIFY((f.settle(), QFile::exists(exports + QStringLiteral("/Mine.plist"))));
         QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
         QCOMPARE(f.store->value(QString::fromLatin1(FilePanel::lastFolderKey)).toString(), exports);
 
