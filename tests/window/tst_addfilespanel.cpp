@@ -211,6 +211,7 @@ private slots:
         view->clearFocus();
         view->setFocus(Qt::TabFocusReason);
         QTRY_VERIFY(view->hasFocus());
+        QApplication::processEvents();
         QVERIFY(view->selectionModel()->selection().isEmpty());
         QCOMPARE(panel->chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(folder)});
         const auto sizeText = [panel](int row) {
