@@ -3,7 +3,6 @@
 #include "window/FilterBar.h"
 
 #include <QMenu>
-#include <QTimer>
 
 namespace {
 
@@ -43,60 +42,64 @@ class TestFacetMenus : public QObject
     Q_OBJECT
 
 private slots:
-    // A chosen kind shows a check mark beside its symbol: its entry is drawn differently
-    // from the same entry not chosen, and the difference lies before the symbol.
+    // A chosen kind shows the check mark that a chosen extension shows, in the same
+    // column, and keeps its symbol beside it.
     void aChosenKindShowsACheckMark()
     {
         TableFixture f({QStringLiteral("a.jpg"), QStringLiteral("b.jpg"), QStringLiteral("c.txt")});
         FacetMenu *kinds = filterBar(f)->kindMenu();
+        FacetMenu *extensions = filterBar(f)->extensionMenu();
         const QString images = FacetMenus::kindEntry(FileKind::image, 2);
-
         QMenu *menu = openMenu(kinds);
         const QImage unchosen = entryPicture(menu, images);
         menu->close();
-        QVERIFY(!unchosen.isNull());
 
         f.model().toggleKindFilter(FileKind::image);
+        f.model().toggleExtensionFilter(QStringLiteral("jpg"));
         f.settle();
         menu = openMenu(kinds);
         const QImage chosen = entryPicture(menu, images);
         saveScreenshot(menu, QStringLiteral("kind-menu-chosen"));
         menu->close();
-        QCOMPARE(chosen.size(), unchosen.size());
+        menu = openMenu(extensions);
+        const QImage chosenExtension = entryPicture(menu, FacetMenus::extensionEntry(QStringLiteral("jpg"), 2));
+        menu->close();
+        QVERIFY(!chosen.isNull() && !unchosen.isNull() && !chosenExtension.isNull());
 
-        // The columns that differ all stand left of where the text starts.
-        int firstDiffering = -1;
-        for (int x = 0; x < chosen.width() && firstDiffering < 0; ++x) {
-            for (int y = 0; y < chosen.height(); ++y) {
-                if (chosen.pixel(x, y) != unchosen.pixel(x, y)) {
-                    firstDiffering = x;
-                    break;
-                }
-            }
-        }
-        QVERIFY2(firstDiffering >= 0, "the chosen kind looks like the others");
-        QVERIFY(firstDiffering < 30);
+        // The check column: the same check mark in both menus.
+        const auto checkColumn = [](const QImage &entry) {
+            return entry.copy(QRect(0, entry.height() / 2 - 8, 24, 16));
+        };
+        QCOMPARE(checkColumn(chosen), checkColumn(chosenExtension));
+        QVERIFY(checkColumn(chosen) != checkColumn(unchosen));
+        // Past it, the symbol and the text as they were.
+        const QRect rest(30, 0, 70, chosen.height());
+        QCOMPARE(chosen.copy(rest), unchosen.copy(rest));
     }
 
     // Once its menu closes, a facet button that the pointer has left is drawn without the
-    // frame it had while the pointer was on it.
+    // frame it had while the pointer was on it. On an X server the button gets no Leave
+    // event while its menu has the pointer, so it still counts itself under the mouse.
     void aFacetButtonLosesItsFrameWhenItsMenuCloses()
     {
         TableFixture f({QStringLiteral("a.jpg"), QStringLiteral("c.txt")});
         FacetMenu *kinds = filterBar(f)->kindMenu();
-        QCursor::setPos(f.window->mapToGlobal(QPoint(5, f.window->height() - 5)));
+        const QPoint away = f.window->mapToGlobal(QPoint(5, f.window->height() - 5));
+        QCursor::setPos(away);
         QApplication::processEvents();
         const QImage plain = kinds->grab().toImage();
 
         QTest::mouseMove(kinds);
         QTRY_VERIFY(kinds->underMouse());
-        // The menu takes the pointer; a choice below the button closes it.
-        QTimer::singleShot(200, kinds, [kinds, &f] {
-            QCursor::setPos(f.window->mapToGlobal(QPoint(5, f.window->height() - 5)));
-            kinds->menu()->close();
-        });
-        QTest::mouseClick(kinds, Qt::LeftButton);
-        QTRY_VERIFY(!kinds->menu()->isVisible());
+        QCursor::setPos(kinds->mapToGlobal(kinds->rect().center()));
+        const QImage framed = kinds->grab().toImage();
+        QVERIFY(framed != plain);
+
+        // The menu took the pointer, and a choice below the button closed it.
+        QMenu *menu = openMenu(kinds);
+        QCursor::setPos(away);
+        menu->close();
+        kinds->setAttribute(Qt::WA_UnderMouse, true);
         QApplication::processEvents();
         QCOMPARE(kinds->grab().toImage(), plain);
     }
