@@ -34,8 +34,7 @@ QList<int> fit(QList<int> wishes, int available)
         return wishes;
     }
     int excess = total - available;
-    // The files column, where the new names are read, gives up its room last.
-    for (int i : {1, 0, 2}) {
+    for (int i : {1, 2, 0}) {
         const int give = std::min(excess, wishes[i] - bounds[i].minimum);
         wishes[i] -= give;
         excess -= give;

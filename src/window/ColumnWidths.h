@@ -25,7 +25,7 @@ constexpr int minimumWindowHeight = 480;
 // Widths for the three columns that keep every bound and fill `available` exactly when
 // the minimums allow: each wish is clamped to its column's bounds; room left over goes to
 // the files column; a shortfall is taken from the actions column first, then from the
-// sidebar, then from the files column, never below a minimum. A wish list without three
+// files column, then from the sidebar, never below a minimum. A wish list without three
 // entries counts as the ideal widths.
 QList<int> fit(QList<int> wishes, int available);
 

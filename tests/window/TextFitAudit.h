@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <QToolButton>
@@ -80,14 +81,19 @@ inline QString toolTipShown(QWidget *widget)
 inline QStringList cutWithoutTheWholeText(QWidget *root)
 {
     QStringList found;
-    QList<QWidget *> widgets = root->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (!widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
+    // Held weakly: the events handled while a tooltip shows may delete a widget.
+    QList<QPointer<QWidget>> widgets;
+    for (QWidget *widget : root->findChildren<QWidget *>())
+        widgets.append(widget);
+    for (const QPointer<QWidget> &widget : std::as_const(widgets)) {
+        if (!widget || !widget->isVisible() || widget->width() <= 0 || widget->height() <= 0)
             continue;
         const std::optional<Shown> shown = shownText(widget);
         if (!shown || !shown->cut)
             continue;
         const QString tip = toolTipShown(widget);
+        if (!widget)
+            continue;
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
         const QString name = accessible ? accessible->text(QAccessible::Name) : QString();
         if (!tip.contains(shown->text) || !name.contains(shown->text))

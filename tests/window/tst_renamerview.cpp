@@ -78,7 +78,7 @@ private slots:
         QTest::addColumn<int>("available");
         QTest::addColumn<QList<int>>("widths");
         QTest::newRow("ideal, wide window") << QList<int>{} << 1392 << QList<int>{190, 580, 622};
-        QTest::newRow("ideal, default window") << QList<int>{} << 1012 << QList<int>{170, 460, 382};
+        QTest::newRow("ideal, default window") << QList<int>{} << 1012 << QList<int>{190, 460, 362};
         QTest::newRow("middle beyond its maximum") << QList<int>{240, 2000, 360} << 1392 << QList<int>{240, 792, 360};
         QTest::newRow("below every minimum") << QList<int>{10, 10, 10} << 1392 << QList<int>{170, 460, 762};
         QTest::newRow("no room: the minimums") << QList<int>{240, 820, 900} << 600 << QList<int>{170, 460, 360};

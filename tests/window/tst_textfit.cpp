@@ -18,7 +18,7 @@ QList<RenameRow> manyRows(int count)
     QList<RenameRow> rows;
     rows.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const QString name = QStringLiteral("IMG_%1.jpg").arg(i, 6, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("IMG_%1 lake trip.jpg").arg(i, 6, 10, QLatin1Char('0'));
         rows.append(craftedRow(name, QStringLiteral("2026-12-24 Christmas Eve at the lake ") + name));
     }
     // One of every notice.
@@ -118,12 +118,30 @@ private slots:
         saveScreenshot(f.window.get(), QStringLiteral("text-fit-list ") + row);
         cut = TextFitAudit::cutWithoutTheWholeText(f.window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("list: ") + cut.join(QStringLiteral("; "))));
+        // The names that the table shortens show whole in their tooltips.
+        auto *table = f.window->findChild<FileTable *>();
+        for (int column : {int(FileTableModel::NameColumn), int(FileTableModel::NewNameColumn)}) {
+            const QRect cell = table->visualRect(table->model()->index(6, column));
+            QToolTip::hideText();
+            QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+            QHelpEvent help(QEvent::ToolTip, cell.center(), table->viewport()->mapToGlobal(cell.center()));
+            QApplication::sendEvent(table->viewport(), &help);
+            const QString whole = column == FileTableModel::NameColumn ? rows[6].oldName : rows[6].newName;
+            QVERIFY2(QToolTip::isVisible() && QToolTip::text() == whole, qPrintable(QToolTip::text()));
+        }
 
         // The result of a batch that left files behind.
         ControllerTestAccess::setLastResult(f.model(), failedBatch());
         QApplication::processEvents();
         QApplication::processEvents();
         saveScreenshot(f.window.get(), QStringLiteral("text-fit-result ") + row);
+        // The failures take the pane's width, up to their own, so reasons wrap only when
+        // they must.
+        auto *failures = f.window->findChild<RenameResultFailureList *>();
+        QVERIFY(failures && failures->isVisible());
+        const int room = failures->parentWidget()->contentsRect().width() - 48;
+        QVERIFY2(failures->width() >= std::min(RenameResultFailureList::preferredWidth, room),
+                 qPrintable(QStringLiteral("%1 of %2").arg(failures->width()).arg(room)));
         cut = TextFitAudit::cutWithoutTheWholeText(f.window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("result: ") + cut.join(QStringLiteral("; "))));
         ControllerTestAccess::setLastResult(f.model(), std::nullopt);
