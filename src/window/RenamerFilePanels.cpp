@@ -150,6 +150,7 @@ void presentExportPanel(QWidget *window, RenamePreviewViewModel &model, const st
     request.nameFilters = renamerFileFilters();
     request.defaultSuffix = plistSuffix;
     request.suggestedName = exportFileName(suggestedName);
+    request.folderMemory = model.store();
 
     QPointer<QWidget> target(window);
     QPointer<RenamePreviewViewModel> owner(&model);
@@ -178,6 +179,7 @@ void presentImportPanel(QWidget *window, RenamePreviewViewModel &model, const Fi
     request.acceptLabel = QStringLiteral("Import");
     request.message = QStringLiteral("Choose a renamers file exported from ") + AppIdentity::displayName() + u'.';
     request.nameFilters = renamerFileFilters();
+    request.folderMemory = model.store();
 
     QPointer<QWidget> target(window);
     QPointer<RenamePreviewViewModel> owner(&model);

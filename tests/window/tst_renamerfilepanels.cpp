@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 #include "model/RenamersFile.h"
+#include "window/FilePanel.h"
 #include "window/RenamerFilePanels.h"
 
 #include <QFileDialog>
@@ -286,6 +287,47 @@ private slots:
         QCOMPARE(save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(),
                  QStringLiteral("Quorvantile Renamers.plist"));
         QCOMPARE(save->labelText(QFileDialog::Accept), QStringLiteral("Export"));
+    }
+
+    // The import and export dialogs open in the folder the last one ended in; that folder
+    // is kept in the preferences, so the next launch starts there too.
+    void dialogsOpenInTheFolderUsedLast()
+    {
+        PanelFixture f;
+        f.open();
+        const auto openDialog = [&f]() -> QFileDialog * {
+            QFileDialog *dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
+                return nullptr;
+            return dialog;
+        };
+        const QString exports = f.path(QStringLiteral("exports"));
+        QVERIFY(QDir().mkpath(exports));
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        dialog->setDirectory(exports);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(QStringLiteral("Mine.plist"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY((f.settle(), QFile::exists(exports + QStringLiteral("/Mine.plist"))));
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+        QCOMPARE(f.store->value(QString::fromLatin1(FilePanel::lastFolderKey)).toString(), exports);
+
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->directory().absolutePath(), exports);
+        dialog->reject();
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+
+        // As a later launch finds it: the kept folder, whatever this process saw last.
+        const QString earlier = f.path(QStringLiteral("earlier"));
+        QVERIFY(QDir().mkpath(earlier));
+        f.store->setValue(QString::fromLatin1(FilePanel::lastFolderKey), earlier);
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->directory().absolutePath(), earlier);
+        dialog->reject();
     }
 };
 
