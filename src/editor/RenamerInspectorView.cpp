@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,7 +91,18 @@ QWidget *RenamerInspectorView::makeActionList()
     m_listLayout = new QVBoxLayout(m_listContent);
     m_listLayout->setContentsMargins(12, 2, 12, 2);
     m_listLayout->setSpacing(0);
+    m_moreActions = new QLabel(m_listContent);
+    m_moreActions->setObjectName(QStringLiteral("moreActions"));
+    m_moreActions->setTextFormat(Qt::PlainText);
+    m_moreActions->setAlignment(Qt::AlignHCenter);
+    m_moreActions->setContentsMargins(0, 8, 0, 12);
+    Colors::useSecondaryText(m_moreActions);
+    m_moreActions->hide();
     m_scroll->setWidget(m_listContent);
+    // Scrolled near the end, or a list that ends above the bottom of the view: more cards.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &RenamerInspectorView::buildMoreIfNearEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &RenamerInspectorView::buildMoreIfNearEnd);
     return m_scroll;
 }
 
@@ -225,13 +237,23 @@ void RenamerInspectorView::refresh()
 void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid> &actionIDs)
 {
     const bool sameRenamer = m_shownRenamerID == renamerID;
+    const bool oneAdded = sameRenamer && actionIDs.size() == m_shownActionCount + 1;
     m_shownRenamerID = renamerID;
+    m_shownActionCount = actionIDs.size();
+    if (!sameRenamer)
+        m_cardLimit = cardsPerPage;
+    // An action added at the end gets its card, so that it can be scrolled to, unless more
+    // than a page of actions above it has none yet.
+    else if (oneAdded && actionIDs.size() > m_cardLimit && actionIDs.size() - m_cardLimit <= cardsPerPage)
+        m_cardLimit = actionIDs.size();
+    const qsizetype shown = std::min(actionIDs.size(), m_cardLimit);
 
     QHash<QString, ActionCard *> kept;
     QHash<QUuid, int> occurrences;
     QList<ActionCard *> order;
     QList<ActionCard *> made;
-    for (const QUuid &id : actionIDs) {
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QUuid &id = actionIDs.at(i);
         const QString key = cardKey(renamerID, id, occurrences[id]++);
         ActionCard *card = m_cards.take(key);
         if (!card) {
@@ -266,14 +288,19 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid
             m_listLayout->addWidget(order.at(i));
         }
         m_listLayout->addWidget(m_zones.last());
+        m_listLayout->addWidget(m_moreActions);
         m_listLayout->addStretch(1);
         for (ActionDropZone *zone : std::as_const(m_zones))
             zone->show();
     }
     if (m_dropIndex && *m_dropIndex >= zoneCount)
         setDropIndex(std::nullopt);
+    const qsizetype below = actionIDs.size() - shown;
+    m_moreActions->setText(below == 1 ? QStringLiteral("1 more action")
+                                      : QString::number(below) + QStringLiteral(" more actions"));
+    m_moreActions->setVisible(below > 0);
 
-    const qsizetype last = order.size() - 1;
+    const qsizetype last = actionIDs.size() - 1;
     for (qsizetype i = 0; i < order.size(); ++i) {
         ActionCard *card = order.at(i);
         card->setMoveEnabled(i > 0, i < last);
@@ -281,8 +308,8 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid
         card->show();
     }
     // An action added to the list in view is scrolled to once it has its place.
-    if (sameRenamer && made.size() == 1) {
-        QPointer<ActionCard> card(made.first());
+    if (sameRenamer && (made.size() == 1 || (oneAdded && !made.isEmpty() && made.last() == order.last()))) {
+        QPointer<ActionCard> card(made.last());
         QMetaObject::invokeMethod(
             this,
             [this, card] {
@@ -293,9 +320,24 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid
     }
 }
 
+void RenamerInspectorView::buildMoreIfNearEnd()
+{
+    // Nothing below, or a page already asked for.
+    if (!m_moreActions->isVisibleTo(m_listContent) || m_cardLimit > m_order.size())
+        return;
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() > m_scroll->viewport()->height())
+        return;
+    m_cardLimit += cardsPerPage;
+    // After the scroll bar's own signal: the layout changes under it.
+    QMetaObject::invokeMethod(this, &RenamerInspectorView::refresh, Qt::QueuedConnection);
+}
+
 void RenamerInspectorView::retireCards()
 {
     m_shownRenamerID.reset();
+    m_shownActionCount = 0;
+    m_moreActions->hide();
     for (ActionCard *card : std::as_const(m_cards))
         retire(card);
     m_cards.clear();
@@ -364,10 +406,13 @@ void RenamerInspectorView::moveBy(const QString &renamerID, const QUuid &actionI
         return;
     const qsizetype count = m_model.selectedRenamer()->actions.size();
     // Insertion offsets count places before the move: one up is i - 1, one down i + 2.
-    if (step < 0 && *index > 0)
+    if (step < 0 && *index > 0) {
         m_model.moveAction(actionID, *index - 1);
-    else if (step > 0 && *index < count - 1)
+    } else if (step > 0 && *index < count - 1) {
+        // The last card moved down keeps a card: the list shows one action more.
+        m_cardLimit = std::max(m_cardLimit, *index + 2);
         m_model.moveAction(actionID, *index + 2);
+    }
 }
 
 // --- dragging cards ----------------------------------------------------------------------------

@@ -53,7 +53,7 @@ void QuitGuard::requestQuit()
     if (m_waiting)
         return;
     if (!m_model || !m_model->isMovingFiles()) {
-        decide();
+        decideUnlessUnsaved();
         return;
     }
 
@@ -108,7 +108,7 @@ void QuitGuard::answered(bool quitWhenDone)
     // The batch ended while the box was up.
     if (lastBatchFailed())
         return;
-    decide();
+    decideUnlessUnsaved();
 }
 
 void QuitGuard::waitForBatch()
@@ -130,9 +130,13 @@ void QuitGuard::batchEnded()
         waitForBatch();
         return;
     }
-    if (lastBatchFailed() && !m_unattended)
+    if (m_unattended) {
+        decide();
         return;
-    decide();
+    }
+    if (lastBatchFailed())
+        return;
+    decideUnlessUnsaved();
 }
 
 bool QuitGuard::lastBatchFailed() const
@@ -141,6 +145,34 @@ bool QuitGuard::lastBatchFailed() const
         return false;
     const RenameResultSummary &result = *m_model->lastResult();
     return result.failed > 0 || result.undoFailures > 0;
+}
+
+void QuitGuard::decideUnlessUnsaved()
+{
+    const std::optional<QString> unsaved = m_model ? m_model->saveRenamersBeforeQuit() : std::nullopt;
+    if (!unsaved) {
+        decide();
+        return;
+    }
+    auto *box = new QMessageBox(m_window);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(AppIdentity::displayName());
+    AlertText::setText(box, QStringLiteral("Your renamers could not be saved"));
+    AlertText::setInformativeText(
+        box, *unsaved + QStringLiteral(" If you quit now, the latest changes to your renamers are lost."));
+    QPushButton *quitAnyway = box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *dontQuit = box->addButton(QStringLiteral("Don't Quit"), QMessageBox::RejectRole);
+    box->setDefaultButton(dontQuit);
+    box->setEscapeButton(dontQuit);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_box = box;
+    connect(box, &QDialog::finished, this, [this, box, quitAnyway] {
+        m_box = nullptr;
+        if (box->clickedButton() == quitAnyway)
+            decide();
+    });
+    box->show();
 }
 
 void QuitGuard::decide()
