@@ -1,7 +1,9 @@
 // The renamer inspector on long renamers: the time the window is away when a renamer of N
 // actions is selected (its cards are built), the memory the process then holds, and the
-// longest stall while the list is scrolled from top to bottom. Goal: selecting a renamer of
-// any length stays under 100 ms, and time and memory grow no faster than the actions shown.
+// longest stall while the list is scrolled down (20 steps, then on to 2,000 cards). Goal:
+// selecting a renamer of any length stays under 100 ms, and time and memory grow no faster
+// than the cards built: a page of cards near the end of a long list costs what one near its
+// start does.
 // Run (a Release build): QT_QPA_PLATFORM=offscreen build/release/bench/bench_inspector [N...]
 
 #include "EventLoopWatch.h"
@@ -100,6 +102,29 @@ int main(int argc, char **argv)
                     size, selectMs, selectStall, after - before, qlonglong(inspector.cards().size()), scrollStall,
                     residentMiB() - before);
         std::fflush(stdout);
+
+        // A reader who goes on to the end of a long list: a page costs the same at its end
+        // as at its start when building is linear.
+        const qsizetype deep = std::min<qsizetype>(size, 2000);
+        if (inspector.cards().size() < deep) {
+            QElapsedTimer all;
+            all.start();
+            double lastStall = 0;
+            while (inspector.cards().size() < deep) {
+                const bool nearEnd = inspector.cards().size() + 2 * RenamerInspectorView::cardsPerPage >= deep;
+                if (nearEnd)
+                    watch.start();
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                waitFor(5);
+                if (nearEnd)
+                    lastStall = std::max(lastStall, watch.stop());
+            }
+            std::printf("        scrolled on to %lld cards in %.1f s; the last pages stall at most %.1f ms, "
+                        "%.1f MiB more in all\n",
+                        qlonglong(inspector.cards().size()), all.nsecsElapsed() / 1e9, lastStall,
+                        residentMiB() - before);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -226,34 +227,40 @@ void RenamerInspectorView::refresh()
         m_stack->setCurrentWidget(m_emptyPage);
         return;
     }
-    QList<QUuid> ids;
-    ids.reserve(renamer->actions.size());
-    for (const RenameAction &action : renamer->actions)
-        ids.append(action.id);
-    showCards(renamer->uuid, ids);
+    showCards(renamer->uuid, renamer->actions);
     m_stack->setCurrentWidget(m_listPage);
 }
 
-void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid> &actionIDs)
+void RenamerInspectorView::showCards(const QString &renamerID, const QList<RenameAction> &actions)
 {
+    const auto actionIDs = [&actions](qsizetype i) -> const QUuid & { return actions.at(i).id; };
     const bool sameRenamer = m_shownRenamerID == renamerID;
-    const bool oneAdded = sameRenamer && actionIDs.size() == m_shownActionCount + 1;
+    const bool oneAdded = sameRenamer && actions.size() == m_shownActionCount + 1;
     m_shownRenamerID = renamerID;
-    m_shownActionCount = actionIDs.size();
+    m_shownActionCount = actions.size();
     if (!sameRenamer)
         m_cardLimit = cardsPerPage;
     // An action added at the end gets its card, so that it can be scrolled to, unless more
     // than a page of actions above it has none yet.
-    else if (oneAdded && actionIDs.size() > m_cardLimit && actionIDs.size() - m_cardLimit <= cardsPerPage)
-        m_cardLimit = actionIDs.size();
-    const qsizetype shown = std::min(actionIDs.size(), m_cardLimit);
+    else if (oneAdded && actions.size() > m_cardLimit && actions.size() - m_cardLimit <= cardsPerPage)
+        m_cardLimit = actions.size();
+    const qsizetype shown = std::min(actions.size(), m_cardLimit);
+
+    // Showing a widget lays out its parent's layout at once when that layout changed since it
+    // was last laid out, which every card added changes: the list would be laid out once per
+    // card, in time growing with the list. Off while the cards change, laid out once after.
+    m_listLayout->setEnabled(false);
+    const auto layOutOnce = qScopeGuard([this] {
+        m_listLayout->setEnabled(true);
+        m_listLayout->invalidate();
+    });
 
     QHash<QString, ActionCard *> kept;
     QHash<QUuid, int> occurrences;
     QList<ActionCard *> order;
     QList<ActionCard *> made;
     for (qsizetype i = 0; i < shown; ++i) {
-        const QUuid &id = actionIDs.at(i);
+        const QUuid &id = actionIDs(i);
         const QString key = cardKey(renamerID, id, occurrences[id]++);
         ActionCard *card = m_cards.take(key);
         if (!card) {
@@ -278,11 +285,23 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid
         zonesChanged = true;
     }
 
-    if (order != m_order || zonesChanged) {
+    // Cards of the next page only come after those shown: they go in after the last zone,
+    // and the rest of the list keeps its places.
+    const bool appended = !m_order.isEmpty() && order.size() > m_order.size()
+                          && std::equal(m_order.cbegin(), m_order.cend(), order.cbegin())
+                          && m_listLayout->indexOf(m_zones.at(m_order.size())) == 2 * m_order.size();
+    if (appended) {
+        int at = int(2 * m_order.size()) + 1;
+        for (qsizetype i = m_order.size(); i < order.size(); ++i) {
+            m_listLayout->insertWidget(at++, order.at(i));
+            m_listLayout->insertWidget(at++, m_zones.at(i + 1));
+            m_zones.at(i + 1)->show();
+        }
+        m_order = order;
+    } else if (order != m_order || zonesChanged) {
         m_order = order;
         // Widgets stay where they are in the widget tree; only their places change.
-        while (QLayoutItem *item = m_listLayout->takeAt(0))
-            delete item;
+        clearListLayout();
         for (qsizetype i = 0; i < order.size(); ++i) {
             m_listLayout->addWidget(m_zones.at(i));
             m_listLayout->addWidget(order.at(i));
@@ -295,26 +314,47 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid
     }
     if (m_dropIndex && *m_dropIndex >= zoneCount)
         setDropIndex(std::nullopt);
-    const qsizetype below = actionIDs.size() - shown;
+    const qsizetype below = actions.size() - shown;
     m_moreActions->setText(below == 1 ? QStringLiteral("1 more action")
                                       : QString::number(below) + QStringLiteral(" more actions"));
     m_moreActions->setVisible(below > 0);
+    // A list as needs a scroll bar keeps it: a bar shown as needed makes each layout of the
+    // list measure every card at a dozen widths, to see whether the bar is needed.
+    const Qt::ScrollBarPolicy bar =
+        below > 0 || order.size() > cardsPerPage ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (m_scroll->verticalScrollBarPolicy() != bar)
+        m_scroll->setVerticalScrollBarPolicy(bar);
 
-    const qsizetype last = actionIDs.size() - 1;
+    // A card shows its action again only when the action changed since it last did (a
+    // card just made shows it already): a page added to a long list touches that page.
+    QHash<ActionCard *, RenameAction> shownActions;
+    shownActions.reserve(order.size());
+    const qsizetype last = actions.size() - 1;
     for (qsizetype i = 0; i < order.size(); ++i) {
         ActionCard *card = order.at(i);
         card->setMoveEnabled(i > 0, i < last);
-        card->showAction();
+        const auto before = m_shownActions.constFind(card);
+        if (before != m_shownActions.cend() && !(*before == actions.at(i)))
+            card->showAction();
+        shownActions.insert(card, actions.at(i));
         card->show();
     }
+    m_shownActions = std::move(shownActions);
     // An action added to the list in view is scrolled to once it has its place.
     if (sameRenamer && (made.size() == 1 || (oneAdded && !made.isEmpty() && made.last() == order.last()))) {
+        // Two turns later: the list is laid out on the next, and the scroll area takes the
+        // list's new length after that.
         QPointer<ActionCard> card(made.last());
         QMetaObject::invokeMethod(
             this,
             [this, card] {
-                if (card)
-                    m_scroll->ensureWidgetVisible(card, 0, 12);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, card] {
+                        if (card)
+                            m_scroll->ensureWidgetVisible(card, 0, 12);
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     }
@@ -333,8 +373,18 @@ void RenamerInspectorView::buildMoreIfNearEnd()
     QMetaObject::invokeMethod(this, &RenamerInspectorView::refresh, Qt::QueuedConnection);
 }
 
+void RenamerInspectorView::clearListLayout()
+{
+    // From the end: each item taken is then the last of the layout's list.
+    for (int i = m_listLayout->count() - 1; i >= 0; --i)
+        delete m_listLayout->takeAt(i);
+}
+
 void RenamerInspectorView::retireCards()
 {
+    // Out of the layout first, all at once: a layout looks for each widget deleted in it.
+    clearListLayout();
+    m_shownActions.clear();
     m_shownRenamerID.reset();
     m_shownActionCount = 0;
     m_moreActions->hide();
@@ -347,7 +397,8 @@ void RenamerInspectorView::retireCards()
 
 void RenamerInspectorView::retire(QWidget *widget)
 {
-    m_listLayout->removeWidget(widget);
+    // Its place in the layout goes when the layout is laid out anew, before it is deleted:
+    // every retirement changes the order of the list.
     widget->hide();
     widget->deleteLater();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RenameAction.h"
 #include "window/RenamerViewParts.h"
 
 #include <QHash>
@@ -53,7 +54,7 @@ public:
     enum class Content { actionList, emptyState, hint };
 
     // Cards built at once for a renamer, and added each time the list nears its end.
-    static constexpr int cardsPerPage = 20;
+    static constexpr int cardsPerPage = 10;
 
     // Without `confirm` no action is ever deleted.
     RenamerInspectorView(RenamePreviewViewModel &model, ConfirmDeletion confirm, QWidget *parent = nullptr);
@@ -94,10 +95,11 @@ private:
     QWidget *makeEmptyState();
     QWidget *makeHint();
     void refresh();
-    void showCards(const QString &renamerID, const QList<QUuid> &actionIDs);
+    void showCards(const QString &renamerID, const QList<RenameAction> &actions);
     // Builds the next page of cards when the list is scrolled near its end.
     void buildMoreIfNearEnd();
     void retireCards();
+    void clearListLayout();
     void retire(QWidget *widget);
     void setDropIndex(std::optional<int> index);
     ActionCard *makeCard(const QString &renamerID, const QUuid &actionID);
@@ -125,6 +127,8 @@ private:
     // Cards by renamer, action id and the action's occurrence of that id in the renamer.
     QHash<QString, ActionCard *> m_cards;
     QList<ActionCard *> m_order;
+    // What each card last showed.
+    QHash<ActionCard *, RenameAction> m_shownActions;
     QList<ActionDropZone *> m_zones;
     std::optional<int> m_dropIndex;
     // How many of the shown renamer's first actions have cards (at least one page).

@@ -28,6 +28,7 @@ RenamersSaveNotice::RenamersSaveNotice(RenamePreviewViewModel &model, QWidget *p
     auto *title = new QLabel(QStringLiteral("Renamers not saved"), this);
     title->setObjectName(QStringLiteral("renamersSaveTitle"));
     title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true); // a narrow sidebar takes it on two lines
     QFont bold = title->font();
     bold.setWeight(QFont::DemiBold);
     title->setFont(bold);

@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(s.cards().first()->actionID(), s.renamer().actions.first().id);
         QLabel *more = s.inspector->moreActionsLabel();
         QVERIFY(more->isVisibleTo(s.inspector.get()));
-        QCOMPARE(more->text(), QStringLiteral("4980 more actions"));
+        QCOMPARE(more->text(), QString::number(5000 - page) + QStringLiteral(" more actions"));
         // The last card built may still move down: actions follow it.
         QVERIFY(s.cards().last()->moveDownAction()->isEnabled());
 
@@ -208,7 +208,7 @@ private slots:
         QTRY_COMPARE(s.cards().size(), 2 * page);
         for (int i = 0; i < s.cards().size(); ++i)
             QCOMPARE(s.cards().at(i)->actionID(), s.renamer().actions.at(i).id);
-        QCOMPARE(more->text(), QStringLiteral("4960 more actions"));
+        QCOMPARE(more->text(), QString::number(5000 - 2 * page) + QStringLiteral(" more actions"));
 
         // The last card built moved down keeps its card, one place further.
         const QUuid moved = s.cards().last()->actionID();
