@@ -318,8 +318,8 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<Renam
     m_moreActions->setText(below == 1 ? QStringLiteral("1 more action")
                                       : QString::number(below) + QStringLiteral(" more actions"));
     m_moreActions->setVisible(below > 0);
-    // A list as needs a scroll bar keeps it: a bar shown as needed makes each layout of the
-    // list measure every card at a dozen widths, to see whether the bar is needed.
+    // A list long enough to need a scroll bar keeps it on: a bar shown only as needed makes
+    // every layout of the list measure each card at a dozen widths, to see whether it is.
     const Qt::ScrollBarPolicy bar =
         below > 0 || order.size() > cardsPerPage ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
     if (m_scroll->verticalScrollBarPolicy() != bar)

@@ -57,21 +57,13 @@ void QuitGuard::requestQuit()
         return;
     }
 
-    auto *box = new QMessageBox(m_window);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(AppIdentity::displayName());
-    AlertText::setText(box, QStringLiteral("Quorvantile is still renaming files"));
-    AlertText::setInformativeText(
-        box, QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as it finishes."));
+    QMessageBox *box = makeBox(QStringLiteral("Quorvantile is still renaming files"),
+                               QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as "
+                                              "it finishes."));
     QPushButton *quitWhenDone = box->addButton(QStringLiteral("Quit When Done"), QMessageBox::AcceptRole);
     QPushButton *dontQuit = box->addButton(QStringLiteral("Don't Quit"), QMessageBox::RejectRole);
     box->setDefaultButton(quitWhenDone);
     box->setEscapeButton(dontQuit);
-    // Application-modal, like the system's quit alert, but without a nested event loop:
-    // the batch's completion must still be able to run while the box is up.
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_box = box;
     connect(box, &QDialog::finished, this, [this, box, quitWhenDone] {
         m_box = nullptr;
         const bool quit = box->clickedButton() == quitWhenDone;
@@ -147,6 +139,21 @@ bool QuitGuard::lastBatchFailed() const
     return result.failed > 0 || result.undoFailures > 0;
 }
 
+QMessageBox *QuitGuard::makeBox(const QString &text, const QString &informativeText)
+{
+    auto *box = new QMessageBox(m_window);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(AppIdentity::displayName());
+    AlertText::setText(box, text);
+    AlertText::setInformativeText(box, informativeText);
+    // Application-modal, like the system's quit alert, but without a nested event loop:
+    // the batch's completion must still be able to run while the box is up.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_box = box;
+    return box;
+}
+
 void QuitGuard::decideUnlessUnsaved()
 {
     const std::optional<QString> unsaved = m_model ? m_model->saveRenamersBeforeQuit() : std::nullopt;
@@ -154,19 +161,12 @@ void QuitGuard::decideUnlessUnsaved()
         decide();
         return;
     }
-    auto *box = new QMessageBox(m_window);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(AppIdentity::displayName());
-    AlertText::setText(box, QStringLiteral("Your renamers could not be saved"));
-    AlertText::setInformativeText(
-        box, *unsaved + QStringLiteral(" If you quit now, the latest changes to your renamers are lost."));
+    QMessageBox *box = makeBox(QStringLiteral("Your renamers could not be saved"),
+                               *unsaved + QStringLiteral(" If you quit now, the latest changes to your renamers are lost."));
     QPushButton *quitAnyway = box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
     QPushButton *dontQuit = box->addButton(QStringLiteral("Don't Quit"), QMessageBox::RejectRole);
     box->setDefaultButton(dontQuit);
     box->setEscapeButton(dontQuit);
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_box = box;
     connect(box, &QDialog::finished, this, [this, box, quitAnyway] {
         m_box = nullptr;
         if (box->clickedButton() == quitAnyway)

@@ -79,6 +79,8 @@ private:
     bool lastBatchFailed() const;
     // Quits, unless the renamers cannot be saved: then asks first.
     void decideUnlessUnsaved();
+    // The warning box of a quit, without its buttons; it becomes box().
+    QMessageBox *makeBox(const QString &text, const QString &informativeText);
     void decide();
 
     std::function<void()> m_quit;

@@ -209,6 +209,8 @@ private slots:
         for (int i = 0; i < s.cards().size(); ++i)
             QCOMPARE(s.cards().at(i)->actionID(), s.renamer().actions.at(i).id);
         QCOMPARE(more->text(), QString::number(5000 - 2 * page) + QStringLiteral(" more actions"));
+        settle();
+        saveScreenshot(s.inspector.get(), QStringLiteral("inspector-long-renamer"));
 
         // The last card built moved down keeps its card, one place further.
         const QUuid moved = s.cards().last()->actionID();

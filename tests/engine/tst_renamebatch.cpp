@@ -129,6 +129,18 @@ bool anyTemporaryName(const Fixture &f)
                        [](const QString &name) { return name.contains(QLatin1String(" (renaming ")); });
 }
 
+// Retry Undo: exactly the moves an undo did not take back, tried again.
+UndoResult retryUndo(const BatchResult &batch, const UndoResult &undo)
+{
+    MoveList retry;
+    QList<ItemStamp> stamps;
+    for (const qsizetype position : undo.failedPositions) {
+        retry.append(batch.performed.at(position));
+        stamps.append(batch.stamps.at(position));
+    }
+    return undoBatch(retry, stamps, FileOperations::system());
+}
+
 using Kind = RenameError::Kind;
 QString failure(const char *name, Kind kind)
 {
@@ -657,13 +669,7 @@ private slots:
             QVERIFY(QFile::remove(target));
         if (obstacle.startsWith(QLatin1String("remove")))
             QVERIFY(QFile::rename(f.path(QStringLiteral("elsewhere")), target));
-        MoveList retry;
-        QList<ItemStamp> stamps;
-        for (const qsizetype position : undo.failedPositions) {
-            retry.append(result.performed.at(position));
-            stamps.append(result.stamps.at(position));
-        }
-        const UndoResult again = undoBatch(retry, stamps, FileOperations::system());
+        const UndoResult again = retryUndo(result, undo);
         QCOMPARE(again.failed, 0);
         QCOMPARE(again.restored, int(moves.size()));
         QCOMPARE(tree(f), before);
@@ -700,13 +706,7 @@ private slots:
                  qPrintable(stranded->error.text()));
 
         QVERIFY(QFile::remove(f.path(QStringLiteral("B"))));
-        MoveList retry;
-        QList<ItemStamp> stamps;
-        for (const qsizetype position : undo.failedPositions) {
-            retry.append(result.performed.at(position));
-            stamps.append(result.stamps.at(position));
-        }
-        const UndoResult again = undoBatch(retry, stamps, FileOperations::system());
+        const UndoResult again = retryUndo(result, undo);
         QCOMPARE(again.failed, 0);
         QCOMPARE(again.restored, 2);
         QCOMPARE(tree(f), before);

@@ -1,6 +1,7 @@
 #include "platform/Plist.h"
 #include "platform/PreferencesStore.h"
 #include "platform/StoredBool.h"
+#include "support/OddEntry.h"
 #include "support/ReplacementCounter.h"
 #include "support/SmallVolume.h"
 #include "support/TestVolume.h"
@@ -16,7 +17,6 @@
 #include <atomic>
 #include <optional>
 #include <thread>
-#include <sys/stat.h>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::optional<bool>)
@@ -243,8 +243,10 @@ private slots:
             QVERIFY(store.lastSaveSucceeded());
             const QByteArray saved = readFile(path);
 
+            // Smaller than a write buffer: a buffered writer learns of the full disk only
+            // when it flushes.
             QVERIFY(volume.fill());
-            store.setValue("RenameActionsSeq", renamers + QStringList(400, QString(80, u'n')));
+            store.setValue("RenameActionsSeq", renamers + QStringList(20, QString(80, u'n')));
             QVERIFY(!store.lastSaveSucceeded());
             QVERIFY2(store.lastSaveError().endsWith(QStringLiteral(": No space left on device.")),
                      qPrintable(store.lastSaveError()));
@@ -266,7 +268,7 @@ private slots:
                 store.retryFailedWrite();
             QTRY_VERIFY(store.lastSaveSucceeded());
         }
-        QCOMPARE(PreferencesStore(path).value("RenameActionsSeq").toStringList().size(), 440);
+        QCOMPARE(PreferencesStore(path).value("RenameActionsSeq").toStringList().size(), 60);
         QMutexLocker lock(&outcomesMutex);
         QVERIFY(outcomes.last().ok());
     }
@@ -289,14 +291,10 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
-        if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (kind == QLatin1String("zero"))
-            QVERIFY(QFile::link("/dev/zero", path));
-        else if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkdir(path));
-        else
+        if (kind == QLatin1String("large"))
             QVERIFY(writeFile(path, QByteArray(1024 * 1024 + 1, ' ')));
+        else
+            QVERIFY(makeOddEntry(path, kind));
 
         // Opened on a thread of its own, so that a store that waits forever fails the test.
         auto opened = std::make_shared<std::atomic<bool>>(false);

@@ -1,4 +1,5 @@
 #include "platform/WholeFileWriter.h"
+#include "support/OddEntry.h"
 #include "support/RunProgram.h"
 #include "support/SmallVolume.h"
 
@@ -109,7 +110,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("error");
         QTest::newRow("named pipe") << "fifo" << EINVAL;
-        QTest::newRow("link to a device") << "device" << EINVAL;
+        QTest::newRow("link to a device") << "null" << EINVAL;
         QTest::newRow("folder") << "folder" << EISDIR;
     }
     void otherKindsAreRefused()
@@ -118,12 +119,7 @@ private slots:
         QFETCH(int, error);
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
-        if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (kind == QLatin1String("device"))
-            QVERIFY(QFile::link("/dev/null", path));
-        else
-            QVERIFY(QDir().mkdir(path));
+        QVERIFY(makeOddEntry(path, kind));
         const WholeFileWriter::Result result = WholeFileWriter::write(path, "new");
         QCOMPARE(result.error, error);
         QCOMPARE(result.reason, QStringLiteral("it is not a regular file"));

@@ -1,4 +1,5 @@
 #include "session/AINameCache.h"
+#include "support/OddEntry.h"
 #include "support/SmallVolume.h"
 
 #include <QDir>
@@ -121,7 +122,7 @@ private slots:
     {
         QTemporaryDir dir;
         const QString pipe = dir.filePath("pipe.json");
-        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+        QVERIFY(makeOddEntry(pipe, QStringLiteral("fifo")));
         QVERIFY(AINameCache(pipe).entries().isEmpty());
 
         QV_SMALL_VOLUME(volume, dir.filePath("data"));
@@ -130,13 +131,13 @@ private slots:
         cache.store("a|1|2", "Beach day");
         cache.save();
         QVERIFY(volume.fill());
-        for (int i = 0; i < 2000; ++i)
+        for (int i = 0; i < 50; ++i)
             cache.store(QStringLiteral("/photos/%1.jpg|1|2").arg(i), QStringLiteral("Holiday %1").arg(i));
         cache.save();
         QCOMPARE(AINameCache(path).entries(), (QHash<QString, QString>{{"a|1|2", "Beach day"}}));
         QVERIFY(volume.empty());
         cache.save();
-        QCOMPARE(AINameCache(path).entries().size(), 2001);
+        QCOMPARE(AINameCache(path).entries().size(), 51);
     }
 
     // Lookups, stores and saves from several threads at once (run under the sanitizers).

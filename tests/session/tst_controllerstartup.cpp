@@ -1,11 +1,10 @@
 #include "ControllerFixtures.h"
+#include "support/OddEntry.h"
 #include "support/SessionTestEnvironment.h"
 #include "support/TestVolume.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/stat.h>
 
 class TestControllerStartup : public QObject
 {
@@ -50,10 +49,10 @@ private slots:
         QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
-        if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else
+        if (kind == QLatin1String("damaged"))
             QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>"));
+        else
+            QVERIFY(makeOddEntry(path, kind));
 
         SessionTestEnvironment t;
         t.store = std::make_shared<PreferencesStore>(path);
