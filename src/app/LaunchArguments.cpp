@@ -74,6 +74,20 @@ LaunchFiles launchFilesFromArguments(const QList<QByteArray> &arguments, const Q
     return files;
 }
 
+LaunchFiles existingFiles(const QList<QUrl> &urls)
+{
+    LaunchFiles files;
+    for (const QUrl &url : urls) {
+        const QByteArray path = url.isLocalFile() ? NativePath::standardizing(NativePath::fromUrl(url)) : QByteArray();
+        if (path.isEmpty() || !existsOnDisk(path)) {
+            files.missing.append(url.isLocalFile() ? NativePath::fromUrl(url) : url.toEncoded());
+            continue;
+        }
+        files.urls.append(url);
+    }
+    return files;
+}
+
 QByteArray missingFileMessage(const QByteArray &argument)
 {
     return AppIdentity::id().toUtf8() + ": no such file: " + argument + '\n';

@@ -32,6 +32,12 @@ QList<QByteArray> programArguments(int argc, char **argv);
 // there; URIs of any other scheme ("https://…") are dropped without a word.
 LaunchFiles launchFilesFromArguments(const QList<QByteArray> &arguments, const QByteArray &workingDirectory);
 
+// The file URLs of `urls` whose paths name something on disk, in order; the others (and
+// URLs that are not local files) go to `missing` as their paths or texts. What a running
+// instance does with the files a later launch hands it, as a launch does with its
+// arguments: a file gone in between is refused, not listed. Asks the disk for each path.
+LaunchFiles existingFiles(const QList<QUrl> &urls);
+
 // The message for an argument that names nothing: "quorvantile: no such file: PATH".
 QByteArray missingFileMessage(const QByteArray &argument);
 

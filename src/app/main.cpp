@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QJsonObject>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
@@ -55,8 +56,26 @@ InstanceHandlers instanceHandlers(WindowScene &scene, QuitGuard &quitGuard, Rena
 {
     InstanceHandlers handlers;
     handlers.open = [](const QList<QUrl> &urls, const QString &token) {
-        useActivationToken(token);
-        FileIntake::shared().deliver(urls);
+        // Paths that name nothing (a file removed since the launch looked) are refused as
+        // on the command line. The disk is asked off the window's thread, by one thread,
+        // so that hand-overs keep their order.
+        static QThreadPool *checks = [] {
+            auto *pool = new QThreadPool(qApp);
+            pool->setMaxThreadCount(1);
+            return pool;
+        }();
+        checks->start([urls, token] {
+            const LaunchFiles files = existingFiles(urls);
+            QMetaObject::invokeMethod(
+                qApp,
+                [files, token] {
+                    for (const QByteArray &missing : files.missing)
+                        printLine(missingFileMessage(missing));
+                    useActivationToken(token);
+                    FileIntake::shared().deliver(files.urls);
+                },
+                Qt::QueuedConnection);
+        });
     };
     auto activations = std::make_shared<int>(0);
     handlers.activate = [&scene, activations](const QString &token) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RenameAction.h"
 #include "window/RenamerViewParts.h"
 
 #include <QHash>
@@ -33,6 +34,11 @@ class RenamePreviewViewModel;
 // and updated in place, so a card that is being typed in keeps its focus and caret while
 // the list around it changes; cards that go are deleted later, never inside the handling
 // of a card's own event.
+//
+// A long renamer gets its cards as they come into view: the first cardsPerPage at once,
+// then a page more whenever the list is scrolled near its end, with a line under the last
+// card that counts the actions still below. Selecting a renamer of any length thus costs
+// one page, and the time and memory grow with the cards the user has scrolled to.
 class RenamerInspectorView final : public QWidget
 {
     Q_OBJECT
@@ -48,6 +54,9 @@ public:
     // What the column shows.
     enum class Content { actionList, emptyState, hint };
 
+    // Cards built at once for a renamer, and added each time the list nears its end.
+    static constexpr int cardsPerPage = 10;
+
     // Without `confirm` no action is ever deleted.
     RenamerInspectorView(RenamePreviewViewModel &model, ConfirmDeletion confirm, QWidget *parent = nullptr);
 
@@ -58,8 +67,11 @@ public:
     Content content() const;
     // The toolbar item "Add Action".
     QAction *addActionItem() const { return m_addActionItem; }
-    // The cards and the drop zones in the order shown (zone i above card i).
+    // The cards and the drop zones in the order shown (zone i above card i): those of the
+    // first actions of a long renamer, as far as the list has been scrolled.
     const QList<ActionCard *> &cards() const { return m_order; }
+    // The line under the last card while actions below it have no card yet.
+    QLabel *moreActionsLabel() const { return m_moreActions; }
     const QList<ActionDropZone *> &dropZones() const { return m_zones; }
     // The zone a dragged card is over.
     const std::optional<int> &dropIndex() const { return m_dropIndex; }
@@ -85,8 +97,11 @@ private:
     QWidget *makeEmptyState();
     QWidget *makeHint();
     void refresh();
-    void showCards(const QString &renamerID, const QList<QUuid> &actionIDs);
+    void showCards(const QString &renamerID, const QList<RenameAction> &actions);
+    // Builds the next page of cards when the list is scrolled near its end.
+    void buildMoreIfNearEnd();
     void retireCards();
+    void clearListLayout();
     void retire(QWidget *widget);
     void setDropIndex(std::optional<int> index);
     ActionCard *makeCard(const QString &renamerID, const QUuid &actionID);
@@ -115,6 +130,12 @@ private:
     // Cards by renamer, action id and the action's occurrence of that id in the renamer.
     QHash<QString, ActionCard *> m_cards;
     QList<ActionCard *> m_order;
+    // What each card last showed.
+    QHash<ActionCard *, RenameAction> m_shownActions;
     QList<ActionDropZone *> m_zones;
     std::optional<int> m_dropIndex;
+    // How many of the shown renamer's first actions have cards (at least one page).
+    qsizetype m_cardLimit = cardsPerPage;
+    qsizetype m_shownActionCount = 0;
+    QLabel *m_moreActions = nullptr;
 };

@@ -330,6 +330,15 @@ public:
     // Saves now when a save is pending (application quit or deactivation).
     void flushPendingPersist();
     bool isPersistPending() const { return m_persistDebounce.isPending(); }
+    // Why the latest renamers could not be saved (a full disk, a read-only folder...):
+    // present from a write of them that failed until one that succeeds. The store tries
+    // again with the next change; renamersSaveErrorChanged when it turns.
+    const std::optional<QString> &renamersSaveError() const { return m_renamersSaveError; }
+    // Writes the renamers again after a save that failed, without waiting for it.
+    void retrySavingRenamers();
+    // At quit: writes what is pending and waits for the disk; the reason when the renamers
+    // are still not saved, none when they are (or there is nothing to save).
+    std::optional<QString> saveRenamersBeforeQuit();
     QList<LegacyStore::PortableRenamer> exportRenamers(const std::optional<QSet<QString>> &renamerIDs,
                                                        bool includeFolderNames) const;
     RenamerImportResult importRenamers(const QList<LegacyStore::PortableRenamer> &imported);
@@ -443,6 +452,7 @@ signals:
     // Whether a language model answers turned (a local model server started or stopped
     // answering).
     void isAIAvailableChanged();
+    void renamersSaveErrorChanged();
     // After every step that changed anything, after the specific signals.
     void stateChanged();
 
@@ -467,6 +477,7 @@ private:
         LoadStatusChange = 1u << 14,
         AINamingChange = 1u << 15,
         AIAvailableChange = 1u << 16,
+        SaveErrorChange = 1u << 17,
     };
 
     // Opened by every public operation, timer tick and completion; the outermost one
@@ -515,6 +526,8 @@ private:
     void schedulePersist();
     // Writes renamers and layout to the store, if any.
     void writeRenamers();
+    // A write of the store ended (on the main thread).
+    void storeSaved(quint64 revision, const QString &error);
     qsizetype folderIndex(const QString &folderID) const;
     QStringList folderNames(const std::optional<QString> &exceptFolderID = std::nullopt) const;
     // Runs the actions waiting for files to stop moving, in order, each once.
@@ -656,6 +669,12 @@ private:
     qsizetype m_previewedItemHint = 0;
     QList<std::function<void()>> m_filesStoppedMovingActions;
     Debounce m_persistDebounce;
+    // The store's revision that holds the latest renamers, and the latest one a write put
+    // on disk; the renamers are unsaved while the first is above the second.
+    quint64 m_renamersRevision = 0;
+    quint64 m_savedRevision = 0;
+    std::optional<QString> m_renamersSaveError;
+    int m_saveObserver = 0;
     // --- renamer operations, action edits, naming by content (own block) ------------------
     void appendAndSelect(const RenameSequence &renamer);
     // Cancels the running naming run, if any; its requests end on their own.

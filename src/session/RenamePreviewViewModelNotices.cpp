@@ -80,6 +80,7 @@ struct RenamePreviewViewModel::Announced
     std::optional<QPair<int, int>> aiProgressLatest;
     bool aiNamingSuppressed = false;
     bool isAIAvailable = false;
+    std::optional<QString> renamersSaveError;
 };
 
 RenamePreviewViewModel::Step::Step(RenamePreviewViewModel *model) : m_model(model)
@@ -190,6 +191,8 @@ quint32 RenamePreviewViewModel::takeAnnouncements(quint32 marked, quint32 forced
     }
     if (marked & AIAvailableChange)
         note(AIAvailableChange, update(a.isAIAvailable, isAIAvailable()));
+    if (marked & SaveErrorChange)
+        note(SaveErrorChange, update(a.renamersSaveError, m_renamersSaveError));
     return changed | forced;
 }
 
@@ -240,6 +243,8 @@ void RenamePreviewViewModel::emitPendingChanges()
             emit aiNamingChanged();
         if (self && (changes & AIAvailableChange))
             emit isAIAvailableChanged();
+        if (self && (changes & SaveErrorChange))
+            emit renamersSaveErrorChanged();
         if (self)
             emit stateChanged();
     }

@@ -237,6 +237,25 @@ private slots:
         ::unlink(home.file("caf\xE9.txt").constData());
     }
 
+    // A path handed to the running instance that names nothing (a file removed after the
+    // launch looked, or a sender that did not look) is refused at intake as on the command
+    // line: reported, never listed; the files that exist are listed in order.
+    void handedPathsThatNameNothingAreRefused()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        home.makeFile("c.txt");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        const QList<QUrl> urls{NativePath::toUrl(home.file("a.txt")), NativePath::toUrl(home.file("gone.txt")),
+                               NativePath::toUrl(home.file("c.txt"))};
+        QCOMPARE(exchange(home.socketPath(), InstanceProtocol::openLines(urls, QString())), QStringList{"ok"});
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(), (QList<QByteArray>{home.file("a.txt"), home.file("c.txt")}),
+                                  20000);
+        QVERIFY(first.waitForError("quorvantile: no such file: " + home.file("gone.txt") + '\n'));
+        QCOMPARE(first.terminate(), 0);
+    }
+
     // Nautilus runs its script in the folder it shows, with the names relative to it.
     void theNautilusScriptHandsOverRelativeNames()
     {

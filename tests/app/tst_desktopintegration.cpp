@@ -1,4 +1,5 @@
 #include "app/FileManagerActions.h"
+#include "support/SmallVolume.h"
 
 #include <QDir>
 #include <QFile>
@@ -194,6 +195,21 @@ private slots:
         const QFileInfo script(data + QStringLiteral("/nautilus/scripts/Rename with Quorvantile"));
         QVERIFY(script.isFile() && script.isExecutable());
         QCOMPARE(readAll(script.filePath()), FileManagerActions::nautilusScript());
+    }
+
+    // A disk that fills up while Thunar's actions are merged: the error is told and the
+    // user's actions file stays as it was.
+    void aFullDiskKeepsThunarsActions()
+    {
+        QTemporaryDir home;
+        QV_SMALL_VOLUME(volume, home.filePath(QStringLiteral("config")));
+        const QString uca = volume.filePath(QStringLiteral("Thunar/uca.xml"));
+        const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + otherAction + "\n</actions>\n";
+        write(uca, original);
+        QVERIFY(volume.fill());
+        const QString error = FileManagerActions::installThunarAction(volume.path());
+        QVERIFY2(error.endsWith(QStringLiteral("No space left on device")), qPrintable(error));
+        QCOMPARE(readAll(uca), original);
     }
 
     // `cmake --install` puts the entry, the icon, the service menu and the pages in place.

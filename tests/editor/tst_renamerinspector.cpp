@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -214,6 +215,80 @@ private slots:
         settle();
         QVERIFY(!old);
         QCOMPARE(s.cards().at(1)->actionID(), s.renamer().actions.at(1).id);
+    }
+
+    // A long renamer gets its cards as they come into view: one page when it is selected,
+    // a page more whenever the list is scrolled near its end, with a line counting the
+    // actions below; an action added at the end of a list that has all its cards, or the
+    // last card moved down, gets or keeps its card.
+    void longRenamerGetsItsCardsAsTheyComeIntoView()
+    {
+        constexpr int page = RenamerInspectorView::cardsPerPage;
+        QList<RenameAction> actions;
+        for (int i = 0; i < 5000; ++i)
+            actions.append(findAction(QString::number(i)));
+        Inspecting s(actions);
+        QCOMPARE(s.cards().size(), page);
+        QCOMPARE(s.inspector->dropZones().size(), page + 1);
+        QCOMPARE(s.cards().first()->actionID(), s.renamer().actions.first().id);
+        QLabel *more = s.inspector->moreActionsLabel();
+        QVERIFY(more->isVisibleTo(s.inspector.get()));
+        QCOMPARE(more->text(), QString::number(5000 - page) + QStringLiteral(" more actions"));
+        // The last card built may still move down: actions follow it.
+        QVERIFY(s.cards().last()->moveDownAction()->isEnabled());
+
+        // Scrolled to the end: the next page, in order.
+        auto *scroll = s.inspector->findChild<QScrollArea *>(QStringLiteral("actionList"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_COMPARE(s.cards().size(), 2 * page);
+        for (int i = 0; i < s.cards().size(); ++i)
+            QCOMPARE(s.cards().at(i)->actionID(), s.renamer().actions.at(i).id);
+        QCOMPARE(more->text(), QString::number(5000 - 2 * page) + QStringLiteral(" more actions"));
+        settle();
+        saveScreenshot(s.inspector.get(), QStringLiteral("inspector-long-renamer"));
+
+        // The last card built moved down keeps its card, one place further.
+        const QUuid moved = s.cards().last()->actionID();
+        s.cards().last()->moveDownAction()->trigger();
+        QCOMPARE(s.renamer().actions.at(2 * page).id, moved);
+        QCOMPARE(s.cards().size(), 2 * page + 1);
+        QCOMPARE(s.cards().last()->actionID(), moved);
+
+        // Another renamer, then this one again: one page.
+        s.model->newRenamer(QStringLiteral("Other"));
+        s.model->selectRenamer(QStringLiteral("r"));
+        QCOMPARE(s.cards().size(), page);
+    }
+
+    void addedActionGetsItsCard_data()
+    {
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<bool>("scrolledTo");
+        QTest::newRow("all cards built") << 3 << 4 << true;
+        QTest::newRow("a few actions without cards") << RenamerInspectorView::cardsPerPage + 5
+                                                     << RenamerInspectorView::cardsPerPage + 6 << true;
+        QTest::newRow("many actions without cards") << 500 << RenamerInspectorView::cardsPerPage << false;
+    }
+    void addedActionGetsItsCard()
+    {
+        QFETCH(int, actions);
+        QFETCH(int, cards);
+        QFETCH(bool, scrolledTo);
+        QList<RenameAction> list;
+        for (int i = 0; i < actions; ++i)
+            list.append(findAction(QString::number(i)));
+        Inspecting s(list);
+        s.model->addAction(RenameActionType::sequence);
+        QCOMPARE(s.cards().size(), cards);
+        QCOMPARE(s.cards().last()->actionID() == s.renamer().actions.last().id, scrolledTo);
+        if (scrolledTo) {
+            settle();
+            ActionCard *added = s.cards().last();
+            const QPoint centre = added->mapTo(s.inspector.get(), added->rect().center());
+            QVERIFY(s.inspector->rect().contains(centre));
+        }
     }
 
     void moveUpDown_data()

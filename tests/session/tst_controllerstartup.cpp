@@ -1,4 +1,5 @@
 #include "ControllerFixtures.h"
+#include "support/OddEntry.h"
 #include "support/SessionTestEnvironment.h"
 #include "support/TestVolume.h"
 
@@ -35,18 +36,32 @@ private slots:
 
     // A preferences file the store could not read at start was kept aside: the user is told
     // once where it went, and starts with the default renamers.
+    void keptAsideFileIsReported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged") << "damaged" << "The file is not a property list.";
+        QTest::newRow("named pipe") << "fifo" << "It is not a regular file.";
+    }
     void keptAsideFileIsReported()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
-        QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>"));
+        if (kind == QLatin1String("damaged"))
+            QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>"));
+        else
+            QVERIFY(makeOddEntry(path, kind));
 
         SessionTestEnvironment t;
         t.store = std::make_shared<PreferencesStore>(path);
         const QString kept = t.store->keptAsidePath();
         QVERIFY(!kept.isEmpty() && kept != path);
         RenamePreviewViewModel model(std::nullopt, t.store, t.env());
-        QVERIFY(model.statusMessageText().contains(u'\u201c' + kept + u'\u201d'));
+        QCOMPARE(model.statusMessageText(),
+                 QStringLiteral("The preferences file could not be read. ") + reason + QStringLiteral(" It was kept as \u201c")
+                     + kept + QStringLiteral("\u201d, and Quorvantile started with its default settings and renamers."));
         QCOMPARE(model.renamers().size(), 5);
 
         SessionTestEnvironment fresh;

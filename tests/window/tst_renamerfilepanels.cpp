@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "support/SmallVolume.h"
 #include "model/RenamersFile.h"
 #include "window/FilePanel.h"
 #include "window/RenamerFilePanels.h"
@@ -166,6 +167,30 @@ private slots:
         QVERIFY(!alert->informative.isEmpty());
         QVERIFY(!QFile::exists(*save.answer));
         QVERIFY(QDir(f.path()).entryList({QStringLiteral("*.plist")}, QDir::Files).filter("out").isEmpty());
+    }
+
+    // A disk that fills up during the export: the alert says so, and an earlier export at
+    // that path stays whole (it was once replaced by an empty file without a word).
+    void exportOntoAFullDiskSaysWhyAndKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        QV_SMALL_VOLUME(volume, dir.filePath("stick"));
+        PanelFixture f({renamer("Dates", "d", "date_")});
+        f.open();
+        const QString path = volume.filePath("out.plist");
+        writeFile(path, "an earlier export");
+        QVERIFY(volume.fill());
+        ScriptedChooser save;
+        save.answer = path;
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName(), save.chooser());
+        const std::optional<AlertSeen> alert = waitForAlert(f);
+        QVERIFY(alert);
+        QCOMPARE(alert->icon, QMessageBox::Warning);
+        QCOMPARE(alert->text, QStringLiteral("Couldn't export the renamers"));
+        QCOMPARE(alert->informative, QStringLiteral("\u201Cout.plist\u201D could not be written: No space left on device."));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an earlier export"));
     }
 
     void importSaysWhatItFound_data()
