@@ -83,7 +83,8 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         m_layout = LegacyStore::reconcileLayout({}, m_renamers);
     } else {
         PreferencesStore &standard = *m_env.standardStore;
-        LegacyStore::seedDefaultRenamers(standard);
+        m_smartRenamePending =
+            LegacyStore::seedDefaultRenamers(standard) == LegacyStore::Seeding::withoutSmartRename;
         m_renamers = LegacyStore::loadRenamers(standard);
         m_layout = LegacyStore::reconcileLayout(LegacyStore::loadLayout(standard), m_renamers);
     }
@@ -123,6 +124,9 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         if (self)
             self->aiAvailabilityChanged();
     });
+    // The services may know of a model already, before the seeding's own question did.
+    if (m_env.ai->isAvailable())
+        addPendingSmartRename();
 }
 
 RenamePreviewViewModel::~RenamePreviewViewModel()

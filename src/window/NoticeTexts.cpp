@@ -3,6 +3,23 @@
 #include "session/RenamePreviewViewModel.h"
 #include "window/JoinedList.h"
 
+namespace {
+
+// What went wrong, as the first half of the naming failure's sentence.
+QString failureCause(AIFailure failure)
+{
+    switch (failure) {
+    case AIFailure::notAnswering: return QStringLiteral("The language model server isn\u2019t answering");
+    case AIFailure::gaveUp: return QStringLiteral("The language model server stopped responding");
+    case AIFailure::serverError: return QStringLiteral("The language model server answered with an error");
+    case AIFailure::none:
+    case AIFailure::unusableAnswer: break;
+    }
+    return QStringLiteral("The language model gave no usable name");
+}
+
+} // namespace
+
 NoticeInputs NoticeInputs::of(const RenamePreviewViewModel &model)
 {
     NoticeInputs inputs;
@@ -15,6 +32,10 @@ NoticeInputs NoticeInputs::of(const RenamePreviewViewModel &model)
     inputs.duplicateCount = model.duplicateCount();
     inputs.filterAdjustedOnly = model.filterAdjustedOnly();
     inputs.aiNamingCancelledCount = model.aiNamingCancelledCount();
+    if (const auto failure = model.aiNamingFailure()) {
+        inputs.aiNamingFailedCount = failure->count;
+        inputs.aiNamingFailure = failure->reason;
+    }
     return inputs;
 }
 
@@ -82,6 +103,15 @@ QList<NoticeText> noticeTexts(const NoticeInputs &in)
                             + (count == 1 ? QStringLiteral(" file keeps its") : QStringLiteral(" files keep their"))
                             + QStringLiteral(" current name."),
                         QStringLiteral("Resume"), {}});
+    }
+    if (in.aiNamingFailedCount >= 1) {
+        const int count = in.aiNamingFailedCount;
+        notices.append({NoticeText::Kind::aiFailed, QStringLiteral("exclamationmark.triangle.fill"),
+                        failureCause(in.aiNamingFailure) + QStringLiteral(", so ")
+                            + (count == 1 ? QStringLiteral("1 file keeps its") : n(count) + QStringLiteral(" files keep their"))
+                            + QStringLiteral(" current name."),
+                        QStringLiteral("Try Again"),
+                        QStringLiteral("Ask the language model again for the files that keep their names.")});
     }
     return notices;
 }
