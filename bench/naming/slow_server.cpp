@@ -60,6 +60,7 @@ int main(int argc, char **argv)
     Server server;
     server.setKeepsWorkingWhenAbandoned(true);
     server.on("/health", Server::status(200));
+    server.on("/v1/models", Server::status(200, R"({"data":[{"id":"slow-model"}]})"));
     if (!parser.isSet("no-slots"))
         server.on("/props", Server::status(200, R"({"total_slots":1})"));
     server.on(Server::chatPath, [answerMs, readingMs](const Server::Request &request) {
@@ -84,6 +85,8 @@ int main(int argc, char **argv)
 
     QElapsedTimer clock;
     bool started = false;
+    // Naming has begun: files are listed and their requests under way.
+    bool naming = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!started && ai->isAvailable()) {
@@ -94,7 +97,8 @@ int main(int argc, char **argv)
             model.addFiles({QUrl::fromLocalFile(dir.filePath("files"))});
             return;
         }
-        if (!started || model.rows().size() != files || model.isAINamingActive())
+        naming |= model.isAINamingActive();
+        if (!naming || model.isAINamingActive())
             return;
         int named = 0;
         for (const RenameRow &row : model.rows()) {

@@ -392,22 +392,25 @@ std::optional<RenamePreviewViewModel::AINamingFailure> RenamePreviewViewModel::a
     if (m_aiNamingSuppressed || m_isAINamingActive || !usesAINames(selectedRenamer()))
         return std::nullopt;
     AINamingFailure failure;
-    if (!m_aiFailures.isEmpty()) {
-        for (const FileItem &item : m_session.items) {
-            const auto it = m_aiFailures.constFind(item.id);
-            if (it != m_aiFailures.constEnd()) {
-                ++failure.count;
-                failure.reason = graver(failure.reason, *it);
-            }
+    // Nothing asks the model for the files still without a name: they keep their names too.
+    const bool answering = m_env.ai->isAvailable();
+    if (m_aiFailures.isEmpty() && answering)
+        return std::nullopt;
+    int waiting = 0;
+    for (const FileItem &item : m_session.items) {
+        if (!item.aiName) {
+            ++waiting;
+            continue;
+        }
+        const auto it = m_aiFailures.constFind(item.id);
+        if (it != m_aiFailures.constEnd()) {
+            ++failure.count;
+            failure.reason = graver(failure.reason, *it);
         }
     }
-    // Nothing asks the model for the others: they keep their names too.
-    if (!m_env.ai->isAvailable()) {
-        const int waiting = int(m_session.itemsWithoutAIName().size());
-        if (waiting > 0) {
-            failure.count += waiting;
-            failure.reason = AIFailure::notAnswering;
-        }
+    if (!answering && waiting > 0) {
+        failure.count += waiting;
+        failure.reason = AIFailure::notAnswering;
     }
     if (failure.count == 0)
         return std::nullopt;

@@ -5,17 +5,18 @@
 
 namespace {
 
-// What went wrong, as the first half of the naming failure's sentence.
+// What went wrong, as the first half of the naming failure's sentence: short, so that the
+// sentence fits the notice's two lines in a narrow files column.
 QString failureCause(AIFailure failure)
 {
     switch (failure) {
-    case AIFailure::notAnswering: return QStringLiteral("The language model server isn\u2019t answering");
-    case AIFailure::gaveUp: return QStringLiteral("The language model server stopped responding");
-    case AIFailure::serverError: return QStringLiteral("The language model server answered with an error");
+    case AIFailure::notAnswering: return QStringLiteral("The AI model server isn\u2019t answering");
+    case AIFailure::gaveUp: return QStringLiteral("The AI model server stopped responding");
+    case AIFailure::serverError: return QStringLiteral("The AI model server answered with errors");
     case AIFailure::none:
     case AIFailure::unusableAnswer: break;
     }
-    return QStringLiteral("The language model gave no usable name");
+    return QStringLiteral("The AI model gave no usable names");
 }
 
 } // namespace
@@ -107,9 +108,9 @@ QList<NoticeText> noticeTexts(const NoticeInputs &in)
     if (in.aiNamingFailedCount >= 1) {
         const int count = in.aiNamingFailedCount;
         notices.append({NoticeText::Kind::aiFailed, QStringLiteral("exclamationmark.triangle.fill"),
-                        failureCause(in.aiNamingFailure) + QStringLiteral(", so ")
-                            + (count == 1 ? QStringLiteral("1 file keeps its") : n(count) + QStringLiteral(" files keep their"))
-                            + QStringLiteral(" current name."),
+                        failureCause(in.aiNamingFailure) + QStringLiteral(": ")
+                            + (count == 1 ? QStringLiteral("1 file keeps its name.")
+                                          : n(count) + QStringLiteral(" files keep their names.")),
                         QStringLiteral("Try Again"),
                         QStringLiteral("Ask the language model again for the files that keep their names.")});
     }

@@ -1,3 +1,4 @@
+#include "support/PreviewFiles.h"
 #include "support/TestPdf.h"
 
 #include "ai/ContentExtractor.h"
@@ -60,32 +61,6 @@ void writeTurnedJpeg(const QString &path, const QImage &shown)
     image->readMetadata();
     image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
     image->writeMetadata();
-}
-
-// A PNG whose header claims the size, followed by a few bytes of image data.
-QByteArray pngClaiming(quint32 width, quint32 height)
-{
-    const auto crc = [](const QByteArray &bytes) {
-        quint32 c = 0xFFFFFFFFu;
-        for (const char byte : bytes) {
-            c ^= quint8(byte);
-            for (int k = 0; k < 8; ++k)
-                c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-        }
-        return c ^ 0xFFFFFFFFu;
-    };
-    const auto bigEndian = [](quint32 value) {
-        QByteArray bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = char(value >> (24 - 8 * i));
-        return bytes;
-    };
-    const auto chunk = [&](const QByteArray &type, const QByteArray &data) {
-        return bigEndian(quint32(data.size())) + type + data + bigEndian(crc(type + data));
-    };
-    const QByteArray header = bigEndian(width) + bigEndian(height) + QByteArray("\x08\x02\x00\x00\x00", 5);
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(QByteArray(64, '\0')).mid(4)) +
-           chunk("IEND", {});
 }
 
 } // namespace
@@ -182,7 +157,7 @@ private slots:
         else if (name == QLatin1String("pages.pdf"))
             writeTestPdf(file, QStringList(2000, QString()));
         else if (name == QLatin1String("huge.png"))
-            QVERIFY(writeFile(file, pngClaiming(20'000, 20'000)));
+            QVERIFY(PreviewFiles::writeBlankPng(file, 20'000, 20'000));
         else if (name == QLatin1String("garbage.pdf"))
             QVERIFY(writeFile(file, "%PDF-1.7\n" + QByteArray(200'000, '\x9c')));
         else

@@ -64,16 +64,6 @@ ModelSettings settingsFor(const Server &server)
     return settings;
 }
 
-// The port of a server that was closed: connections to it are refused.
-quint16 refusedPort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
-}
-
 // Waits for the first probe's answer.
 ModelAvailability probedState(LocalModelClient &client)
 {
@@ -177,7 +167,7 @@ private slots:
 
     void refusedConnectionIsUnavailable()
     {
-        LocalModelClient client(ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort())));
+        LocalModelClient client(ModelSettings::forEndpoint(Server::endpointOf(Server::unusedPort())));
         const ModelOutcome outcome = client.send(namingRequest()).result();
         QVERIFY(!outcome.succeeded());
         QCOMPARE(outcome.error->kind, Kind::unavailable);
@@ -249,7 +239,7 @@ private slots:
 
     void nothingListeningIsUnreachable()
     {
-        LocalModelClient client(ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort())));
+        LocalModelClient client(ModelSettings::forEndpoint(Server::endpointOf(Server::unusedPort())));
         QCOMPARE(probedState(client), ModelAvailability::unreachable);
     }
 
@@ -560,8 +550,8 @@ private slots:
     // noticed without anyone asking.
     void idleClientNoticesAServerThatStarts()
     {
-        const quint16 port = refusedPort();
-        ModelSettings settings = ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const quint16 port = Server::unusedPort();
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
         settings.pollInterval = 200ms;
         settings.probeMaxAge = 3600s;
         LocalModelClient client(settings);
@@ -578,8 +568,8 @@ private slots:
     // A background thread can ask for a fresh finding and wait for it.
     void probeAndWaitFindsTheServerAgain()
     {
-        const quint16 port = refusedPort();
-        ModelSettings settings = ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const quint16 port = Server::unusedPort();
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
         settings.pollInterval = 0ms;
         settings.probeMaxAge = 3600s;
         LocalModelClient client(settings);

@@ -34,6 +34,20 @@ int fileNumber(const Server::Request &request)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
+// A controller on its own threads whose one renamer names files by content, through the
+// application's services.
+std::unique_ptr<RenamePreviewViewModel> namingController(const std::shared_ptr<LocalModelServices> &ai)
+{
+    SessionEnvironment env;
+    env.standardStore = std::make_shared<PreferencesStore>();
+    env.scheduler = std::make_shared<TimerScheduler>();
+    env.terminationGuard = std::make_shared<TerminationGuard>();
+    env.ai = ai;
+    RenameAction aiName = RenameAction::makeAction(RenameActionType::customFormat);
+    aiName.format = {FormatToken::metadata(AINaming::tokenName())};
+    return std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"ai", "ai", {aiName}}}, env);
+}
+
 // Ten invoices in a folder, a one-slot model server that names them and a controller that
 // names them by content on its own threads, through the application's services.
 struct Invoices
@@ -73,17 +87,7 @@ struct Invoices
         makeController();
     }
 
-    void makeController()
-    {
-        SessionEnvironment env;
-        env.standardStore = std::make_shared<PreferencesStore>();
-        env.scheduler = std::make_shared<TimerScheduler>();
-        env.terminationGuard = std::make_shared<TerminationGuard>();
-        env.ai = ai;
-        RenameAction aiName = RenameAction::makeAction(RenameActionType::customFormat);
-        aiName.format = {FormatToken::metadata(AINaming::tokenName())};
-        model = std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"ai", "ai", {aiName}}}, env);
-    }
+    void makeController() { model = namingController(ai); }
 
     QString folder() const { return dir.filePath("invoices"); }
     QString filePath(int i) const { return folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')); }
@@ -231,7 +235,7 @@ private slots:
         Server::Response silent = Server::chatAnswer(R"({"name":"Late"})");
         silent.delayMs = 5000;
         QTest::newRow("gives up") << silent << AIFailure::gaveUp;
-        QTest::newRow("truncated") << Server::streamedChat(R"({"name":"Acme)", 10, 10, 2).withoutLastPiece()
+        QTest::newRow("truncated") << Server::streamedChat("{\"name\":\"Acme", 10, 10, 2).withoutLastPiece()
                                    << AIFailure::gaveUp;
     }
     void failuresAreToldAndTriedAgain()
@@ -265,11 +269,7 @@ private slots:
     // server answers (noticed by the client's own probe), they are named.
     void noServerIsToldThenNamed()
     {
-        const quint16 port = [] {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            return probe.serverPort();
-        }();
+        const quint16 port = Server::unusedPort();
         QTemporaryDir dir;
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
         QDir().mkpath(dir.filePath("files"));
@@ -278,20 +278,14 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("INVOICE 1\n");
         }
-        ModelSettings settings = ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
         settings.model = QStringLiteral("test-model");
         settings.pollInterval = std::chrono::milliseconds(300);
         auto ai = LocalModelServices::makeShared(settings);
         QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
         QVERIFY(probed.wait(10'000));
-        SessionEnvironment env;
-        env.standardStore = std::make_shared<PreferencesStore>();
-        env.scheduler = std::make_shared<TimerScheduler>();
-        env.terminationGuard = std::make_shared<TerminationGuard>();
-        env.ai = ai;
-        RenameAction aiName = RenameAction::makeAction(RenameActionType::customFormat);
-        aiName.format = {FormatToken::metadata(AINaming::tokenName())};
-        RenamePreviewViewModel model(QList<RenameSequence>{{"ai", "ai", {aiName}}}, env);
+        const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
+        RenamePreviewViewModel &model = *controller;
         model.addFiles({QUrl::fromLocalFile(dir.filePath("files"))});
         QTRY_COMPARE_WITH_TIMEOUT(model.rows().size(), 2, 10'000);
         QTRY_COMPARE_WITH_TIMEOUT(model.aiNamingFailure(),

@@ -148,12 +148,8 @@ private slots:
     // since is asked, and one that stopped since is told as not answering.
     void theRequestFindsOutWhetherTheServerAnswers()
     {
-        const quint16 port = [] {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            return probe.serverPort();
-        }();
-        ModelSettings settings = ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const quint16 port = Server::unusedPort();
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
         settings.model = QStringLiteral("test-model");
         settings.pollInterval = 0ms;
         LocalModelClient client(settings);

@@ -92,7 +92,16 @@ public:
 
     bool isListening() const { return m_port != 0; }
     quint16 port() const { return m_port; }
-    QString endpoint() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    QString endpoint() const { return endpointOf(m_port); }
+    static QString endpointOf(quint16 port) { return QStringLiteral("http://127.0.0.1:%1").arg(port); }
+    // A port on which nothing listens: a client is refused there until a server is started
+    // on it (as a model server the user starts later).
+    static quint16 unusedPort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return probe.serverPort();
+    }
 
     void on(const QByteArray &path, Handler handler)
     {

@@ -116,18 +116,18 @@ private slots:
         };
         QTest::newRow("not answering 1")
             << failed(1, AIFailure::notAnswering) << int(Kind::aiFailed)
-            << "The language model server isn\u2019t answering, so 1 file keeps its current name." << "Try Again";
+            << "The AI model server isn\u2019t answering: 1 file keeps its name." << "Try Again";
         QTest::newRow("not answering n")
             << failed(7, AIFailure::notAnswering) << int(Kind::aiFailed)
-            << "The language model server isn\u2019t answering, so 7 files keep their current name." << "Try Again";
+            << "The AI model server isn\u2019t answering: 7 files keep their names." << "Try Again";
         QTest::newRow("gave up") << failed(7, AIFailure::gaveUp) << int(Kind::aiFailed)
-                                 << "The language model server stopped responding, so 7 files keep their current name."
+                                 << "The AI model server stopped responding: 7 files keep their names."
                                  << "Try Again";
         QTest::newRow("errors") << failed(2, AIFailure::serverError) << int(Kind::aiFailed)
-                                << "The language model server answered with an error, so 2 files keep their current name."
+                                << "The AI model server answered with errors: 2 files keep their names."
                                 << "Try Again";
         QTest::newRow("no usable name") << failed(3, AIFailure::unusableAnswer) << int(Kind::aiFailed)
-                                        << "The language model gave no usable name, so 3 files keep their current name."
+                                        << "The AI model gave no usable names: 3 files keep their names."
                                         << "Try Again";
         QTest::newRow("naming") << inputs([](auto &in) { in.aiNamingProgress = qMakePair(2, 9); })
                                 << int(Kind::aiNaming) << "Generating names\u2026" << "Cancel";
@@ -284,9 +284,15 @@ private slots:
         host.settle();
         QVERIFY(!host.model().isAINamingActive());
         QCOMPARE(host.notices->message(Kind::aiFailed),
-                 "The language model server stopped responding, so 2 files keep their current name.");
+                 "The AI model server stopped responding: 2 files keep their names.");
         QPushButton *tryAgain = host.notices->button(Kind::aiFailed);
         QCOMPARE(tryAgain->text(), "Try Again");
+        host.window->resize(1020, 560);
+        QTest::qWait(50);
+        saveScreenshot(host.window.get(), QStringLiteral("naming-failure-1020x560"));
+        // Whole at the default window size.
+        QLabel *message = host.notices->row(Kind::aiFailed)->message;
+        QVERIFY2(message->heightForWidth(message->width()) <= message->height(), qPrintable(message->text()));
         const QPoint centre = tryAgain->mapTo(host.window.get(), tryAgain->rect().center());
         QCOMPARE(host.window->childAt(centre), tryAgain);
 

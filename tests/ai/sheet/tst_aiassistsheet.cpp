@@ -393,12 +393,8 @@ private slots:
     // anything, and the button that creates a renamer with AI appears.
     void theAIButtonAppearsWhenAServerStarts()
     {
-        const quint16 port = [] {
-            QTcpServer probe;
-            probe.listen(QHostAddress::LocalHost, 0);
-            return probe.serverPort();
-        }();
-        ModelSettings settings = ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(port));
+        const quint16 port = Server::unusedPort();
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
         settings.pollInterval = std::chrono::milliseconds(300);
         auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
         QSignalSpy probed(services->client().get(), &LocalModelClient::probed);
