@@ -112,7 +112,7 @@ QList<NoticeText> noticeTexts(const NoticeInputs &in)
                             + (count == 1 ? QStringLiteral("1 file keeps its name.")
                                           : n(count) + QStringLiteral(" files keep their names.")),
                         QStringLiteral("Try Again"),
-                        QStringLiteral("Ask the language model again for the files that keep their names.")});
+                        QStringLiteral("Ask the AI model again for the files that keep their names.")});
     }
     return notices;
 }

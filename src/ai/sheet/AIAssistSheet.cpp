@@ -93,11 +93,11 @@ QString AIAssistSheet::failureText(AIFailure failure)
 {
     switch (failure) {
     case AIFailure::notAnswering:
-        return QStringLiteral("The language model server isn\u2019t answering. Check that it is running, then try again.");
+        return QStringLiteral("The AI model server isn\u2019t answering. Check that it is running, then try again.");
     case AIFailure::gaveUp:
-        return QStringLiteral("The language model server stopped responding. Try again in a moment.");
+        return QStringLiteral("The AI model server stopped responding. Try again in a moment.");
     case AIFailure::serverError:
-        return QStringLiteral("The language model server answered with an error. Try again in a moment.");
+        return QStringLiteral("The AI model server answered with an error. Try again in a moment.");
     case AIFailure::none:
     case AIFailure::unusableAnswer:
         break;

@@ -284,11 +284,11 @@ private slots:
                                                   << QStringLiteral("Couldn\u2019t build a renamer from that. Try rephrasing.");
         QTest::newRow("not answering")
             << AIFailure::notAnswering
-            << QStringLiteral("The language model server isn\u2019t answering. Check that it is running, then try again.");
+            << QStringLiteral("The AI model server isn\u2019t answering. Check that it is running, then try again.");
         QTest::newRow("stopped responding") << AIFailure::gaveUp
-                                            << QStringLiteral("The language model server stopped responding. Try again in a moment.");
+                                            << QStringLiteral("The AI model server stopped responding. Try again in a moment.");
         QTest::newRow("error") << AIFailure::serverError
-                               << QStringLiteral("The language model server answered with an error. Try again in a moment.");
+                               << QStringLiteral("The AI model server answered with an error. Try again in a moment.");
     }
     void failureLineTellsWhy()
     {
