@@ -11,15 +11,11 @@
 // same time, and a request whose client left keeps the server busy until it would have
 // been answered (as llama-server does with an answer it does not stream).
 
+#include "support/NamingController.h"
 #include "support/ScriptedModelServer.h"
 
 #include "ai/LocalModelServices.h"
-#include "model/AINaming.h"
-#include "model/FormatToken.h"
-#include "model/RenameAction.h"
-#include "platform/PreferencesStore.h"
 #include "session/RenamePreviewViewModel.h"
-#include "session/TimerScheduler.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -74,14 +70,8 @@ int main(int argc, char **argv)
     });
 
     auto ai = LocalModelServices::makeShared(ModelSettings::forEndpoint(server.endpoint()));
-    SessionEnvironment env;
-    env.standardStore = std::make_shared<PreferencesStore>();
-    env.scheduler = std::make_shared<TimerScheduler>();
-    env.terminationGuard = std::make_shared<TerminationGuard>();
-    env.ai = ai;
-    RenameAction byContent = RenameAction::makeAction(RenameActionType::customFormat);
-    byContent.format = {FormatToken::metadata(AINaming::tokenName())};
-    RenamePreviewViewModel model(QList<RenameSequence>{{"By Content", "by-content", {byContent}}}, env);
+    const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
+    RenamePreviewViewModel &model = *controller;
 
     QElapsedTimer clock;
     bool started = false;

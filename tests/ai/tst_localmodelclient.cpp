@@ -64,6 +64,16 @@ ModelSettings settingsFor(const Server &server)
     return settings;
 }
 
+// For a server not started yet on the port: probed every `pollInterval` (none for 0), and
+// never because a finding is old.
+ModelSettings settingsBeforeTheServer(quint16 port, std::chrono::milliseconds pollInterval)
+{
+    ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
+    settings.pollInterval = pollInterval;
+    settings.probeMaxAge = std::chrono::hours(1);
+    return settings;
+}
+
 // Waits for the first probe's answer.
 ModelAvailability probedState(LocalModelClient &client)
 {
@@ -551,10 +561,7 @@ private slots:
     void idleClientNoticesAServerThatStarts()
     {
         const quint16 port = Server::unusedPort();
-        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
-        settings.pollInterval = 200ms;
-        settings.probeMaxAge = 3600s;
-        LocalModelClient client(settings);
+        LocalModelClient client(settingsBeforeTheServer(port, 200ms));
         QCOMPARE(probedState(client), ModelAvailability::unreachable);
         QSignalSpy changed(&client, &LocalModelClient::availabilityChanged);
         Server server(port);
@@ -569,10 +576,7 @@ private slots:
     void probeAndWaitFindsTheServerAgain()
     {
         const quint16 port = Server::unusedPort();
-        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
-        settings.pollInterval = 0ms;
-        settings.probeMaxAge = 3600s;
-        LocalModelClient client(settings);
+        LocalModelClient client(settingsBeforeTheServer(port, 0ms));
         QCOMPARE(probedState(client), ModelAvailability::unreachable);
         Server server(port);
         server.on("/health", Server::status(200));

@@ -1,3 +1,4 @@
+#include "support/NamingController.h"
 #include "support/ScriptedModelServer.h"
 
 #include "ai/LocalModelServices.h"
@@ -32,20 +33,6 @@ int fileNumber(const Server::Request &request)
     const QString prompt = QString::fromStdString(body["messages"][1]["content"].get<std::string>());
     const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("^Current file name: f(\\d+)\\.txt\\n")).match(prompt);
     return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
-// A controller on its own threads whose one renamer names files by content, through the
-// application's services.
-std::unique_ptr<RenamePreviewViewModel> namingController(const std::shared_ptr<LocalModelServices> &ai)
-{
-    SessionEnvironment env;
-    env.standardStore = std::make_shared<PreferencesStore>();
-    env.scheduler = std::make_shared<TimerScheduler>();
-    env.terminationGuard = std::make_shared<TerminationGuard>();
-    env.ai = ai;
-    RenameAction aiName = RenameAction::makeAction(RenameActionType::customFormat);
-    aiName.format = {FormatToken::metadata(AINaming::tokenName())};
-    return std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"ai", "ai", {aiName}}}, env);
 }
 
 // Ten invoices in a folder, a one-slot model server that names them and a controller that
