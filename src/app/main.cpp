@@ -6,6 +6,7 @@
 #include "InstanceProtocol.h"
 #include "InstanceServer.h"
 #include "LaunchArguments.h"
+#include "QuitDeadline.h"
 #include "RenamerCommands.h"
 #include "ShellServices.h"
 #include "SingleInstance.h"
@@ -148,7 +149,12 @@ int main(int argc, char *argv[])
     // The file preview follows the files that a rename or an undo moves.
     session.setMovedFilesSink(QuickLookController::movedFilesSink());
     connectSessionToApplication(app, session);
-    QuitGuard quitGuard([] { QCoreApplication::quit(); });
+    // Once the quit is decided nothing moves files any more: whatever a document or a
+    // library still does then, the process ends within a few seconds.
+    QuitGuard quitGuard([] {
+        QuitDeadline::arm();
+        QCoreApplication::quit();
+    });
     WindowScene scene(session, quitGuard, testHost, applicationWindowParts());
     connectQuitRequests(quitGuard, testHost ? nullptr : &session);
 

@@ -88,7 +88,8 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         m_layout = LegacyStore::reconcileLayout({}, m_renamers);
     } else {
         PreferencesStore &standard = *m_env.standardStore;
-        LegacyStore::seedDefaultRenamers(standard);
+        m_smartRenamePending =
+            LegacyStore::seedDefaultRenamers(standard) == LegacyStore::Seeding::withoutSmartRename;
         m_renamers = LegacyStore::loadRenamers(standard);
         m_layout = LegacyStore::reconcileLayout(LegacyStore::loadLayout(standard), m_renamers);
     }
@@ -141,6 +142,9 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
                 this, [this, outcome] { storeSaved(outcome.revision, outcome.error); }, Qt::QueuedConnection);
         });
     }
+    // The services may know of a model already, before the seeding's own question did.
+    if (m_env.ai->isAvailable())
+        addPendingSmartRename();
 }
 
 RenamePreviewViewModel::~RenamePreviewViewModel()

@@ -20,6 +20,7 @@
 #include "session/TaskRunner.h"
 #include "model/RenamerTemplate.h"
 #include "session/AINameCache.h"
+#include "session/AIServices.h"
 #include "session/VisibleRowsChange.h"
 
 #include <QHash>
@@ -298,9 +299,11 @@ public:
     void addRenamerFromTemplate(const RenamerTemplate &renamerTemplate);
     // Whether a language model answers; isAIAvailableChanged when that turns.
     bool isAIAvailable() const;
-    // Asks the language model for a renamer; `done` gets true on the main thread once one
-    // was added. The controller stays usable meanwhile.
-    void createRenamerWithAI(const QString &request, std::function<void(bool)> done);
+    // Asks the language model for a renamer; `done` gets, on the main thread,
+    // AIFailure::none once one was added, else why none was (a blank request counts as an
+    // unusable answer). The model is asked whatever availability was last found. The
+    // controller stays usable meanwhile.
+    void createRenamerWithAI(const QString &request, std::function<void(AIFailure)> done);
 
     // A card's two-way binding of one action of one renamer.
     struct ActionBinding
@@ -324,6 +327,20 @@ public:
     const std::optional<QPair<int, int>> &aiNamingProgress() const { return m_aiNamingProgress; }
     const std::optional<QPair<int, int>> &aiProgressLatest() const { return m_aiProgressLatest; }
     bool isAINamingSuppressed() const { return m_aiNamingSuppressed; }
+    // Files of the list that keep their names because no generated name could be had, and
+    // why: after naming runs in which the model failed them, and, while the selected
+    // renamer needs generated names and no model answers, every file still without one.
+    // None while naming runs, after a cancel, without such a renamer, or with no failure.
+    struct AINamingFailure
+    {
+        int count = 0;
+        AIFailure reason = AIFailure::none;
+        bool operator==(const AINamingFailure &) const = default;
+    };
+    std::optional<AINamingFailure> aiNamingFailure() const;
+    // Asks again for the names of those files, once a model is found to answer (it is
+    // probed again first when the last finding was no).
+    void retryAINaming();
     // --- end of own block -----------------------------------------------------------------
 
     // --- persistence, import and export ---------------------------------------------------
@@ -665,6 +682,14 @@ private:
     bool m_aiRowsRefreshScheduled = false;
     int m_aiNamingConcurrency = 3;
     bool m_aiNamingSuppressed = false;
+    // Files whose naming failed and that keep their names, each with its reason.
+    QHash<QUuid, AIFailure> m_aiFailures;
+    // Asks again for the names that failed for one of `reasons` (all when empty).
+    void forgetAINamingFailures(const QList<AIFailure> &reasons = {});
+    // This run seeded the default renamers while no model answered: Smart Rename joins
+    // them when one answers before the program ends.
+    bool m_smartRenamePending = false;
+    void addPendingSmartRename();
     qsizetype m_previewedRowHint = 0;
     qsizetype m_previewedItemHint = 0;
     QList<std::function<void()>> m_filesStoppedMovingActions;
@@ -681,7 +706,8 @@ private:
     void cancelAINamingRun();
     RenameSequence *findRenamerMutable(const QString &renamerID);
     struct AINamingRun;
-    void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer);
+    void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer,
+                            AIFailure failure);
     void startNamingRequest(const std::shared_ptr<AINamingRun> &run);
     void finishAINamingRun(const std::shared_ptr<AINamingRun> &run);
     void scheduleAIRowsRefresh();

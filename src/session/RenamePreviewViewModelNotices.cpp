@@ -79,6 +79,7 @@ struct RenamePreviewViewModel::Announced
     std::optional<QPair<int, int>> aiNamingProgress;
     std::optional<QPair<int, int>> aiProgressLatest;
     bool aiNamingSuppressed = false;
+    std::optional<AINamingFailure> aiNamingFailure;
     bool isAIAvailable = false;
     std::optional<QString> renamersSaveError;
 };
@@ -187,6 +188,7 @@ quint32 RenamePreviewViewModel::takeAnnouncements(quint32 marked, quint32 forced
         differs |= update(a.aiNamingProgress, m_aiNamingProgress);
         differs |= update(a.aiProgressLatest, m_aiProgressLatest);
         differs |= update(a.aiNamingSuppressed, m_aiNamingSuppressed);
+        differs |= update(a.aiNamingFailure, aiNamingFailure());
         note(AINamingChange, differs);
     }
     if (marked & AIAvailableChange)
@@ -255,11 +257,17 @@ void RenamePreviewViewModel::emitPendingChanges()
 void RenamePreviewViewModel::aiAvailabilityChanged()
 {
     Step step(this);
-    markChanged(AIAvailableChange);
-    // A model that starts answering names the files that wait for generated names, unless
-    // a preview is being computed (its end starts naming) or files are moving.
-    if (isAIAvailable() && !m_isAINamingActive && !m_previewWorker && !m_lastResult && !isMovingFiles())
+    markChanged(AIAvailableChange | AINamingChange);
+    if (!isAIAvailable())
+        return;
+    addPendingSmartRename();
+    // A model that starts answering names the files that wait for generated names, and
+    // those that no model answered for before, unless a preview is being computed (its
+    // end starts naming) or files are moving.
+    if (!m_isAINamingActive && !m_previewWorker && !m_lastResult && !isMovingFiles()) {
+        forgetAINamingFailures({AIFailure::notAnswering});
         startAINaming();
+    }
 }
 
 void RenamePreviewViewModel::setMovedFilesSink(std::shared_ptr<MovedFilesSink> sink)

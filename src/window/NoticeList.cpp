@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kindCount = int(NoticeText::Kind::aiCancelled) + 1;
+constexpr int kindCount = int(NoticeText::Kind::aiFailed) + 1;
 
 QColor symbolColour(NoticeText::Kind kind, const QPalette &palette)
 {
@@ -130,6 +130,7 @@ NoticeList::NoticeList(RenamerView &view, QWidget *parent) : QWidget(parent), m_
     connect(button(NoticeText::Kind::duplicates), &QPushButton::clicked, this,
             [&model] { model.setFilterAdjustedOnly(!model.filterAdjustedOnly()); });
     connect(button(NoticeText::Kind::aiCancelled), &QPushButton::clicked, this, [&model] { model.resumeAINaming(); });
+    connect(button(NoticeText::Kind::aiFailed), &QPushButton::clicked, this, [&model] { model.retryAINaming(); });
 
     connect(&model, &RenamePreviewViewModel::stateChanged, this, &NoticeList::refresh);
     connect(&model, &RenamePreviewViewModel::scanOptionsChanged, this, &NoticeList::refreshSkipToggle);
