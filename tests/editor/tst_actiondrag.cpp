@@ -271,7 +271,10 @@ private slots:
         QScrollBar *bar = listOf(inspector)->verticalScrollBar();
         QVERIFY(bar->maximum() > 1000);
         QCOMPARE(bar->value(), 0);
-        QVERIFY(!isInView(inspector, inspector->dropZones().at(14)));
+        // The last place is far below: not in view, or not even built yet (cards of a long
+        // renamer come as the list is scrolled).
+        const QList<ActionDropZone *> zones = inspector->dropZones();
+        QVERIFY(zones.size() <= 14 || !isInView(inspector, zones.at(14)));
         QWidget *viewport = listOf(inspector)->viewport();
         const auto nearBottom = [viewport, inspector] {
             return viewport->mapTo(inspector, QPoint(viewport->width() / 2, viewport->height() - 6));
@@ -301,8 +304,12 @@ private slots:
         RenamerInspectorView *inspector = s.inspector.get();
         QScrollArea *list = listOf(inspector);
         QScrollBar *bar = list->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        QApplication::processEvents();
+        // Down to the last card, built as the list comes to its end.
+        const auto atTheEnd = [bar, inspector, &s] {
+            bar->setValue(bar->maximum());
+            return s.card(14) && isInView(inspector, s.card(14)) && bar->value() == bar->maximum();
+        };
+        QTRY_VERIFY(atTheEnd());
         QVERIFY(!isInView(inspector, inspector->dropZones().at(1)));
         QWidget *viewport = list->viewport();
         const auto middle = [viewport, inspector] {

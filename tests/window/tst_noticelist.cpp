@@ -4,6 +4,7 @@
 #include "support/AccessibilityAudit.h"
 #include "support/ControllerTestAccess.h"
 #include "support/FakeAIServices.h"
+#include "window/FittedLabel.h"
 #include "window/StatusBar.h"
 
 #include <QCheckBox>
@@ -291,8 +292,8 @@ private slots:
         QTest::qWait(50);
         saveScreenshot(host.window.get(), QStringLiteral("naming-failure-1020x560"));
         // Whole at the default window size.
-        QLabel *message = host.notices->row(Kind::aiFailed)->message;
-        QVERIFY2(message->heightForWidth(message->width()) <= message->height(), qPrintable(message->text()));
+        FittedLabel *message = host.notices->row(Kind::aiFailed)->message;
+        QVERIFY2(!message->isCut(), qPrintable(message->shownLines().join(u'|')));
         const QPoint centre = tryAgain->mapTo(host.window.get(), tryAgain->rect().center());
         QCOMPARE(host.window->childAt(centre), tryAgain);
 
