@@ -4,7 +4,9 @@
 // in the same folder. Paths are standardized ("dir//x" and "dir/./x" are "dir/x"). The pairs
 // are planned as a preview plans them (every source that moves is marked vacating first, then
 // each pair is planned in list order) and renamed as one batch. SIGTERM, SIGINT and SIGHUP
-// wait until the batch (or the undo) has ended.
+// wait until the batch (or the undo) has ended. The NUMBERED and FAILED lines escape their
+// fields as `preview --print` does (see LineFields).
+#include "LineFields.h"
 #include "PoliteStop.h"
 #include "Subcommand.h"
 
@@ -122,7 +124,7 @@ int runBatch(const QStringList &arguments)
         }
         moves.reserve(n);
         const auto fail = [&](const QString &source, const QString &reason) {
-            out << "FAILED\t" << source << '\t' << reason << '\n';
+            out << "FAILED\t" << LineFields::escaped(source) << '\t' << LineFields::escaped(reason) << '\n';
             ++failedBeforeMoving;
         };
         for (qsizetype i = 0; i < n; ++i) {
@@ -144,7 +146,7 @@ int runBatch(const QStringList &arguments)
                 continue;
             }
             if (planned.path != pair.to)
-                out << "NUMBERED\t" << pair.from << '\t' << planned.path << '\n';
+                out << "NUMBERED\t" << LineFields::escaped(pair.from) << '\t' << LineFields::escaped(planned.path) << '\n';
             moves.append(Move{pair.from, planned.path});
         }
     }
@@ -153,7 +155,7 @@ int runBatch(const QStringList &arguments)
         return 0; // stopped before anything moved
     const BatchResult result = renameBatch(moves, ops);
     for (const Failure &failure : result.failures)
-        out << "FAILED\t" << failure.path << '\t' << failure.error.text() << '\n';
+        out << "FAILED\t" << LineFields::escaped(failure.path) << '\t' << LineFields::escaped(failure.error.text()) << '\n';
     out << "renamed " << result.renamed << ", failed " << (result.failed + failedBeforeMoving) << " in "
         << seconds(timer) << " s\n";
     out.flush();
@@ -162,7 +164,8 @@ int runBatch(const QStringList &arguments)
         timer.restart();
         const UndoResult undone = undoBatch(result.performed, result.stamps, ops);
         for (const Failure &failure : undone.failures)
-            out << "UNDO FAILED\t" << failure.path << '\t' << failure.error.text() << '\n';
+            out << "UNDO FAILED\t" << LineFields::escaped(failure.path) << '\t'
+                << LineFields::escaped(failure.error.text()) << '\n';
         out << "undo: restored " << undone.restored << ", failed " << undone.failed << " in " << seconds(timer)
             << " s\n";
     }

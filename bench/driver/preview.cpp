@@ -12,7 +12,9 @@
 // return or backslash inside a text is written "\t", "\n", "\r" or "\\", so each row stays
 // one line of three columns. The last line is "rows N in T s". rename then renames the rows
 // that change as one batch (SIGTERM, SIGINT and SIGHUP wait until it has ended), writes a line
-// per failure as `batch` does and last "renamed N, failed M in T s".
+// per failure as `batch` does (its fields escaped the same way) and last "renamed N, failed M
+// in T s".
+#include "LineFields.h"
 #include "PoliteStop.h"
 #include "Subcommand.h"
 
@@ -237,7 +239,7 @@ int runPreview(const QStringList &arguments)
             qsizetype plain = 0;
             for (qsizetype i = 0; i < text.size(); ++i) {
                 const char16_t c = text[i].unicode();
-                const char escaped = c == u'\t' ? 't' : c == u'\n' ? 'n' : c == u'\r' ? 'r' : c == u'\\' ? '\\' : 0;
+                const char escaped = LineFields::escapeLetter(c);
                 if (!escaped)
                     continue;
                 appendText(text.sliced(plain, i - plain));
@@ -285,7 +287,7 @@ int runRename(const QStringList &arguments)
     const RenameEngine::BatchResult result = RenameEngine::renameBatch(moves);
     QTextStream out(stdout);
     for (const RenameEngine::Failure &failure : result.failures)
-        out << "FAILED\t" << failure.path << '\t' << failure.error.text() << '\n';
+        out << "FAILED\t" << LineFields::escaped(failure.path) << '\t' << LineFields::escaped(failure.error.text()) << '\n';
     out << "renamed " << result.renamed << ", failed " << result.failed << " in " << seconds(run->timer) << " s\n";
     return 0;
 }

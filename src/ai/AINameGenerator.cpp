@@ -94,18 +94,20 @@ ChatRequest AINameGenerator::request(const ContentSignals &content) const
     return request;
 }
 
-std::optional<QString> AINameGenerator::generateName(const ContentSignals &content, LocalModelClient &client,
-                                                     const CancelToken &cancel) const
+GeneratedName AINameGenerator::generateName(const ContentSignals &content, LocalModelClient &client,
+                                            const CancelToken &cancel) const
 {
-    if (cancel.isCancelled() || !client.isAvailable())
-        return std::nullopt;
+    if (cancel.isCancelled())
+        return GeneratedName::cancelled();
     // One request, no second attempt: a failure gives the file its fallback name. A cancel
     // ends the request at once, which closes its connection.
     const ModelOutcome outcome = client.send(request(content)).resultUnless([&cancel] { return cancel.isCancelled(); });
-    if (!outcome.succeeded() || cancel.isCancelled())
-        return std::nullopt;
+    if (cancel.isCancelled())
+        return GeneratedName::cancelled();
+    if (!outcome.succeeded())
+        return GeneratedName::failed(outcome.error->failure());
     const std::optional<QString> name = nameFromGeneratedContent(outcome.content);
     if (!name)
-        return std::nullopt;
+        return GeneratedName::failed(AIFailure::unusableAnswer);
     return cleanedGeneratedName(*name, content.ext);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ai/ChatRequest.h"
+#include "session/AIServices.h"
 #include "session/ContentSignals.h"
 #include "session/TaskRunner.h"
 
@@ -41,10 +42,11 @@ struct AINameGenerator
     static std::optional<QString> nameFromGeneratedContent(const QString &answer);
 
     ChatRequest request(const ContentSignals &content) const;
-    // Asks the model once and waits for it: background threads only. Nothing when the
-    // model is not available, fails, answers something that is not an object with a text
-    // "name", or a name that is blank once cleaned; nothing soon after `cancel` is set,
-    // and the request is then abandoned (its connection closed).
-    std::optional<QString> generateName(const ContentSignals &content, LocalModelClient &client,
-                                        const CancelToken &cancel) const;
+    // Asks the model once and waits for it: background threads only. No name, with the
+    // reason, when the server does not answer or fails, or the model answers something
+    // that is not an object with a text "name", or a name that is blank once cleaned. The
+    // last finding of availability is not consulted: the request itself finds out. Soon
+    // after `cancel` is set: cancelled, and the request abandoned (its connection closed).
+    GeneratedName generateName(const ContentSignals &content, LocalModelClient &client,
+                               const CancelToken &cancel) const;
 };

@@ -2,6 +2,7 @@
 
 #include "ai/ChatOptions.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <nlohmann/json.hpp>
@@ -23,4 +24,8 @@ struct ChatRequest
     bool includeSchemaInPrompt = true;
     ChatOptions options;
     ModelTimeout timeout = ModelTimeout::naming;
+    // A picture shown with the prompt (encoded, such as JPEG), for a server that accepts
+    // images; none when empty.
+    QByteArray image;
+    QString imageType = QStringLiteral("image/jpeg");
 };

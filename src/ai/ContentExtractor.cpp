@@ -11,26 +11,46 @@
 #include <QImageReader>
 #include <QStringList>
 
-#include <poppler/cpp/poppler-document.h>
-#include <poppler/cpp/poppler-global.h>
-#include <poppler/cpp/poppler-page.h>
-
 #include <algorithm>
 #include <memory>
-#include <mutex>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
-// The parser reports damaged files on standard error unless told otherwise; a damaged
-// file only gives no text here.
-void silencePdfParser()
+using namespace std::chrono_literals;
+
+// An image's labels handed on.
+constexpr qsizetype maxImageTags = 8;
+
+// The text of a PDF's pages as the reading helper writes them, each page followed by a
+// form feed, gathered page by page until there is enough.
+class PdfPages
 {
-    static std::once_flag once;
-    std::call_once(once, [] { poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr); });
-}
+public:
+    explicit PdfPages(int maxCharacters) : m_maxCharacters(maxCharacters) {}
+
+    // Takes the complete pages of `output` not taken yet; true once there is enough text.
+    bool take(const QByteArray &output)
+    {
+        for (qsizetype end; !isEnough() && (end = output.indexOf('\f', m_taken)) >= 0; m_taken = end + 1) {
+            // Without the line breaks that end a page.
+            const QString text = Text::trimmed(QString::fromUtf8(output.constData() + m_taken, end - m_taken));
+            if (!text.isEmpty())
+                m_collected += text + u'\n';
+        }
+        return isEnough();
+    }
+    QString text() const { return Text::graphemePrefix(m_collected, m_maxCharacters); }
+
+private:
+    bool isEnough() const { return Text::graphemeCount(m_collected) >= m_maxCharacters; }
+
+    const int m_maxCharacters;
+    qsizetype m_taken = 0;
+    QString m_collected;
+};
 
 QString countedText(qsizetype count, const QString &singular)
 {
@@ -58,12 +78,17 @@ int openForReading(const QByteArray &path)
 
 } // namespace
 
-ContentExtractor::ContentExtractor(ContentLimits limits, TextRecognizer recognizer)
-    : m_limits(limits), m_recognizer(std::move(recognizer))
+ContentExtractor::ContentExtractor(ContentLimits limits, TextRecognizer recognizer, ReaderHelper pdfReader)
+    : m_limits(limits), m_recognizer(std::move(recognizer)), m_pdfReader(std::move(pdfReader))
 {
 }
 
-ContentSignals ContentExtractor::extract(const QUrl &url, const CancelToken &cancel) const
+ReaderHelper::Limits ContentExtractor::pdfLimits()
+{
+    return {15s, qint64(1) << 30};
+}
+
+ContentSignals ContentExtractor::extract(const QUrl &url, const CancelToken &cancel, const ImageLabeler &labeler) const
 {
     const QByteArray path = NativePath::fromUrl(url);
     ContentSignals content;
@@ -83,11 +108,17 @@ ContentSignals ContentExtractor::extract(const QUrl &url, const CancelToken &can
     const UniformType::Conformance type = UniformType::forExtension(content.ext);
     if (!type.known)
         return content;
-    if (type.pdf)
+    if (type.pdf) {
         content.textSnippet = pdfText(path, cancel);
-    else if (type.image)
-        content.textSnippet = imageText(path, cancel);
-    else if (type.textOrSource)
+    } else if (type.image) {
+        const QImage image = thumbnail(path);
+        if (!image.isNull() && !cancel.isCancelled()) {
+            content.textSnippet =
+                Text::graphemePrefix(m_recognizer.recognize(image, cancel), m_limits.maxTextCharacters);
+            if (labeler && !cancel.isCancelled())
+                content.imageTags = labeler(image, cancel).mid(0, maxImageTags);
+        }
+    } else if (type.textOrSource)
         content.textSnippet = readTextSnippet(path);
     return content;
 }
@@ -172,28 +203,18 @@ QString ContentExtractor::readTextSnippet(const QByteArray &path) const
 
 QString ContentExtractor::pdfText(const QByteArray &path, const CancelToken &cancel) const
 {
-    silencePdfParser();
-    const std::unique_ptr<poppler::document> document(poppler::document::load_from_file(path.toStdString()));
-    if (!document || document->is_locked())
+    const int file = openForReading(path);
+    if (file < 0)
         return {};
-    QString collected;
-    const int pages = std::min(m_limits.pdfPageLimit, document->pages());
-    for (int index = 0; index < pages && !cancel.isCancelled(); ++index) {
-        const std::unique_ptr<poppler::page> page(document->create_page(index));
-        if (!page)
-            continue;
-        // In reading order, without the spacing that imitates the page's layout.
-        const poppler::byte_array utf8 =
-            page->text(poppler::rectf(), poppler::page::non_raw_non_physical_layout).to_utf8();
-        // Without the line breaks and the form feed that end a page.
-        const QString text = Text::trimmed(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
-        if (text.isEmpty())
-            continue;
-        collected += text + u'\n';
-        if (Text::graphemeCount(collected) >= m_limits.maxTextCharacters)
-            break;
-    }
-    return Text::graphemePrefix(collected, m_limits.maxTextCharacters);
+    PdfPages pages(m_limits.maxTextCharacters);
+    const ReaderHelper::Result result = m_pdfReader.runOnFile(
+        {QStringLiteral("pdf-text"), QString::number(std::max(0, m_limits.pdfPageLimit))}, file, cancel,
+        [&pages](const QByteArray &output) { return pages.take(output); });
+    ::close(file);
+    if (result.end == ReaderHelper::End::cancelled)
+        return {};
+    pages.take(result.output);
+    return pages.text();
 }
 
 QString ContentExtractor::imageText(const QByteArray &path, const CancelToken &cancel) const

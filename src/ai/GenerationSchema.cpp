@@ -75,6 +75,16 @@ Json choice(const std::vector<std::string_view> &cases, std::string_view descrip
     return schema;
 }
 
+Json list(Json items, int maxItems, std::string_view description)
+{
+    Json schema = Json::object();
+    describe(schema, description);
+    schema["type"] = "array";
+    schema["items"] = std::move(items);
+    schema["maxItems"] = maxItems;
+    return schema;
+}
+
 Json record(std::vector<std::pair<std::string, Json>> properties)
 {
     Json schema = Json::object();

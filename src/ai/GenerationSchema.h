@@ -26,6 +26,8 @@ Json boolean(std::string_view description = {});
 Json wholeNumber(qint64 minimum, qint64 maximum, std::string_view description = {});
 // One of the case names, in their order.
 Json choice(const std::vector<std::string_view> &cases, std::string_view description = {});
+// A list of at most `maxItems` values of the item schema.
+Json list(Json items, int maxItems, std::string_view description = {});
 // A record of the properties in this order, all required, no other allowed.
 Json record(std::vector<std::pair<std::string, Json>> properties);
 // The record or null; the description belongs to the property, not the record.

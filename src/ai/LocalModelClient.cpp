@@ -10,20 +10,32 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
 #include <vector>
 
 namespace {
+
+// A streamed answer carries far more bytes than its content (each piece is a JSON chunk
+// of its own): the content is held to the answer limit, the stream to this many times it.
+constexpr qint64 streamOverhead = 16;
 
 // One request on its way: the promise it answers and what is known of its reply.
 struct Call
 {
     ModelPromise promise;
     ChatRequest request;
-    QDeadlineTimer deadline;
+    // How long the server may stay silent before the request is given up.
+    std::chrono::milliseconds silence{0};
+    // When it was sent, in ms of the connection's clock; -1 while it waits to be sent.
+    qint64 sentAt = -1;
     QPointer<QNetworkReply> reply;
     QPointer<QTimer> timer;
+    // An answer in one piece, as it arrives.
     QByteArray received;
+    // A streamed answer, once the reply says it is one.
+    std::optional<ChatCompletion::StreamReader> stream;
+    qint64 streamedBytes = 0;
 };
 
 QUrl endpointURL(const QUrl &base, const QString &path)
@@ -50,13 +62,22 @@ int httpStatus(QNetworkReply *reply)
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
 
+bool isEventStream(QNetworkReply *reply)
+{
+    return reply->header(QNetworkRequest::ContentTypeHeader).toString().trimmed().startsWith(
+        QLatin1String("text/event-stream"), Qt::CaseInsensitive);
+}
+
 } // namespace
 
 // Lives on the client's thread; every member runs there.
 class LocalModelClient::Connection : public QObject
 {
 public:
-    Connection(const ModelSettings &settings, LocalModelClient *client) : m_settings(settings), m_client(client) {}
+    Connection(const ModelSettings &settings, LocalModelClient *client) : m_settings(settings), m_client(client)
+    {
+        m_clock.start();
+    }
 
     void start()
     {
@@ -64,12 +85,26 @@ public:
         // Straight to the loopback server whatever the environment says (http_proxy).
         m_manager->setProxy(QNetworkProxy::NoProxy);
         m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+        updateLimit();
+        if (m_settings.endpoint && m_settings.pollInterval.count() > 0) {
+            m_poll = new QTimer(this);
+            QObject::connect(m_poll, &QTimer::timeout, this, [this] {
+                // A request under way says soon enough whether the server is there; a probe
+                // would only wait behind it.
+                if (m_calls.empty() && m_waiting.empty())
+                    m_client->probe();
+            });
+            m_poll->start(m_settings.pollInterval);
+        }
     }
 
     void stop()
     {
         m_stopped = true;
-        const std::vector<std::shared_ptr<Call>> calls = m_calls;
+        if (m_poll)
+            m_poll->stop();
+        std::vector<std::shared_ptr<Call>> calls = m_calls;
+        calls.insert(calls.end(), m_waiting.begin(), m_waiting.end());
         for (const std::shared_ptr<Call> &call : calls) {
             call->promise.finish(ModelOutcome::failure(
                 ModelError::make(ModelError::Kind::cancelled, QStringLiteral("the client shut down"))));
@@ -82,12 +117,11 @@ public:
     void send(const std::shared_ptr<Call> &call, const std::weak_ptr<Connection> &self)
     {
         if (call->promise.isFinished())
-            return; // cancelled while queued
+            return; // cancelled while on its way here
         if (m_stopped) {
             call->promise.finish(ModelOutcome::failure(ModelError::make(ModelError::Kind::cancelled)));
             return;
         }
-        m_calls.push_back(call);
         const std::weak_ptr<Call> weakCall = call;
         call->promise.setCancelHandler([self, weakCall] {
             // Runs on the cancelling thread; the abort itself happens here.
@@ -102,23 +136,8 @@ public:
                     Qt::QueuedConnection);
             }
         });
-        if (call->deadline.hasExpired()) {
-            fail(call, ModelError::Kind::timeout);
-            return;
-        }
-        call->timer = new QTimer(this);
-        call->timer->setSingleShot(true);
-        QObject::connect(call->timer, &QTimer::timeout, this, [this, weakCall] {
-            if (const std::shared_ptr<Call> call = weakCall.lock())
-                fail(call, ModelError::Kind::timeout);
-        });
-        call->timer->start(std::chrono::milliseconds(std::max<qint64>(call->deadline.remainingTime(), 0)));
-
-        const QString model = m_settings.model.isEmpty() ? m_model : m_settings.model;
-        if (model.isEmpty())
-            askForModel(call);
-        else
-            post(call, model);
+        m_waiting.push_back(call);
+        pump();
     }
 
     void probe()
@@ -131,7 +150,7 @@ public:
         }
         get(QStringLiteral("/health"), [this](QNetworkReply *reply, const QByteArray &) {
             switch (httpStatus(reply)) {
-            case 200: report(ModelAvailability::available); break;
+            case 200: answering(); break;
             case 503: report(ModelAvailability::modelNotReady); break;
             case 404: probeModels(); break; // a server without /health, such as Ollama
             default: report(ModelAvailability::unreachable); break;
@@ -140,6 +159,8 @@ public:
     }
 
 private:
+    qint64 now() const { return m_clock.elapsed(); }
+
     // --- probing --------------------------------------------------------------------------
 
     void probeModels()
@@ -150,12 +171,55 @@ private:
                 const std::optional<QString> first = ChatCompletion::firstModelID(body);
                 if (first)
                     m_model = *first;
-                const bool hasModel = first || !m_settings.model.isEmpty();
-                report(hasModel ? ModelAvailability::available : ModelAvailability::modelNotReady);
+                if (first || !m_settings.model.isEmpty())
+                    answering();
+                else
+                    report(ModelAvailability::modelNotReady);
             } else {
                 report(status == 503 ? ModelAvailability::modelNotReady : ModelAvailability::unreachable);
             }
         });
+    }
+
+    // The server answers with a model. What it says of itself is asked once each time it
+    // becomes available, before it counts as available, so that the first requests
+    // already keep to its slots.
+    void answering()
+    {
+        if (m_traits) {
+            report(ModelAvailability::available);
+            return;
+        }
+        get(QStringLiteral("/props"), [this](QNetworkReply *reply, const QByteArray &body) {
+            if (httpStatus(reply) == 200) {
+                if (const std::optional<ChatCompletion::ServerTraits> traits = ChatCompletion::traitsFromProps(body)) {
+                    learned(*traits);
+                    return;
+                }
+            }
+            const QString model = m_settings.model.isEmpty() ? m_model : m_settings.model;
+            if (model.isEmpty()) {
+                learned({});
+                return;
+            }
+            post(QStringLiteral("/api/show"), ChatCompletion::modelInfoRequest(model),
+                 [this](QNetworkReply *reply, const QByteArray &body) {
+                     std::optional<ChatCompletion::ServerTraits> traits;
+                     if (httpStatus(reply) == 200)
+                         traits = ChatCompletion::traitsFromModelInfo(body);
+                     learned(traits.value_or(ChatCompletion::ServerTraits{}));
+                 });
+        });
+    }
+
+    void learned(const ChatCompletion::ServerTraits &traits)
+    {
+        m_traits = traits;
+        m_client->m_acceptsImages = traits.acceptsImages;
+        m_client->m_slots = traits.slotCount.value_or(0);
+        updateLimit();
+        report(ModelAvailability::available);
+        pump();
     }
 
     // A short GET for the probe; `done` gets the reply and its (capped) body.
@@ -164,9 +228,23 @@ private:
         QNetworkRequest request = networkRequest(endpointURL(*m_settings.endpoint, path));
         // Silence is the whole answer's time here: the answer is small and immediate.
         request.setTransferTimeout(int(m_settings.probeTimeout.count()));
-        QNetworkReply *reply = m_manager->get(request);
+        followShort(m_manager->get(request), std::move(done));
+    }
+
+    void post(const QString &path, const QByteArray &body, std::function<void(QNetworkReply *, const QByteArray &)> done)
+    {
+        QNetworkRequest request = networkRequest(endpointURL(*m_settings.endpoint, path));
+        request.setTransferTimeout(int(m_settings.probeTimeout.count()));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        followShort(m_manager->post(request, body), std::move(done));
+    }
+
+    void followShort(QNetworkReply *reply, std::function<void(QNetworkReply *, const QByteArray &)> done)
+    {
         QObject::connect(reply, &QNetworkReply::finished, this, [this, reply, done = std::move(done)] {
             reply->deleteLater();
+            if (m_stopped)
+                return;
             const QByteArray body = reply->read(m_settings.answerLimit);
             done(reply, body);
         });
@@ -174,49 +252,126 @@ private:
 
     void report(ModelAvailability availability)
     {
+        if (availability != ModelAvailability::available && (m_traits || m_oneAtATime)) {
+            // Whatever answers next may be another server, or the same one restarted.
+            m_traits.reset();
+            m_oneAtATime = false;
+            m_client->m_acceptsImages = false;
+            m_client->m_slots = 0;
+            updateLimit();
+        }
         LocalModelClient *client = m_client;
         QMetaObject::invokeMethod(client, [client, availability] { client->publish(availability); },
                                   Qt::QueuedConnection);
     }
 
-    // --- requests -------------------------------------------------------------------------
+    // --- sending --------------------------------------------------------------------------
+
+    int limit() const
+    {
+        if (m_oneAtATime)
+            return 1;
+        if (m_traits && m_traits->slotCount)
+            return *m_traits->slotCount;
+        return std::max(1, m_settings.defaultConcurrency);
+    }
+
+    void updateLimit() { m_client->m_sendLimit = limit(); }
+
+    // Sends what waits, as far as the limit allows.
+    void pump()
+    {
+        while (!m_stopped && !m_waiting.empty() && qsizetype(m_calls.size()) < limit()) {
+            const std::shared_ptr<Call> call = m_waiting.front();
+            m_waiting.pop_front();
+            if (!call->promise.isFinished())
+                begin(call);
+        }
+    }
+
+    void begin(const std::shared_ptr<Call> &call)
+    {
+        m_calls.push_back(call);
+        call->sentAt = now();
+        const std::weak_ptr<Call> weakCall = call;
+        call->timer = new QTimer(this);
+        call->timer->setSingleShot(true);
+        QObject::connect(call->timer, &QTimer::timeout, this, [this, weakCall] {
+            if (const std::shared_ptr<Call> call = weakCall.lock())
+                checkSilence(call);
+        });
+        call->timer->start(call->silence);
+
+        const QString model = m_settings.model.isEmpty() ? m_model : m_settings.model;
+        if (model.isEmpty())
+            askForModel(call);
+        else
+            postChat(call, model);
+    }
+
+    // Gives the call up when the server has said nothing for its time limit, on it or on
+    // any other request; else waits for the rest of that time.
+    void checkSilence(const std::shared_ptr<Call> &call)
+    {
+        const qint64 quietSince = std::max(call->sentAt, m_lastProgress);
+        const qint64 remaining = quietSince + call->silence.count() - now();
+        if (remaining > 0) {
+            call->timer->start(std::chrono::milliseconds(remaining));
+            return;
+        }
+        // The server may have stopped for good, or serve fewer at once than were sent.
+        m_oneAtATime = true;
+        updateLimit();
+        fail(call, ModelError::Kind::timeout,
+             QStringLiteral("nothing came for %1 s").arg(double(call->silence.count()) / 1000.0));
+    }
 
     void askForModel(const std::shared_ptr<Call> &call)
     {
-        start(call, m_manager->get(networkRequest(endpointURL(*m_settings.endpoint, QStringLiteral("/v1/models")))),
-              [this](const std::shared_ptr<Call> &call, const QByteArray &body) {
-                  const std::optional<QString> first = ChatCompletion::firstModelID(body);
-                  if (!first) {
-                      fail(call, ModelError::Kind::modelNotReady, QStringLiteral("the server lists no model"));
-                      return;
-                  }
-                  m_model = *first;
-                  post(call, m_model);
-              });
+        follow(call, m_manager->get(networkRequest(endpointURL(*m_settings.endpoint, QStringLiteral("/v1/models")))),
+               [this](const std::shared_ptr<Call> &call, const QByteArray &body) {
+                   const std::optional<QString> first = ChatCompletion::firstModelID(body);
+                   if (!first) {
+                       fail(call, ModelError::Kind::modelNotReady, QStringLiteral("the server lists no model"));
+                       return;
+                   }
+                   m_model = *first;
+                   postChat(call, m_model);
+               });
     }
 
-    void post(const std::shared_ptr<Call> &call, const QString &model)
+    void postChat(const std::shared_ptr<Call> &call, const QString &model)
     {
         QNetworkRequest request = networkRequest(endpointURL(*m_settings.endpoint, QStringLiteral("/v1/chat/completions")));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        start(call, m_manager->post(request, ChatCompletion::requestBody(call->request, model)),
-              [this](const std::shared_ptr<Call> &call, const QByteArray &body) {
-                  finish(call, ChatCompletion::readAnswer(body));
-              });
+        request.setRawHeader("Accept", "text/event-stream, application/json");
+        follow(call, m_manager->post(request, ChatCompletion::requestBody(call->request, model)),
+               [this](const std::shared_ptr<Call> &call, const QByteArray &body) {
+                   finish(call, ChatCompletion::readAnswer(body));
+               },
+               true);
     }
 
-    // Follows one reply of the call; `succeeded` gets the body of a 2xx answer, every other
-    // end becomes the call's error.
-    void start(const std::shared_ptr<Call> &call, QNetworkReply *reply,
-               std::function<void(const std::shared_ptr<Call> &, const QByteArray &)> succeeded)
+    // Follows one reply of the call; `succeeded` gets the body of a 2xx answer in one
+    // piece, every other end becomes the call's error. A streamed answer (when `chat`)
+    // is read as it comes and ends the call itself.
+    void follow(const std::shared_ptr<Call> &call, QNetworkReply *reply,
+                std::function<void(const std::shared_ptr<Call> &, const QByteArray &)> succeeded, bool chat = false)
     {
         call->reply = reply;
         call->received.clear();
+        call->stream.reset();
         const std::weak_ptr<Call> weakCall = call;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this, weakCall, reply] {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, this, [this, weakCall, reply, chat] {
             const std::shared_ptr<Call> call = weakCall.lock();
+            if (!call)
+                return;
+            m_lastProgress = now();
+            const int status = httpStatus(reply);
+            if (chat && status >= 200 && status <= 299 && isEventStream(reply) && !call->stream)
+                call->stream.emplace();
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (call && length.isValid() && length.toLongLong() > m_settings.answerLimit)
+            if (!call->stream && length.isValid() && length.toLongLong() > m_settings.answerLimit)
                 fail(call, ModelError::Kind::tooLarge);
         });
         QObject::connect(reply, &QNetworkReply::readyRead, this, [this, weakCall, reply] {
@@ -241,7 +396,26 @@ private:
     {
         if (call->promise.isFinished())
             return;
-        call->received += reply->read(m_settings.answerLimit + 1 - call->received.size());
+        if (call->stream) {
+            const QByteArray bytes = reply->readAll();
+            if (bytes.isEmpty())
+                return;
+            m_lastProgress = now();
+            call->streamedBytes += bytes.size();
+            call->stream->feed(bytes);
+            if (call->stream->contentSize() > m_settings.answerLimit
+                || call->streamedBytes > streamOverhead * m_settings.answerLimit) {
+                fail(call, ModelError::Kind::tooLarge);
+            } else if (call->stream->outcome()) {
+                finish(call, *call->stream->outcome());
+            }
+            return;
+        }
+        const QByteArray bytes = reply->read(m_settings.answerLimit + 1 - call->received.size());
+        if (bytes.isEmpty())
+            return;
+        m_lastProgress = now();
+        call->received += bytes;
         if (call->received.size() > m_settings.answerLimit)
             fail(call, ModelError::Kind::tooLarge);
     }
@@ -253,7 +427,14 @@ private:
         // Errors below 200 are the transport's (refused, reset, closed early); above, they
         // restate the HTTP status.
         const QNetworkReply::NetworkError error = reply->error();
-        if (status == 0 || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied)) {
+        const bool transportFailed = status == 0 || (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied);
+        if (transportFailed && call->stream && call->streamedBytes > 0) {
+            // The server began to answer and then went away.
+            fail(call, ModelError::Kind::interrupted, reply->errorString());
+            m_client->probe();
+            return;
+        }
+        if (transportFailed) {
             // The server may be gone.
             m_model.clear();
             fail(call, ModelError::Kind::unavailable, reply->errorString());
@@ -267,6 +448,11 @@ private:
         }
         if (status < 200 || status > 299) {
             fail(call, ModelError::Kind::http, QString::fromUtf8(call->received.left(200)), status);
+            return;
+        }
+        if (call->stream) {
+            call->stream->close();
+            finish(call, *call->stream->outcome());
             return;
         }
         const QByteArray body = call->received;
@@ -286,10 +472,12 @@ private:
         finish(call, ModelOutcome::failure(ModelError::make(kind, detail, status)));
     }
 
-    // Forgets the call: stops its timer and aborts its reply if still running.
+    // Forgets the call: stops its timer, closes its connection if still open (so that the
+    // server stops working on it), and sends the next one that waits.
     void end(const std::shared_ptr<Call> &call)
     {
         std::erase(m_calls, call);
+        std::erase(m_waiting, call);
         if (call->timer) {
             call->timer->stop();
             delete call->timer;
@@ -300,14 +488,25 @@ private:
             reply->abort();
             reply->deleteLater();
         }
+        pump();
     }
 
     const ModelSettings m_settings;
     LocalModelClient *const m_client;
     QNetworkAccessManager *m_manager = nullptr;
+    QTimer *m_poll = nullptr;
+    QElapsedTimer m_clock;
+    // When the server last sent anything for a request, in ms of m_clock.
+    qint64 m_lastProgress = -1;
     // The model the server listed first, when no preference names one.
     QString m_model;
+    // Sent and not ended; waiting to be sent.
     std::vector<std::shared_ptr<Call>> m_calls;
+    std::deque<std::shared_ptr<Call>> m_waiting;
+    // What the server said of itself since it last became available.
+    std::optional<ChatCompletion::ServerTraits> m_traits;
+    // A request was given up since then.
+    bool m_oneAtATime = false;
     bool m_stopped = false;
 };
 
@@ -331,6 +530,10 @@ LocalModelClient::LocalModelClient(ModelSettings settings, QObject *parent)
 LocalModelClient::~LocalModelClient()
 {
     m_shuttingDown = true;
+    {
+        QMutexLocker lock(&m_probeMutex);
+        m_probeAnswered.wakeAll();
+    }
     Connection *connection = m_connection.get();
     QMetaObject::invokeMethod(connection, [connection] { connection->stop(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
@@ -341,7 +544,7 @@ LocalModelClient::~LocalModelClient()
 ModelFuture LocalModelClient::send(ChatRequest request)
 {
     auto call = std::make_shared<Call>();
-    call->deadline = QDeadlineTimer(m_settings.timeout(request.timeout));
+    call->silence = m_settings.timeout(request.timeout);
     call->request = std::move(request);
     const ModelFuture future = call->promise.future();
     if (!m_settings.endpoint) {
@@ -377,11 +580,40 @@ void LocalModelClient::probe() const
     QMetaObject::invokeMethod(connection, [connection] { connection->probe(); }, Qt::QueuedConnection);
 }
 
+ModelAvailability LocalModelClient::probeAndWait(const std::function<bool()> &cancelled) const
+{
+    Q_ASSERT(QThread::currentThread() != thread());
+    quint64 before = 0;
+    {
+        QMutexLocker lock(&m_probeMutex);
+        before = m_probeCount;
+    }
+    probe();
+    // Up to four short requests: /health, /v1/models, /props and /api/show.
+    const QDeadlineTimer deadline(4 * m_settings.probeTimeout + std::chrono::seconds(1));
+    QMutexLocker lock(&m_probeMutex);
+    while (m_probeCount == before && !m_shuttingDown && !deadline.hasExpired() && !(cancelled && cancelled()))
+        m_probeAnswered.wait(&m_probeMutex, QDeadlineTimer(std::min<qint64>(50, deadline.remainingTime())));
+    return ModelAvailability(m_availability.load());
+}
+
+std::optional<int> LocalModelClient::serverSlots() const
+{
+    const int count = m_slots;
+    return count > 0 ? std::optional<int>(count) : std::nullopt;
+}
+
 void LocalModelClient::publish(ModelAvailability availability)
 {
     m_probedAt = m_clock.elapsed();
     m_probing = false;
-    if (ModelAvailability(m_availability.exchange(int(availability))) != availability)
+    const bool changed = ModelAvailability(m_availability.exchange(int(availability))) != availability;
+    {
+        QMutexLocker lock(&m_probeMutex);
+        ++m_probeCount;
+        m_probeAnswered.wakeAll();
+    }
+    if (changed)
         emit availabilityChanged(availability);
     emit probed(availability);
 }

@@ -6,25 +6,37 @@
 #include "ai/ModelSettings.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QObject>
 #include <QThread>
+#include <QWaitCondition>
 
 #include <atomic>
 #include <memory>
+#include <optional>
 
 // The client of a local language-model server through its OpenAI-compatible API.
 //
 // All network work runs on a thread of the client's own; callers on any thread get a
-// ModelFuture. Each request is sent once (no retries: the callers count their attempts)
-// and ends at its deadline, counted from `send`, so time spent queued behind other
-// requests on a one-slot server counts too. Connections go straight to the loopback
-// endpoint: never through a proxy, never following a redirect, never reading more than
-// `answerLimit` bytes.
+// ModelFuture. Each request is sent once (no retries: the callers count their attempts).
+// Answers are streamed, and a request is given up only when the server has gone silent:
+// nothing came for the request's time limit, on it or on any other request, so time spent
+// waiting behind other requests on a busy server never counts while that server works. A
+// request given up, cancelled or ended by the client's end has its connection closed, so
+// that the server stops working on it. Connections go straight to the loopback endpoint:
+// never through a proxy, never following a redirect, never reading more than `answerLimit`
+// bytes of content.
+//
+// No more requests are sent at once than the server serves: its slots when it says
+// (llama-server), else `defaultConcurrency`; after any request was given up, one at a
+// time until the server next becomes available. The others wait in the client, unsent.
 //
 // Whether a model is there is probed off the calling thread (GET /health; on 404, GET
-// /v1/models) and kept as a cached state that reading never blocks on. The state is
-// probed again when it is read and older than `probeMaxAge`, and after a request failed
-// to reach the server. It changes, and availabilityChanged is emitted, in the thread the
+// /v1/models), with what the server says of itself (GET /props, else Ollama's POST
+// /api/show) when it becomes available, and kept as a cached state that reading never
+// blocks on. The state is probed again when it is read and older than `probeMaxAge`,
+// every `pollInterval` while no request is under way, and after a request failed to
+// reach the server. It changes, and availabilityChanged is emitted, in the thread the
 // client lives in.
 class LocalModelClient : public QObject
 {
@@ -48,6 +60,17 @@ public:
     bool isAvailable() const { return availability() == ModelAvailability::available; }
     // Probes now unless a probe is under way.
     void probe() const;
+    // Probes now (or joins the probe under way) and waits for its finding, at most a little
+    // longer than `probeTimeout`, or until `cancelled` says so. Not on the client's own
+    // thread, whose event loop delivers the finding.
+    ModelAvailability probeAndWait(const std::function<bool()> &cancelled = {}) const;
+
+    // What the server said of itself when it last became available: whether its model
+    // accepts pictures, and how many requests it serves at once (none when it did not say).
+    bool acceptsImages() const { return m_acceptsImages; }
+    std::optional<int> serverSlots() const;
+    // How many requests are sent at once now.
+    int sendLimit() const { return m_sendLimit; }
 
 signals:
     void availabilityChanged(ModelAvailability availability);
@@ -67,4 +90,12 @@ private:
     std::atomic<qint64> m_probedAt{-1};
     mutable std::atomic<bool> m_probing{false};
     std::atomic<bool> m_shuttingDown{false};
+    // Set by the connection's thread, read anywhere.
+    std::atomic<bool> m_acceptsImages{false};
+    std::atomic<int> m_slots{0};
+    std::atomic<int> m_sendLimit{0};
+    // Probes published so far, for probeAndWait.
+    mutable QMutex m_probeMutex;
+    mutable QWaitCondition m_probeAnswered;
+    quint64 m_probeCount = 0;
 };

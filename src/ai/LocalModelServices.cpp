@@ -1,5 +1,6 @@
 #include "ai/LocalModelServices.h"
 
+#include "ai/ImageLabeling.h"
 #include "ai/RenamerGeneration.h"
 #include "model/AINaming.h"
 #include "platform/PreferencesStore.h"
@@ -75,23 +76,47 @@ bool LocalModelServices::isAvailable() const
     return m_client->isAvailable();
 }
 
-ContentSignals LocalModelServices::extract(const QUrl &url, const CancelToken &cancel)
+void LocalModelServices::recheckAvailability(std::function<void(bool)> done)
 {
-    return m_extractor.extract(url, cancel);
+    if (m_client->isAvailable()) {
+        done(true);
+        return;
+    }
+    // The finding arrives on the client's (the main) thread; the first one after asking
+    // answers, whoever asked for the probe.
+    auto pending = std::make_shared<QMetaObject::Connection>();
+    *pending = QObject::connect(m_client.get(), &LocalModelClient::probed, m_mainThreadContext.get(),
+                                [pending, done = std::move(done)](ModelAvailability state) {
+                                    QObject::disconnect(*pending);
+                                    done(state == ModelAvailability::available);
+                                });
+    m_client->probe();
 }
 
-std::optional<QString> LocalModelServices::generateName(const ContentSignals &content, const CancelToken &cancel)
+ContentSignals LocalModelServices::extract(const QUrl &url, const CancelToken &cancel)
+{
+    // Labels only from a model that takes pictures; others have none to give.
+    ContentExtractor::ImageLabeler labeler;
+    if (m_client->acceptsImages()) {
+        labeler = [client = m_client](const QImage &thumbnail, const CancelToken &cancel) {
+            return ImageLabeling::labels(*client, thumbnail, cancel);
+        };
+    }
+    return m_extractor.extract(url, cancel, labeler);
+}
+
+GeneratedName LocalModelServices::generateName(const ContentSignals &content, const CancelToken &cancel)
 {
     return m_generator.generateName(content, *m_client, cancel);
 }
 
 void LocalModelServices::generateRenamer(const RenamerAIGenerator &generator, const QString &request,
-                                         std::function<void(std::optional<RenameSequence>)> done)
+                                         std::function<void(GeneratedRenamer)> done)
 {
     QObject *context = m_mainThreadContext.get();
     m_generationThreads.start([client = m_client, stopping = m_stopping, context, generator, request,
                                done = std::move(done)]() mutable {
-        std::optional<RenameSequence> renamer =
+        GeneratedRenamer renamer =
             RenamerGeneration::generate(*client, generator, request, [&stopping] { return stopping->load(); });
         if (*stopping)
             return;

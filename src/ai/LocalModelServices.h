@@ -26,15 +26,18 @@ public:
     static std::shared_ptr<LocalModelServices> makeShared(ModelSettings settings);
 
     bool isAvailable() const override;
-    // Through the content extractor with its default limits.
+    // Probes the server when the last finding was no; `done` comes with its finding.
+    void recheckAvailability(std::function<void(bool available)> done) override;
+    // Through the content extractor with its default limits; an image's labels come from
+    // the model when the server says it accepts pictures.
     ContentSignals extract(const QUrl &url, const CancelToken &cancel) override;
     // One request through the client with the generator's default instructions.
-    std::optional<QString> generateName(const ContentSignals &content, const CancelToken &cancel) override;
+    GeneratedName generateName(const ContentSignals &content, const CancelToken &cancel) override;
     // Runs on a thread of these services, several requests at once; `done` comes on the
     // main thread. Requests still running when the services are destroyed are cancelled,
     // and their `done` never comes.
     void generateRenamer(const RenamerAIGenerator &generator, const QString &request,
-                         std::function<void(std::optional<RenameSequence>)> done) override;
+                         std::function<void(GeneratedRenamer)> done) override;
 
     const std::shared_ptr<LocalModelClient> &client() const { return m_client; }
 

@@ -1,5 +1,7 @@
 #include "ai/ModelError.h"
 
+#include "session/AIServices.h"
+
 QString ModelError::description() const
 {
     QString text;
@@ -10,10 +12,27 @@ QString ModelError::description() const
     case Kind::http: text = QStringLiteral("HTTP status %1").arg(httpStatus); break;
     case Kind::truncated: text = QStringLiteral("the answer was cut at the token limit"); break;
     case Kind::decoding: text = QStringLiteral("the answer could not be read"); break;
-    case Kind::timeout: text = QStringLiteral("no answer in time"); break;
+    case Kind::timeout: text = QStringLiteral("the server stopped answering"); break;
+    case Kind::interrupted: text = QStringLiteral("the answer ended early"); break;
     case Kind::tooLarge: text = QStringLiteral("the answer is too large"); break;
     }
     if (!detail.isEmpty())
         text += QStringLiteral(": ") + detail;
     return text;
+}
+
+AIFailure ModelError::failure() const
+{
+    switch (kind) {
+    case Kind::cancelled: return AIFailure::none;
+    case Kind::unavailable:
+    case Kind::modelNotReady: return AIFailure::notAnswering;
+    case Kind::timeout:
+    case Kind::interrupted: return AIFailure::gaveUp;
+    case Kind::http:
+    case Kind::tooLarge: return AIFailure::serverError;
+    case Kind::truncated:
+    case Kind::decoding: return AIFailure::unusableAnswer;
+    }
+    return AIFailure::serverError;
 }

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+enum class AIFailure;
+
 // Why a request to the language model gave no answer.
 struct ModelError
 {
@@ -21,8 +23,11 @@ struct ModelError
         // The answer is not what was asked for: not JSON, no content, or content that does
         // not fit the schema.
         decoding,
-        // No answer within the request's time, counted from sending.
+        // The server went silent: nothing came for the request's time limit while no
+        // other request to it made progress either.
         timeout,
+        // The answer stopped before its end: the server closed a streamed answer early.
+        interrupted,
         // The answer exceeded the size limit.
         tooLarge,
     };
@@ -39,6 +44,8 @@ struct ModelError
     }
     // One line for a developer: the kind, the status and the detail.
     QString description() const;
+    // What the user is told of it; none for a cancel.
+    AIFailure failure() const;
 };
 
 // The end of one request: the content of the model's message, or the error.

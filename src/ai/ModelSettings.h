@@ -14,9 +14,13 @@ class PreferencesStore;
 // Where the local model server is and how long the client waits for it. The server is
 // one the user starts (llama-server, ollama serve); the application never starts one,
 // and never talks to anything but this machine.
+//
+// The time limits are limits of silence, not of the whole answer: a request is given up
+// only when nothing has come from the server for that long, on it or on any other
+// request to the server, so a slow model that keeps working is waited for.
 struct ModelSettings
 {
-    // Preference keys. Timeouts are in seconds.
+    // Preference keys. Time limits are in seconds.
     static inline const QString endpointKey = QStringLiteral("LanguageModelEndpoint");
     static inline const QString modelKey = QStringLiteral("LanguageModelName");
     static inline const QString namingTimeoutKey = QStringLiteral("LanguageModelNamingTimeout");
@@ -31,11 +35,18 @@ struct ModelSettings
     QString refusedEndpoint;
     // The model to ask for; empty: the first one the server lists.
     QString model;
+    // The longest silence of a naming request (and an image's labels), and of a renamer's.
     std::chrono::milliseconds namingTimeout{60'000};
     std::chrono::milliseconds renamerTimeout{180'000};
     // A state older than this is probed again when read.
     std::chrono::milliseconds probeMaxAge{30'000};
     std::chrono::milliseconds probeTimeout{5'000};
+    // While no request is under way the server is probed this often, so that one started
+    // later is noticed without the user doing anything.
+    std::chrono::milliseconds pollInterval{10'000};
+    // Requests sent at once when the server does not say how many it serves (llama-server
+    // says it as its slots); one after any request was given up.
+    int defaultConcurrency = 4;
     // The largest answer read, in bytes.
     qint64 answerLimit = 1 << 20;
 

@@ -13,7 +13,7 @@ enum class AttemptEnd { renamer, failed, cancelled };
 struct AttemptResult
 {
     AttemptEnd end = AttemptEnd::failed;
-    std::optional<RenameSequence> renamer;
+    GeneratedRenamer answer;
 };
 
 AttemptResult ask(LocalModelClient &client, const ChatRequest &request, const std::function<bool()> &cancelled)
@@ -24,7 +24,7 @@ AttemptResult ask(LocalModelClient &client, const ChatRequest &request, const st
         // second attempt would only be cancelled too.
         if (outcome.error->kind == ModelError::Kind::cancelled)
             return {AttemptEnd::cancelled, std::nullopt};
-        return {};
+        return {AttemptEnd::failed, GeneratedRenamer::failed(outcome.error->failure())};
     }
     const std::optional<RenamerSpec> spec = RenamerSpec::fromGeneratedContent(outcome.content);
     if (!spec)
@@ -33,6 +33,12 @@ AttemptResult ask(LocalModelClient &client, const ChatRequest &request, const st
     if (renamer.actions.isEmpty())
         return {};
     return {AttemptEnd::renamer, std::move(renamer)};
+}
+
+// A server that does not answer, or stopped answering, would not do better at once.
+bool worthAnotherAttempt(AIFailure failure)
+{
+    return failure != AIFailure::notAnswering && failure != AIFailure::gaveUp;
 }
 
 } // namespace
@@ -73,22 +79,24 @@ ChatRequest chatRequest(const RenamerAIGenerator &generator, const QString &cutR
     return request;
 }
 
-std::optional<RenameSequence> generate(LocalModelClient &client, const RenamerAIGenerator &generator,
-                                       const QString &request, const std::function<bool()> &cancelled)
+GeneratedRenamer generate(LocalModelClient &client, const RenamerAIGenerator &generator, const QString &request,
+                          const std::function<bool()> &cancelled)
 {
-    if (!client.isAvailable())
-        return std::nullopt;
     const QString cut = cutRequest(request);
     if (cut.isEmpty())
         return std::nullopt;
+    GeneratedRenamer last;
     for (int attempt = 0; attempt < attemptLimit; ++attempt) {
         if (cancelled())
             return std::nullopt;
         AttemptResult result = ask(client, chatRequest(generator, cut, attempt), cancelled);
         if (result.end != AttemptEnd::failed)
-            return std::move(result.renamer);
+            return std::move(result.answer);
+        last = std::move(result.answer);
+        if (!worthAnotherAttempt(last.failure))
+            break;
     }
-    return std::nullopt;
+    return last;
 }
 
 } // namespace RenamerGeneration

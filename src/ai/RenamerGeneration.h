@@ -34,12 +34,14 @@ QString cutRequest(const QString &request);
 // Attempt 0 or 1 on a cut request.
 ChatRequest chatRequest(const RenamerAIGenerator &generator, const QString &cutRequest, int attempt);
 
-// Asks the model and waits for the answers, so it belongs on a background thread. Nothing
-// when the client has no model (nothing is sent), when the request is blank, when
-// `cancelled` says so (checked before each attempt and every 50 ms while one runs, which
-// then aborts the request, without a second attempt) or when both attempts fail: an
-// error, an answer that does not decode, or one that gives a renamer without actions.
-std::optional<RenameSequence> generate(LocalModelClient &client, const RenamerAIGenerator &generator,
-                                       const QString &request, const std::function<bool()> &cancelled);
+// Asks the model and waits for the answers, so it belongs on a background thread. No
+// renamer, with the reason, when the request is blank (nothing is sent), when `cancelled`
+// says so (checked before each attempt and every 50 ms while one runs, which then aborts
+// the request, without a second attempt) or when both attempts fail: an error, an answer
+// that does not decode, or one that gives a renamer without actions. A server that does
+// not answer, or goes silent, is not asked a second time. The last finding of
+// availability is not consulted: the request itself finds out.
+GeneratedRenamer generate(LocalModelClient &client, const RenamerAIGenerator &generator, const QString &request,
+                          const std::function<bool()> &cancelled);
 
 } // namespace RenamerGeneration

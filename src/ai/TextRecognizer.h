@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ai/ReaderHelper.h"
 #include "session/TaskRunner.h"
 
 #include <QImage>
@@ -7,7 +8,7 @@
 
 #include <chrono>
 
-// Text recognition (tesseract, English) in the helper process quorvantile-ocr. The
+// Text recognition (tesseract, English) in the reading helper (see ReaderHelper). The
 // recognition libraries start OpenMP threads that spin under load and cannot be limited
 // once Qt is loaded, so they run in a process of their own, limited to one thread through
 // its environment; a crash on a hostile image then ends that process only. The image goes
@@ -16,13 +17,13 @@
 class TextRecognizer
 {
 public:
-    // The helper beside the application, else the one of this build.
+    // The default helper (ReaderHelper::defaultPath).
     TextRecognizer();
     explicit TextRecognizer(QString helperPath, std::chrono::milliseconds timeLimit = defaultTimeLimit);
 
     static constexpr std::chrono::milliseconds defaultTimeLimit{20000};
-    static QString defaultHelperPath();
-    const QString &helperPath() const { return m_helperPath; }
+    static QString defaultHelperPath() { return ReaderHelper::defaultPath(); }
+    const QString &helperPath() const { return m_helper.path(); }
 
     // The recognised lines in order, blank ones left out, joined by line feeds. Empty when
     // there is no text, the helper cannot start, fails, crashes, or runs longer than the
@@ -30,6 +31,5 @@ public:
     QString recognize(const QImage &image, const CancelToken &cancel) const;
 
 private:
-    QString m_helperPath;
-    std::chrono::milliseconds m_timeLimit;
+    ReaderHelper m_helper;
 };

@@ -1,5 +1,6 @@
 #include "ApplicationLifecycle.h"
 
+#include "platform/AppIdentity.h"
 #include "platform/UnixSignals.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/QuitGuard.h"
@@ -10,6 +11,7 @@
 #include <QSessionManager>
 
 #include <csignal>
+#include <cstdio>
 
 void connectSessionToApplication(QApplication &app, RenamePreviewViewModel &controller)
 {
@@ -20,8 +22,17 @@ void connectSessionToApplication(QApplication &app, RenamePreviewViewModel &cont
     connected = true;
 
     QPointer<RenamePreviewViewModel> session(&controller);
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller,
-                     &RenamePreviewViewModel::flushPendingPersist);
+    // The last save; renamers that still cannot be saved (a quit asked by a signal, with
+    // nobody to ask) are at least reported where the launch can see it.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &controller, [session] {
+        if (!session)
+            return;
+        if (const std::optional<QString> unsaved = session->saveRenamersBeforeQuit()) {
+            const QByteArray line = AppIdentity::id().toUtf8() + ": your renamers could not be saved: "
+                                    + unsaved->toUtf8() + '\n';
+            std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+        }
+    });
     QObject::connect(&app, &QGuiApplication::applicationStateChanged, &controller, [session](Qt::ApplicationState state) {
         if (session && state != Qt::ApplicationActive)
             session->flushPendingPersist();
@@ -52,6 +63,13 @@ void connectQuitRequests(QuitGuard &guard, RenamePreviewViewModel *controller)
                     handleSessionEnd(*quitGuard, {[&manager] { return manager.allowsInteraction(); },
                                                   [&manager] { manager.cancel(); }});
             },
+            Qt::DirectConnection);
+        // Restarted at the next login as a plain launch. Qt's own restart command adds
+        // "-session" and "-name" with their values, which this program, reading every
+        // argument as a file, would report as missing files.
+        QObject::connect(
+            app, &QGuiApplication::saveStateRequest, &guard,
+            [](QSessionManager &manager) { manager.setRestartCommand({QCoreApplication::applicationFilePath()}); },
             Qt::DirectConnection);
     }
 #endif

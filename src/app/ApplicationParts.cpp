@@ -1,9 +1,8 @@
 #include "ApplicationParts.h"
 
-#include "ApplicationVersion.h"
+#include "ApplicationIdentity.h"
 #include "WindowScene.h"
 #include "editor/AddActionMenu.h"
-#include "platform/AppIdentity.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileSortMenuItems.h"
 #include "window/MainWindow.h"
@@ -12,7 +11,6 @@
 #include "window/SidebarActions.h"
 
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 
 MenuBarParts applicationMenuBarParts(WindowScene &scene)
@@ -55,10 +53,6 @@ MenuBarParts applicationMenuBarParts(WindowScene &scene)
             presentExportPanel(target->window(), target->model(), ids, includeFolders, fileName);
         };
     }
-    parts.showAbout = [window] {
-        QMessageBox::about(window, QStringLiteral("About ") + AppIdentity::displayName(),
-                           QStringLiteral("<b>%1</b><br>Version %2<br><br>Renames many files and folders at once.")
-                               .arg(AppIdentity::displayName(), buildVersion()));
-    };
+    parts.showAbout = [window] { showAboutBox(window); };
     return parts;
 }

@@ -1,10 +1,15 @@
 #include "FileManagerActions.h"
 
+#include "platform/ChosenFile.h"
+#include "platform/WholeFileWriter.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QXmlStreamReader>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace FileManagerActions {
 
@@ -19,6 +24,9 @@ QString folderFromEnvironment(const char *variable, const QString &fallback)
     return value.startsWith(u'/') ? value : QDir::homePath() + u'/' + fallback;
 }
 
+// Thunar's actions of one user fill a few kilobytes.
+constexpr qsizetype maxActionsFileSize = 16 * 1024 * 1024;
+
 // Where one element of the document stands, in characters of its text.
 struct Span
 {
@@ -26,16 +34,24 @@ struct Span
     qsizetype end = -1;
 };
 
+// Permission bits as the system takes them.
+mode_t modeOf(QFile::Permissions permissions)
+{
+    mode_t mode = 0;
+    const std::pair<QFile::Permission, mode_t> bits[] = {
+        {QFile::ReadOwner, S_IRUSR}, {QFile::WriteOwner, S_IWUSR}, {QFile::ExeOwner, S_IXUSR},
+        {QFile::ReadGroup, S_IRGRP}, {QFile::WriteGroup, S_IWGRP}, {QFile::ExeGroup, S_IXGRP},
+        {QFile::ReadOther, S_IROTH}, {QFile::WriteOther, S_IWOTH}, {QFile::ExeOther, S_IXOTH}};
+    for (const auto &[permission, bit] : bits) {
+        if (permissions.testFlag(permission))
+            mode |= bit;
+    }
+    return mode;
+}
+
 QString writeAll(const QString &path, const QByteArray &content, QFile::Permissions permissions)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    file.write(content);
-    file.setPermissions(permissions);
-    if (!file.commit())
-        return file.errorString();
-    return {};
+    return WholeFileWriter::write(path, content, modeOf(permissions)).reason;
 }
 
 } // namespace
@@ -44,8 +60,8 @@ QByteArray nautilusScript()
 {
     return "#!/bin/sh\n"
            "# Rename with Quorvantile: Nautilus runs this in the folder it shows, with the\n"
-           "# selected files as arguments.\n"
-           "exec quorvantile --service \"$@\"\n";
+           "# selected files as arguments (bare names, which may start with a dash).\n"
+           "exec quorvantile --service -- \"$@\"\n";
 }
 
 QByteArray thunarAction()
@@ -57,7 +73,7 @@ QByteArray thunarAction()
                       "\t<unique-id>") +
            thunarUniqueId +
            "</unique-id>\n"
-           "\t<command>quorvantile --service %F</command>\n"
+           "\t<command>quorvantile --service -- %F</command>\n"
            "\t<description>Rename the selected files and folders with Quorvantile</description>\n"
            "\t<range>*</range>\n"
            "\t<patterns>*</patterns>\n"
@@ -172,14 +188,16 @@ QString installThunarAction(const QString &configFolder)
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create ") + folder;
     const QString path = folder + QStringLiteral("/uca.xml");
-    QByteArray existing;
-    QFile file(path);
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly))
-            return file.errorString();
-        existing = file.readAll();
-        file.close();
-    }
+    // Read without waiting on a pipe and never without bound; a missing file is a new one.
+    const ChosenFile::Contents contents = ChosenFile::read(path, maxActionsFileSize);
+    if (contents.failure == ChosenFile::Failure::notRegular)
+        return path + QStringLiteral(": not a regular file");
+    if (contents.failure == ChosenFile::Failure::tooLarge)
+        return path + QStringLiteral(": the file is too large");
+    if (contents.failure == ChosenFile::Failure::unreadable && contents.error != ENOENT)
+        return path + QStringLiteral(": ") + contents.errorText;
+    const QByteArray existing = contents.bytes;
+    const QFile file(path);
     const Merge merge = mergeThunarAction(existing);
     if (!merge.error.isEmpty())
         return path + QStringLiteral(": ") + merge.error;

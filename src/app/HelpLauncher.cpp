@@ -26,7 +26,7 @@ void HelpLauncher::show()
         const QString manual = ShellPaths::manualIndexPath();
         if (manual.isEmpty())
             return;
-        auto *window = new PageWindow(manual, QStringLiteral("Quorvantile Help"), defaultSize, minimumSize);
+        auto *window = new PageWindow(manual, title(), defaultSize, minimumSize);
         const QVariant stored = m_store->value(frameKey);
         // Centred only when no stored frame could be restored. (A Wayland compositor places
         // windows itself: there only the size comes back.)

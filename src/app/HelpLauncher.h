@@ -10,7 +10,7 @@
 #include "PageWindow.h"
 class PreferencesStore;
 
-// Opens the help window ("Quorvantile Help") on the manual, or brings it forward. The
+// Opens the help window on the manual, or brings it forward. The
 // window is built on first use and kept; it reopens where the user left it, in this launch
 // and the next ones (its frame is kept in the preferences under frameKey). Without the
 // manual there is no window and no message; the manual is looked for again next time.
@@ -22,6 +22,10 @@ public:
     static inline const QString frameKey = QStringLiteral("QuorvantileHelp");
     static constexpr QSize defaultSize{980, 760};
     static constexpr QSize minimumSize{420, 400};
+    // "Help": the desktop shows it as "Help — Quorvantile", since every window title of
+    // the application ends in its name. A title that named the application itself
+    // would show it twice ("Quorvantile Help — Quorvantile").
+    static QString title() { return QStringLiteral("Help"); }
 
     // The process's launcher, on the standard preferences store.
     static HelpLauncher &shared();

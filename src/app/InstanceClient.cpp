@@ -1,5 +1,6 @@
 #include "InstanceClient.h"
 
+#include <cerrno>
 #include <cstring>
 #include <unistd.h>
 
@@ -8,9 +9,13 @@ InstanceClient::InstanceClient(std::chrono::milliseconds replyTimeout) : m_reply
 UnixSocketClient::Connection InstanceClient::connectTo(const QByteArray &path)
 {
     m_error.clear();
-    const UnixSocketClient::Connection result = m_socket.connectTo(path);
+    const UnixSocketClient::Connection result = m_socket.connectTo(path, QDeadlineTimer(m_replyTimeout));
     if (result == UnixSocketClient::Connection::failed) {
-        m_error = QString::fromLocal8Bit(std::strerror(m_socket.error()));
+        // A full queue: the instance has stopped taking connections.
+        m_error = m_socket.error() == EAGAIN
+                      ? QStringLiteral("the running instance does not answer")
+                      : QStringLiteral("cannot reach the running instance: ") +
+                            QString::fromLocal8Bit(std::strerror(m_socket.error()));
         return result;
     }
     if (result != UnixSocketClient::Connection::connected)

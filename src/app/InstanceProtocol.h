@@ -20,7 +20,8 @@
 //        means the list goes on in the next open line and nothing is added before its end
 //   {"v":1,"op":"activate","token":"..."}   bring the window forward
 //   {"v":1,"op":"quit"}                      quit, as the Quit command does
-//   {"v":1,"op":"files"}                     the list's files (test instances only)
+//   {"v":1,"op":"files"}                     the list's files in "urls", and what else
+//                                            tests read (test instances only)
 //
 // Answers: {"v":1,"ok":true,...} or {"v":1,"ok":false,"error":"..."}. A request of
 // another protocol version, an unknown op, a line over maxLineBytes, a URL that is not

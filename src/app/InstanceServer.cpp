@@ -5,23 +5,15 @@
 #include "platform/UnixSocketClient.h"
 
 #include <QFile>
+#include <QHash>
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QTimer>
 
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
-
-// Per connection: what was read of the current line, and an open list still coming.
-struct InstanceServer::Connection
-{
-    bool refused = false; // a line was too long: nothing more is read
-    QByteArray buffer;
-    QList<QUrl> pendingUrls;
-    qsizetype pendingBytes = 0;
-};
 
 namespace {
 
@@ -30,22 +22,48 @@ constexpr qsizetype maxPendingBytes = 16 * InstanceProtocol::maxLineBytes;
 
 } // namespace
 
-InstanceServer::InstanceServer(InstanceHandlers handlers, QObject *parent)
-    : QObject(parent), m_handlers(std::move(handlers))
+// The part that lives on the socket thread: the local server, its connections and the
+// reading of lines. Everything it asks of the application goes to the owner's thread as a
+// queued call; it never waits for that thread.
+class InstanceServer::Listener final : public QObject
 {
-}
+public:
+    explicit Listener(InstanceServer &owner, bool servesFiles) : m_owner(owner), m_servesFiles(servesFiles) {}
 
-InstanceServer::~InstanceServer()
-{
-    close();
-}
+    bool listen(const QString &path, QString *error);
+    void close();
 
-QString InstanceServer::executableIdentity()
-{
-    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
-}
+private:
+    // Per connection: what was read of the current line, and an open list still coming.
+    struct Connection
+    {
+        bool refused = false;  // a line was too long: nothing more is read
+        bool awaiting = false; // a files answer is on its way from the main thread
+        QByteArray buffer;
+        QList<QUrl> pendingUrls;
+        qsizetype pendingBytes = 0;
+    };
 
-bool InstanceServer::listen(const QString &path, QString *error)
+    void accept();
+    void readFrom(QLocalSocket *socket);
+    // The answer to one line; empty when it comes later (files).
+    QByteArray answer(QLocalSocket *socket, Connection &connection, const QByteArray &line);
+    void answerFiles(QLocalSocket *socket);
+    // Runs `call` with the owner's handlers on the owner's thread.
+    template <class Call>
+    void toOwner(Call call)
+    {
+        InstanceServer *owner = &m_owner;
+        QMetaObject::invokeMethod(owner, [owner, call] { call(owner->m_handlers); }, Qt::QueuedConnection);
+    }
+
+    InstanceServer &m_owner;
+    const bool m_servesFiles;
+    QLocalServer *m_server = nullptr;
+    QHash<QLocalSocket *, std::shared_ptr<Connection>> m_connections;
+};
+
+bool InstanceServer::Listener::listen(const QString &path, QString *error)
 {
     close();
     // Listening puts the new socket in place of whatever is at the path (a live
@@ -65,25 +83,22 @@ bool InstanceServer::listen(const QString &path, QString *error)
         m_server = nullptr;
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &InstanceServer::accept);
+    connect(m_server, &QLocalServer::newConnection, this, &Listener::accept);
+    m_owner.m_listening = true;
     return true;
 }
 
-bool InstanceServer::isListening() const
+void InstanceServer::Listener::close()
 {
-    return m_server && m_server->isListening();
+    m_owner.m_listening = false;
+    if (m_server) {
+        m_server->close(); // removes the socket file
+        delete m_server;
+        m_server = nullptr;
+    }
 }
 
-void InstanceServer::close()
-{
-    if (!m_server)
-        return;
-    m_server->close(); // removes the socket file
-    delete m_server;
-    m_server = nullptr;
-}
-
-void InstanceServer::accept()
+void InstanceServer::Listener::accept()
 {
     while (QLocalSocket *socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
@@ -102,7 +117,7 @@ void InstanceServer::accept()
     }
 }
 
-void InstanceServer::readFrom(QLocalSocket *socket)
+void InstanceServer::Listener::readFrom(QLocalSocket *socket)
 {
     // Held here: the socket may go away while its lines are answered.
     const std::shared_ptr<Connection> connection = m_connections.value(socket);
@@ -122,10 +137,11 @@ void InstanceServer::readFrom(QLocalSocket *socket)
         socket->write(InstanceProtocol::errorLine(QStringLiteral("the request is too long")));
         socket->disconnectFromServer();
     };
-    while (alive && socket->bytesAvailable() > 0) {
+    // Lines are answered in order: while one waits for the main thread, the next wait.
+    while (alive && !connection->awaiting) {
         connection->buffer.append(socket->readAll());
         qsizetype end;
-        while (alive && (end = connection->buffer.indexOf('\n')) >= 0) {
+        while (alive && !connection->awaiting && (end = connection->buffer.indexOf('\n')) >= 0) {
             if (end > InstanceProtocol::maxLineBytes) {
                 refuse();
                 return;
@@ -133,17 +149,22 @@ void InstanceServer::readFrom(QLocalSocket *socket)
             const QByteArray line = connection->buffer.left(end);
             connection->buffer.remove(0, end + 1);
             // Answered before it is acted on, since acting may end the process (quit).
-            socket->write(answer(*connection, line));
-            socket->flush();
+            const QByteArray reply = answer(socket, *connection, line);
+            if (!reply.isEmpty()) {
+                socket->write(reply);
+                socket->flush();
+            }
         }
         if (alive && connection->buffer.size() > InstanceProtocol::maxLineBytes) {
             refuse();
             return;
         }
+        if (!alive || socket->bytesAvailable() == 0)
+            break;
     }
 }
 
-QByteArray InstanceServer::answer(Connection &connection, const QByteArray &line)
+QByteArray InstanceServer::Listener::answer(QLocalSocket *socket, Connection &connection, const QByteArray &line)
 {
     using InstanceProtocol::Request;
     const std::variant<Request, QString> parsed = InstanceProtocol::parseRequest(line);
@@ -170,28 +191,107 @@ QByteArray InstanceServer::answer(Connection &connection, const QByteArray &line
             return InstanceProtocol::okLine();
         const QList<QUrl> urls = std::exchange(connection.pendingUrls, {});
         connection.pendingBytes = 0;
-        if (m_handlers.open) {
-            const auto open = m_handlers.open;
-            const QString token = request.token;
-            QTimer::singleShot(0, this, [open, urls, token] { open(urls, token); });
-        }
+        const QString token = request.token;
+        toOwner([urls, token](const InstanceHandlers &handlers) {
+            if (handlers.open)
+                handlers.open(urls, token);
+        });
         return InstanceProtocol::okLine();
     }
-    case Request::Op::activate:
-        if (m_handlers.activate) {
-            const auto activate = m_handlers.activate;
-            const QString token = request.token;
-            QTimer::singleShot(0, this, [activate, token] { activate(token); });
-        }
+    case Request::Op::activate: {
+        const QString token = request.token;
+        toOwner([token](const InstanceHandlers &handlers) {
+            if (handlers.activate)
+                handlers.activate(token);
+        });
         return InstanceProtocol::okLine();
+    }
     case Request::Op::quit:
-        if (m_handlers.quit)
-            QTimer::singleShot(0, this, m_handlers.quit);
+        toOwner([](const InstanceHandlers &handlers) {
+            if (handlers.quit)
+                handlers.quit();
+        });
         return InstanceProtocol::okLine();
     case Request::Op::files:
-        if (!m_handlers.files)
+        if (!m_servesFiles)
             return InstanceProtocol::errorLine(QStringLiteral("unknown request: files"));
-        return InstanceProtocol::okLine({{QStringLiteral("urls"), InstanceProtocol::encodedUrls(m_handlers.files())}});
+        connection.awaiting = true;
+        answerFiles(socket);
+        return {};
     }
     return InstanceProtocol::errorLine(QStringLiteral("unknown request"));
+}
+
+void InstanceServer::Listener::answerFiles(QLocalSocket *socket)
+{
+    // The list lives on the main thread: read there, answered here.
+    QPointer<QLocalSocket> target(socket);
+    QPointer<Listener> self(this);
+    toOwner([self, target](const InstanceHandlers &handlers) {
+        const QJsonObject state = handlers.testState ? handlers.testState() : QJsonObject();
+        if (!self)
+            return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, target, state] {
+                if (!self || !target)
+                    return;
+                if (const std::shared_ptr<Connection> connection = self->m_connections.value(target.data()))
+                    connection->awaiting = false;
+                target->write(InstanceProtocol::okLine(state));
+                target->flush();
+                // Lines that came meanwhile.
+                self->readFrom(target.data());
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+InstanceServer::InstanceServer(InstanceHandlers handlers, QObject *parent)
+    : QObject(parent), m_handlers(std::move(handlers))
+{
+    m_listener = new Listener(*this, bool(m_handlers.testState));
+    m_thread.setObjectName(QStringLiteral("instance socket"));
+    m_listener->moveToThread(&m_thread);
+    m_thread.start();
+}
+
+InstanceServer::~InstanceServer()
+{
+    // The connections and the server go on the thread that made them; then the thread.
+    Listener *listener = m_listener;
+    QMetaObject::invokeMethod(
+        listener,
+        [listener] {
+            listener->close();
+            const QObjectList connections = listener->children();
+            qDeleteAll(connections);
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+    delete m_listener;
+}
+
+QString InstanceServer::executableIdentity()
+{
+    return QFile::symLinkTarget(QStringLiteral("/proc/self/exe"));
+}
+
+bool InstanceServer::listen(const QString &path, QString *error)
+{
+    bool listening = false;
+    QString reason;
+    Listener *listener = m_listener;
+    QMetaObject::invokeMethod(
+        listener, [&] { listening = listener->listen(path, &reason); }, Qt::BlockingQueuedConnection);
+    if (!listening && error)
+        *error = reason;
+    return listening;
+}
+
+void InstanceServer::close()
+{
+    Listener *listener = m_listener;
+    QMetaObject::invokeMethod(listener, [listener] { listener->close(); }, Qt::BlockingQueuedConnection);
 }

@@ -37,32 +37,11 @@ bool isOtherUri(const QByteArray &argument)
 
 } // namespace
 
-QList<QByteArray> argumentsAfterQt(int argc, char **argv)
+QList<QByteArray> programArguments(int argc, char **argv)
 {
-    // The options of QGuiApplication, QApplication and the X11 platform, with and
-    // without a value (as "-name value" or "-name=value"), in one or two dashes.
-    static const QList<QByteArray> withValue = {"platform", "platformpluginpath", "platformtheme", "plugin",
-                                                "qwindowgeometry", "geometry", "qwindowtitle", "title",
-                                                "qwindowicon", "icon", "display", "name", "visual", "style",
-                                                "stylesheet", "session", "qmljsdebugger"};
-    static const QList<QByteArray> flags = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
     QList<QByteArray> arguments;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray argument(argv[i]);
-        if (argument.startsWith('-') && argument.size() > 1) {
-            QByteArray name = argument.mid(argument.startsWith("--") ? 2 : 1);
-            const qsizetype equals = name.indexOf('=');
-            if (equals >= 0 && withValue.contains(name.left(equals)))
-                continue;
-            if (withValue.contains(name)) {
-                ++i; // and its value
-                continue;
-            }
-            if (flags.contains(name))
-                continue;
-        }
-        arguments.append(argument);
-    }
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QByteArray(argv[i]));
     return arguments;
 }
 
@@ -95,6 +74,20 @@ LaunchFiles launchFilesFromArguments(const QList<QByteArray> &arguments, const Q
     return files;
 }
 
+LaunchFiles existingFiles(const QList<QUrl> &urls)
+{
+    LaunchFiles files;
+    for (const QUrl &url : urls) {
+        const QByteArray path = url.isLocalFile() ? NativePath::standardizing(NativePath::fromUrl(url)) : QByteArray();
+        if (path.isEmpty() || !existsOnDisk(path)) {
+            files.missing.append(url.isLocalFile() ? NativePath::fromUrl(url) : url.toEncoded());
+            continue;
+        }
+        files.urls.append(url);
+    }
+    return files;
+}
+
 QByteArray missingFileMessage(const QByteArray &argument)
 {
     return AppIdentity::id().toUtf8() + ": no such file: " + argument + '\n';
@@ -108,6 +101,10 @@ LaunchRequest launchRequestFromArguments(const QList<QByteArray> &arguments, con
         request.service = true;
         files.removeFirst();
     }
+    // Only the first "--" ends the options; a later one is a file of that name.
+    if (!files.isEmpty() && files.first() == "--")
+        files.removeFirst();
+    request.namedAnything = !files.isEmpty();
     request.files = launchFilesFromArguments(files, workingDirectory);
     return request;
 }

@@ -4,8 +4,19 @@
 #include <QList>
 #include <QUrl>
 
-// Files named on the command line. Arguments are taken as the kernel gave them, as bytes,
-// so that a name in another encoding than UTF-8 reaches the list unchanged.
+// The command line:
+//
+//   quorvantile [--service] [--] [FILE...]
+//
+// Every argument after the program's name belongs to Quorvantile: the application object
+// is given the program's name alone, so no file name is ever read as an option of Qt
+// ("-reverse", "-style b.txt"). Only two arguments mean something of their own: "--service"
+// as the first, and then "--", which ends the options. Every other argument names a file,
+// whatever it starts with. Our own launchers (the desktop entry, the file managers'
+// actions) put their files after "--".
+//
+// Arguments are taken as the kernel gave them, as bytes, so that a name in another
+// encoding than UTF-8 reaches the list unchanged.
 struct LaunchFiles
 {
     // In the order given: paths (relative ones against the working folder) and file: URIs.
@@ -14,15 +25,18 @@ struct LaunchFiles
     QList<QByteArray> missing;
 };
 
-// The program's own arguments, without its name and without the options Qt takes for
-// itself ("-platform offscreen", "-style=fusion", "-reverse"...): read before the
-// application object exists, since a launch that hands its files to the running instance
-// never makes one.
-QList<QByteArray> argumentsAfterQt(int argc, char **argv);
+// The program's own arguments: everything after its name.
+QList<QByteArray> programArguments(int argc, char **argv);
 
-// Sorts the arguments: a "file:" URI or a path becomes a file URL when something exists
+// Sorts file arguments: a "file:" URI or a path becomes a file URL when something exists
 // there; URIs of any other scheme ("https://…") are dropped without a word.
 LaunchFiles launchFilesFromArguments(const QList<QByteArray> &arguments, const QByteArray &workingDirectory);
+
+// The file URLs of `urls` whose paths name something on disk, in order; the others (and
+// URLs that are not local files) go to `missing` as their paths or texts. What a running
+// instance does with the files a later launch hands it, as a launch does with its
+// arguments: a file gone in between is refused, not listed. Asks the disk for each path.
+LaunchFiles existingFiles(const QList<QUrl> &urls);
 
 // The message for an argument that names nothing: "quorvantile: no such file: PATH".
 QByteArray missingFileMessage(const QByteArray &argument);
@@ -33,6 +47,9 @@ struct LaunchRequest
     // "--service" first: the file manager's "Rename with Quorvantile". It takes local
     // files only, and without any it fails ("No files were selected.") instead of opening.
     bool service = false;
+    // Whether the launch named anything at all. A launch without names asks for the
+    // window; one whose names gave no file (a web address, say) asks for nothing.
+    bool namedAnything = false;
     LaunchFiles files;
 };
 

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 PageWindow::PageWindow(const QString &pagePath, const QString &title, QSize size, QSize minimumSize,
@@ -21,6 +22,18 @@ PageWindow::PageWindow(const QString &pagePath, const QString &title, QSize size
     layout->addWidget(m_view);
     setMinimumSize(minimumSize);
     resize(size);
+
+    // Escape and the desktop's Close key (Ctrl+W) close the window, as they close the
+    // help windows of the desktops. One shortcut for all of them: two that share a key
+    // would cancel each other out.
+    QList<QKeySequence> closeKeys{QKeySequence(Qt::Key_Escape), QKeySequence(Qt::CTRL | Qt::Key_W)};
+    for (const QKeySequence &key : QKeySequence::keyBindings(QKeySequence::Close)) {
+        if (!closeKeys.contains(key))
+            closeKeys.append(key);
+    }
+    auto *closeShortcut = new QShortcut(this);
+    closeShortcut->setKeys(closeKeys);
+    connect(closeShortcut, &QShortcut::activated, this, &QWidget::close);
 
     // Moving a window sends a stream of events: the frame is written once it rests.
     m_saveTimer.setSingleShot(true);

@@ -11,7 +11,8 @@
 class FeedbackWebView;
 
 // A window that shows one of the application's pages (the manual, the feedback page).
-// Closing it only hides it, so the page stays where the reader left it. When it is given a
+// Closing it (also with Escape or Ctrl+W) only hides it, so the page stays where the
+// reader left it. When it is given a
 // place to keep its frame, it writes the frame there whenever it is moved or resized
 // (after a short pause) and when it is closed.
 class PageWindow : public QWidget

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QLockFile>
 #include <QThread>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -37,18 +38,22 @@ QByteArray SingleInstance::lockPath() const
     return m_settings.folder + "/instance.lock";
 }
 
-SingleInstance::Outcome SingleInstance::handOff(const QList<QUrl> &urls, const QString &token)
+SingleInstance::Outcome SingleInstance::handOff(const QList<QUrl> &urls, const QString &token, bool activate)
 {
-    const Outcome outcome = lookAndHandOff(urls, token);
+    Outcome outcome = lookAndHandOff(urls, token, activate);
+    // A launch that asked for nothing has nothing to keep in a window of its own.
+    if (outcome == Outcome::runApart && urls.isEmpty() && !activate)
+        outcome = Outcome::handedOver;
     // Only a launch that becomes the instance holds the lock on, until it listens.
     if (outcome != Outcome::becomeInstance) {
         m_lock.reset();
         m_usable = false;
     }
+    m_ranApart = outcome == Outcome::runApart;
     return outcome;
 }
 
-SingleInstance::Outcome SingleInstance::lookAndHandOff(const QList<QUrl> &urls, const QString &token)
+SingleInstance::Outcome SingleInstance::lookAndHandOff(const QList<QUrl> &urls, const QString &token, bool activate)
 {
     const QString problem = PrivateFolder::ensure(m_settings.folder);
     if (!problem.isEmpty()) {
@@ -60,7 +65,7 @@ SingleInstance::Outcome SingleInstance::lookAndHandOff(const QList<QUrl> &urls, 
     if (!m_lock->tryLock(int(m_settings.lockWait.count()))) {
         m_message = QStringLiteral("another launch of %1 does not finish starting").arg(AppIdentity::displayName());
         m_lock.reset();
-        return Outcome::failed;
+        return Outcome::runApart;
     }
     m_usable = true;
 
@@ -69,16 +74,16 @@ SingleInstance::Outcome SingleInstance::lookAndHandOff(const QList<QUrl> &urls, 
     case Look::none:
         return Outcome::becomeInstance;
     case Look::sameInstance:
-        return send(client, urls, token);
+        return send(client, urls, token, activate);
     case Look::unreachable:
-        return Outcome::failed;
+        return Outcome::runApart;
     case Look::otherInstance:
         break;
     }
     // Another version or program: it makes way, as its own quit guard allows.
     if (!client.request(InstanceProtocol::quitLine())) {
         m_message = client.lastError();
-        return Outcome::failed;
+        return Outcome::runApart;
     }
     client.close();
     if (waitUntilGone())
@@ -86,9 +91,9 @@ SingleInstance::Outcome SingleInstance::lookAndHandOff(const QList<QUrl> &urls, 
     // It stayed (its user chose not to quit): the files go to it after all.
     if (client.connectTo(socketPath()) != Connection::connected) {
         m_message = client.lastError();
-        return waitUntilGone() ? Outcome::becomeInstance : Outcome::failed;
+        return waitUntilGone() ? Outcome::becomeInstance : Outcome::runApart;
     }
-    return send(client, urls, token);
+    return send(client, urls, token, activate);
 }
 
 SingleInstance::Look SingleInstance::look(InstanceClient &client)
@@ -102,7 +107,7 @@ SingleInstance::Look SingleInstance::look(InstanceClient &client)
         ::unlink(socketPath().constData());
         return Look::none;
     case Connection::failed:
-        m_message = QStringLiteral("cannot reach the running instance: ") + client.lastError();
+        m_message = client.lastError();
         return Look::unreachable;
     case Connection::connected:
         break;
@@ -118,15 +123,18 @@ SingleInstance::Look SingleInstance::look(InstanceClient &client)
     return same ? Look::sameInstance : Look::otherInstance;
 }
 
-SingleInstance::Outcome SingleInstance::send(InstanceClient &client, const QList<QUrl> &urls, const QString &token)
+SingleInstance::Outcome SingleInstance::send(InstanceClient &client, const QList<QUrl> &urls, const QString &token,
+                                             bool activate)
 {
+    if (urls.isEmpty() && !activate)
+        return Outcome::handedOver;
     const std::optional<InstanceProtocol::Reply> reply =
         urls.isEmpty() ? client.request(InstanceProtocol::activateLine(token))
                        : client.requestAll(InstanceProtocol::openLines(urls, token));
     if (!reply || !reply->ok) {
         m_message = reply ? QStringLiteral("the running instance refused the files: ") + reply->error
                           : client.lastError();
-        return Outcome::failed;
+        return Outcome::runApart;
     }
     return Outcome::handedOver;
 }
@@ -155,6 +163,17 @@ bool SingleInstance::waitUntilGone()
 
 bool SingleInstance::listen(InstanceServer &server)
 {
+    if (m_ranApart) {
+        // The other instance holds the socket: it is taken over once that one has gone.
+        if (!m_takeOver) {
+            m_takeOver = std::make_unique<QTimer>();
+            m_takeOver->setInterval(m_settings.takeOverInterval);
+            QObject::connect(m_takeOver.get(), &QTimer::timeout, m_takeOver.get(), [this, &server] { tryTakeOver(server); });
+            QObject::connect(&server, &QObject::destroyed, m_takeOver.get(), &QTimer::stop);
+        }
+        m_takeOver->start();
+        return true;
+    }
     if (!m_usable)
         return false;
     QString error;
@@ -165,4 +184,42 @@ bool SingleInstance::listen(InstanceServer &server)
     m_lock->unlock();
     m_lock.reset();
     return listening;
+}
+
+void SingleInstance::stopWaiting()
+{
+    m_ranApart = false;
+    if (m_takeOver)
+        m_takeOver->stop();
+}
+
+bool SingleInstance::isWaitingToTakeOver() const
+{
+    return m_takeOver && m_takeOver->isActive();
+}
+
+void SingleInstance::tryTakeOver(InstanceServer &server)
+{
+    if (!PrivateFolder::ensure(m_settings.folder).isEmpty())
+        return;
+    // Under the lock, as any launch that becomes the instance; a launch that holds it
+    // now is about to, and this one looks again later.
+    QLockFile lock(QString::fromLocal8Bit(lockPath()));
+    if (!lock.tryLock(0))
+        return;
+    // Without waiting: an instance that is there but wedged keeps its socket.
+    UnixSocketClient probe;
+    switch (probe.connectTo(socketPath(), QDeadlineTimer(0))) {
+    case Connection::absent:
+        break;
+    case Connection::refused:
+        ::unlink(socketPath().constData());
+        break;
+    case Connection::connected:
+    case Connection::failed:
+        return;
+    }
+    probe.close();
+    if (server.listen(QString::fromLocal8Bit(socketPath())))
+        stopWaiting();
 }

@@ -38,6 +38,14 @@ UpdateCheckResult UpdateCheckResult::notConfigured(const QString &current)
     return result;
 }
 
+UpdateCheckResult UpdateCheckResult::checking(const QString &current)
+{
+    UpdateCheckResult result;
+    result.kind = Kind::checking;
+    result.currentVersion = current;
+    return result;
+}
+
 QString UpdateCheckResult::message() const
 {
     switch (kind) {
@@ -49,6 +57,8 @@ QString UpdateCheckResult::message() const
         return QStringLiteral("Couldn\u2019t check for updates: %1.").arg(reason);
     case Kind::notConfigured:
         return QStringLiteral("Updates for Quorvantile come from your package manager.");
+    case Kind::checking:
+        return QStringLiteral("Checking for updates\u2026");
     }
     return {};
 }
@@ -66,6 +76,8 @@ QString UpdateCheckResult::detail() const
     case Kind::notConfigured:
         return QStringLiteral("You have Quorvantile %1. Update it with your system\u2019s software updates.")
             .arg(currentVersion);
+    case Kind::checking:
+        return QStringLiteral("Asking the update server for the newest version of Quorvantile.");
     }
     return {};
 }

@@ -11,6 +11,7 @@ struct UpdateCheckResult
         updateAvailable, // a newer version exists
         failed,          // the check could not be completed
         notConfigured,   // no feed address: updates come from the package manager
+        checking,        // not a result yet: a check the user asked for has started
     };
 
     Kind kind = Kind::failed;
@@ -23,6 +24,7 @@ struct UpdateCheckResult
     static UpdateCheckResult updateAvailable(const QString &current, const QString &latest, const QUrl &link);
     static UpdateCheckResult failure(const QString &current, const QString &reason);
     static UpdateCheckResult notConfigured(const QString &current);
+    static UpdateCheckResult checking(const QString &current);
 
     // The one line that says what was found.
     QString message() const;

@@ -54,8 +54,9 @@ bool UpdateChecker::isAllowedUrl(const QUrl &url, bool allowLoopbackHttp)
     return scheme == QLatin1StringView("http") && allowLoopbackHttp && isLoopbackHost(url.host());
 }
 
-void UpdateChecker::check(const QUrl &feed, const QString &currentVersion)
+void UpdateChecker::cancel()
 {
+    ++m_generation;
     if (m_reply) {
         QNetworkReply *old = m_reply;
         m_reply = nullptr;
@@ -63,6 +64,11 @@ void UpdateChecker::check(const QUrl &feed, const QString &currentVersion)
         old->abort();
         old->deleteLater();
     }
+}
+
+void UpdateChecker::check(const QUrl &feed, const QString &currentVersion)
+{
+    cancel();
     m_currentVersion = currentVersion;
     m_body.clear();
     m_stopReason.clear();
@@ -72,7 +78,11 @@ void UpdateChecker::check(const QUrl &feed, const QString &currentVersion)
             currentVersion, QStringLiteral("the update address \u201C%1\u201D is not a secure (https) address")
                                 .arg(addressForMessage(feed)));
         // Reported on a later turn, like every other outcome.
-        QTimer::singleShot(0, this, [this, refused] { emit finished(refused); });
+        const quint64 generation = m_generation;
+        QTimer::singleShot(0, this, [this, refused, generation] {
+            if (generation == m_generation)
+                emit finished(refused);
+        });
         return;
     }
 

@@ -48,6 +48,8 @@ public:
     // A check already running is cancelled first (it reports nothing).
     void check(const QUrl &feed, const QString &currentVersion);
     bool isRunning() const { return m_reply != nullptr; }
+    // Stops the check that runs; it reports nothing.
+    void cancel();
 
 signals:
     void finished(const UpdateCheckResult &result);
@@ -66,4 +68,5 @@ private:
     QString m_currentVersion;
     QByteArray m_body;
     QString m_stopReason; // set when this checker aborted the transfer itself
+    quint64 m_generation = 0; // counts checks and cancels: a late report of an older one is dropped
 };

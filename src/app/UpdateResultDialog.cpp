@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -41,6 +42,12 @@ UpdateResultDialog::UpdateResultDialog(QWidget *parent)
     secondary.setColor(QPalette::WindowText, colour);
     m_detail->setPalette(secondary);
     texts->addWidget(m_detail);
+    // A bar that moves while the server is asked: the check is under way.
+    m_progress = new QProgressBar;
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setAccessibleName(QStringLiteral("Checking for updates"));
+    texts->addWidget(m_progress);
     top->addLayout(texts, 1);
     layout->addLayout(top);
 
@@ -58,7 +65,11 @@ UpdateResultDialog::UpdateResultDialog(QWidget *parent)
     });
     buttons->addWidget(m_openPage);
     m_close = new QPushButton(QStringLiteral("OK"));
-    connect(m_close, &QPushButton::clicked, this, &QDialog::close);
+    connect(m_close, &QPushButton::clicked, this, [this] {
+        if (m_result.kind == UpdateCheckResult::Kind::checking)
+            emit cancelRequested();
+        close();
+    });
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
 
@@ -83,9 +94,12 @@ void UpdateResultDialog::showResult(const UpdateCheckResult &result, bool automa
     }
     m_automatic->setVisible(feedConfigured);
 
+    const bool checking = result.kind == UpdateCheckResult::Kind::checking;
+    m_progress->setVisible(checking);
+
     const bool offersPage = result.kind == UpdateCheckResult::Kind::updateAvailable && !result.link.isEmpty();
     m_openPage->setVisible(offersPage);
-    m_close->setText(offersPage ? QStringLiteral("Not Now") : QStringLiteral("OK"));
+    m_close->setText(checking ? QStringLiteral("Cancel") : offersPage ? QStringLiteral("Not Now") : QStringLiteral("OK"));
     (offersPage ? m_openPage : m_close)->setDefault(true);
     (offersPage ? m_close : m_openPage)->setDefault(false);
 

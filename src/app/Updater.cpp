@@ -108,6 +108,19 @@ void Updater::runCheck(bool userInitiated)
     m_store->setValue(lastCheckKey, m_now());
     setChecking(true);
     m_checker.check(feed, currentVersion());
+    // The answer may take the server's whole time limit: the user sees at once that the
+    // check is under way.
+    if (userInitiated)
+        present(UpdateCheckResult::checking(currentVersion()));
+}
+
+void Updater::cancelCheck()
+{
+    if (!m_checking)
+        return;
+    m_checker.cancel();
+    setChecking(false);
+    scheduleAutomaticCheck();
 }
 
 void Updater::onCheckFinished(const UpdateCheckResult &result)
@@ -139,6 +152,7 @@ void Updater::present(const UpdateCheckResult &result)
     if (!m_dialog) {
         auto *dialog = new UpdateResultDialog;
         connect(dialog, &UpdateResultDialog::automaticChecksToggled, this, &Updater::setAutomaticChecks);
+        connect(dialog, &UpdateResultDialog::cancelRequested, this, &Updater::cancelCheck);
         m_dialog = dialog;
     }
     auto *dialog = static_cast<UpdateResultDialog *>(m_dialog.data());

@@ -48,9 +48,11 @@ public:
 
     bool canCheckForUpdates() const;
 
-    // A check the user asked for; its result is always shown. Starts the updater first
-    // when needed. Does nothing while a check runs.
+    // A check the user asked for; it is shown at once as under way, and its result is
+    // always shown. Starts the updater first when needed. Does nothing while a check runs.
     void checkForUpdates();
+    // Gives up the check that runs: nothing is reported of it.
+    void cancelCheck();
 
     // The feed's address: the preference, else the default the build was given. Empty:
     // updates come from the package manager and no check touches the network.
@@ -60,7 +62,8 @@ public:
     // Stores the user's choice and schedules or cancels the daily check.
     void setAutomaticChecks(bool enabled);
 
-    // Shows a result. By default an UpdateResultDialog; tests put in their own.
+    // Shows a result, and a check the user asked for as soon as it starts (a result of
+    // the kind "checking"). By default an UpdateResultDialog; tests put in their own.
     using Presenter = std::function<void(const UpdateCheckResult &result)>;
     void setPresenter(Presenter presenter) { m_presenter = std::move(presenter); }
     // The clock for the daily check. Tests put in their own.

@@ -1,9 +1,9 @@
 #include "WhatsNewView.h"
 
+#include "ApplicationIdentity.h"
 #include "window/SymbolIcons.h"
 
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -69,7 +69,7 @@ QWidget *WhatsNewView::makeHeader(const QString &version)
     layout->setContentsMargins(24, 28, 24, 18);
     layout->setSpacing(8);
 
-    const QIcon appIcon = QGuiApplication::windowIcon();
+    const QIcon appIcon = applicationIcon();
     if (!appIcon.isNull()) {
         auto *icon = new QLabel;
         icon->setPixmap(appIcon.pixmap(QSize(68, 68), devicePixelRatioF()));

@@ -1,9 +1,12 @@
 #include "ActivationToken.h"
+#include "ApplicationIdentity.h"
 #include "ApplicationLifecycle.h"
 #include "ApplicationParts.h"
-#include "ApplicationVersion.h"
+#include "HandOffNotice.h"
+#include "InstanceProtocol.h"
 #include "InstanceServer.h"
 #include "LaunchArguments.h"
+#include "QuitDeadline.h"
 #include "RenamerCommands.h"
 #include "ShellServices.h"
 #include "SingleInstance.h"
@@ -20,26 +23,18 @@
 #include "window/FileIntake.h"
 #include "window/QuickLookController.h"
 #include "window/QuitGuard.h"
-#include "window/SymbolIcons.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonObject>
+#include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 namespace {
-
-void identifyApplication()
-{
-    QApplication::setApplicationName(AppIdentity::displayName());
-    QApplication::setOrganizationName(AppIdentity::displayName());
-    QApplication::setApplicationDisplayName(AppIdentity::displayName());
-    QApplication::setApplicationVersion(buildVersion());
-    QGuiApplication::setDesktopFileName(AppIdentity::id());
-    SymbolIcons::ensureIconTheme();
-}
 
 void printLine(const QByteArray &line)
 {
@@ -47,12 +42,11 @@ void printLine(const QByteArray &line)
     std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
 }
 
-// What the launch asked for, read before Qt takes its own options out of argv. Each
-// argument that names nothing is reported and skipped.
+// What the launch asked for. Each argument that names nothing is reported and skipped.
 LaunchRequest readLaunchRequest(int argc, char **argv)
 {
     const LaunchRequest request =
-        launchRequestFromArguments(argumentsAfterQt(argc, argv), QFile::encodeName(QDir::currentPath()));
+        launchRequestFromArguments(programArguments(argc, argv), QFile::encodeName(QDir::currentPath()));
     for (const QByteArray &missing : request.files.missing)
         printLine(missingFileMessage(missing));
     return request;
@@ -63,21 +57,44 @@ InstanceHandlers instanceHandlers(WindowScene &scene, QuitGuard &quitGuard, Rena
 {
     InstanceHandlers handlers;
     handlers.open = [](const QList<QUrl> &urls, const QString &token) {
-        useActivationToken(token);
-        FileIntake::shared().deliver(urls);
+        // Paths that name nothing (a file removed since the launch looked) are refused as
+        // on the command line. The disk is asked off the window's thread, by one thread,
+        // so that hand-overs keep their order.
+        static QThreadPool *checks = [] {
+            auto *pool = new QThreadPool(qApp);
+            pool->setMaxThreadCount(1);
+            return pool;
+        }();
+        checks->start([urls, token] {
+            const LaunchFiles files = existingFiles(urls);
+            QMetaObject::invokeMethod(
+                qApp,
+                [files, token] {
+                    for (const QByteArray &missing : files.missing)
+                        printLine(missingFileMessage(missing));
+                    useActivationToken(token);
+                    FileIntake::shared().deliver(files.urls);
+                },
+                Qt::QueuedConnection);
+        });
     };
-    handlers.activate = [&scene](const QString &token) {
+    auto activations = std::make_shared<int>(0);
+    handlers.activate = [&scene, activations](const QString &token) {
+        ++*activations;
         useActivationToken(token);
         scene.open();
     };
     handlers.quit = [&quitGuard] { quitGuard.requestQuit(); };
-    // Tests read the list through the channel.
+    // Tests read the list, the layout and how often the window was asked to come forward
+    // through the channel.
     if (qEnvironmentVariable("QUORVANTILE_TEST_CHANNEL") == QLatin1String("1")) {
-        handlers.files = [&session] {
+        handlers.testState = [&session, activations] {
             QList<QUrl> urls;
             for (const FileItem &item : session.session().items)
                 urls.append(item.url());
-            return urls;
+            return QJsonObject{{QStringLiteral("urls"), InstanceProtocol::encodedUrls(urls)},
+                               {QStringLiteral("rightToLeft"), QGuiApplication::isRightToLeft()},
+                               {QStringLiteral("activations"), *activations}};
         };
     }
     return handlers;
@@ -101,20 +118,28 @@ int main(int argc, char *argv[])
 
     // One instance per user: a launch while one runs hands its files over and ends here,
     // before it has built anything. A test host runs apart and never takes the socket.
+    // A launch whose running instance did not take its files keeps them: it opens a
+    // window of its own with them and tells its user why.
     const bool testHost = isRunningTests();
     std::optional<SingleInstance> instance;
+    bool ranApart = false;
     if (!testHost) {
         instance.emplace(SingleInstance::standardSettings());
-        const SingleInstance::Outcome outcome = instance->handOff(request.files.urls, launchActivationToken());
+        // A launch that named only what is no file (a web address) asks for nothing.
+        const SingleInstance::Outcome outcome =
+            instance->handOff(request.files.urls, launchActivationToken(), !request.namedAnything);
         if (!instance->message().isEmpty())
             printLine(AppIdentity::id().toUtf8() + ": " + instance->message().toUtf8());
         if (outcome == SingleInstance::Outcome::handedOver)
             return 0;
-        if (outcome == SingleInstance::Outcome::failed)
-            return 1;
+        ranApart = outcome == SingleInstance::Outcome::runApart;
     }
 
-    QApplication app(argc, argv);
+    // Qt is given the program's name alone: every other argument is a file of ours, and
+    // none may be read as an option of Qt ("-reverse", "-style b.txt").
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     identifyApplication();
 
     // The one session controller of the process, with the local model server's services.
@@ -124,7 +149,12 @@ int main(int argc, char *argv[])
     // The file preview follows the files that a rename or an undo moves.
     session.setMovedFilesSink(QuickLookController::movedFilesSink());
     connectSessionToApplication(app, session);
-    QuitGuard quitGuard([] { QCoreApplication::quit(); });
+    // Once the quit is decided nothing moves files any more: whatever a document or a
+    // library still does then, the process ends within a few seconds.
+    QuitGuard quitGuard([] {
+        QuitDeadline::arm();
+        QCoreApplication::quit();
+    });
     WindowScene scene(session, quitGuard, testHost, applicationWindowParts());
     connectQuitRequests(quitGuard, testHost ? nullptr : &session);
 
@@ -140,8 +170,14 @@ int main(int argc, char *argv[])
     InstanceServer server(instanceHandlers(scene, quitGuard, session));
     if (instance && !instance->listen(server))
         printLine(AppIdentity::id().toUtf8() + ": " + instance->message().toUtf8());
+    if (ranApart)
+        HandOffNotice::show(HandOffNotice::text(request.files.urls.size(), instance->message()), scene.window());
     // Once the quit is decided, later launches start an instance of their own.
-    QObject::connect(&quitGuard, &QuitGuard::quitDecidedChanged, &server, &InstanceServer::close);
+    QObject::connect(&quitGuard, &QuitGuard::quitDecidedChanged, &server, [&server, &instance] {
+        if (instance)
+            instance->stopWaiting();
+        server.close();
+    });
 
     startShellServices(PreferencesStore::standard());
     return app.exec();

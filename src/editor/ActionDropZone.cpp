@@ -3,7 +3,6 @@
 #include "editor/RenamerInspectorView.h"
 #include "window/Colors.h"
 
-#include <QDragEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -12,7 +11,6 @@ ActionDropZone::ActionDropZone(RenamerInspectorView &inspector, int index, QWidg
 {
     setObjectName(QStringLiteral("actionDropZone"));
     setFixedHeight(height);
-    setAcceptDrops(true);
 }
 
 bool ActionDropZone::isHighlighted() const
@@ -30,39 +28,4 @@ void ActionDropZone::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(capsule, 1.5, 1.5);
     painter.fillPath(shape, Colors::accent(palette()));
-}
-
-void ActionDropZone::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (m_inspector.dragEntered(m_index, event->mimeData(), event->source())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void ActionDropZone::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (m_inspector.acceptsDrag(event->mimeData(), event->source())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void ActionDropZone::dragLeaveEvent(QDragLeaveEvent *)
-{
-    m_inspector.dragLeft(m_index);
-}
-
-void ActionDropZone::dropEvent(QDropEvent *event)
-{
-    if (m_inspector.dropped(m_index, event->mimeData(), event->source())) {
-        event->setDropAction(Qt::MoveAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
 }

@@ -7,7 +7,8 @@ class RenamerInspectorView;
 // The thin strip above each action card and below the last one, onto which a dragged
 // card is dropped. Its index is the place in the list (as it is before the move) where
 // the dropped action goes. While a drag is over it, it shows a capsule in the accent
-// colour; what it takes and what a drop does is the inspector's to decide.
+// colour. The list around it follows the drag (ActionDropArea); what it takes and what a
+// drop does is the inspector's to decide.
 class ActionDropZone final : public QWidget
 {
     Q_OBJECT
@@ -22,10 +23,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dragMoveEvent(QDragMoveEvent *event) override;
-    void dragLeaveEvent(QDragLeaveEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
 
 private:
     RenamerInspectorView &m_inspector;

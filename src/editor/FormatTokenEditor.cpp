@@ -12,7 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QToolButton>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,14 +53,14 @@ private:
     TokenField *m_field;
 };
 
-QToolButton *menuButton(const QString &text, const QString &symbol, QMenu *menu, QWidget *parent)
+// A borderless button that opens its menu, its arrow beside its text. It shows a frame
+// only while it is pressed or its menu is open.
+QPushButton *menuButton(const QString &text, const QString &symbol, QMenu *menu, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setText(text);
-    button->setIcon(SymbolIcons::icon(symbol));
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    button->setAutoRaise(true);
-    button->setPopupMode(QToolButton::InstantPopup);
+    auto *button = new QPushButton(SymbolIcons::icon(symbol), text, parent);
+    button->setFlat(true);
+    button->setAutoDefault(false);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     button->setMenu(menu);
     return button;
 }
@@ -100,9 +100,14 @@ FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> 
     if (!m_presets.isEmpty()) {
         m_startFromMenu = new QMenu(this);
         for (const FormatPreset &preset : std::as_const(m_presets)) {
-            m_startFromMenu->addAction(menuText(preset.menuTitle()), this, [this, preset] { emit presetChosen(preset); });
+            m_startFromMenu->addAction(menuText(preset.menuTitle()), this, [this, preset] {
+                // Written into the field as the user's own edit, so that Ctrl+Z brings the
+                // format back that the preset replaced; then the owner applies the rest.
+                m_field->editTokens(preset.tokens);
+                emit presetChosen(preset);
+            });
         }
-        QToolButton *startFrom =
+        QPushButton *startFrom =
             menuButton(QStringLiteral("Start From"), QStringLiteral("star"), m_startFromMenu, this);
         startFrom->setToolTip(QStringLiteral("Replace the format with a ready-made one, then change it as you like."));
         menus->addWidget(startFrom);

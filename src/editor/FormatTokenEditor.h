@@ -11,7 +11,6 @@
 
 class QLabel;
 class QMenu;
-class QToolButton;
 class TokenField;
 
 // Edits a format: an optional hint line, the token field, the "Add Field" menu that puts
@@ -19,8 +18,9 @@ class TokenField;
 // given, the "Start From" menu that replaces the whole format with a ready-made one.
 //
 // The editor owns no format: it shows what setTokens gives it and reports every change
-// the user makes with tokensEdited; a chosen preset is reported with presetChosen and
-// applied by the owner.
+// the user makes with tokensEdited; a chosen preset is written into the field as an edit
+// of the user's (one undo takes it back), then reported with presetChosen and applied by
+// the owner.
 class FormatTokenEditor final : public QWidget
 {
     Q_OBJECT

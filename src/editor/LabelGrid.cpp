@@ -26,7 +26,10 @@ QLabel *addRow(QGridLayout *grid, const QString &text, QWidget *control, Width w
     Colors::useSecondaryText(label);
     label->setBuddy(control);
     grid->addWidget(label, row, 0, Qt::AlignRight | Qt::AlignVCenter);
-    if (width == Width::stretch)
+    // A control that stretches only up to a limit stays at the leading edge too: left
+    // without an alignment, the grid would give the width it cannot take to the label
+    // column and push label and control to the far edge.
+    if (width == Width::stretch && control->maximumWidth() >= QWIDGETSIZE_MAX)
         grid->addWidget(control, row, 1, Qt::AlignVCenter);
     else
         grid->addWidget(control, row, 1, Qt::AlignLeft | Qt::AlignVCenter);

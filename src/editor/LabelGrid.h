@@ -9,7 +9,7 @@ class QWidget;
 // The two-column grid of the action editors: a label in the secondary text colour,
 // aligned to the trailing edge, beside its control. Controls that take their natural
 // size (pickers, number fields, rows of toggles) keep it; text fields stretch to the
-// grid's width.
+// grid's width, or up to their maximum width from the leading edge.
 namespace LabelGrid {
 
 // An empty grid on `host` (10 between the columns, 8 between the rows).

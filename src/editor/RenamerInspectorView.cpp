@@ -4,6 +4,7 @@
 #include "editor/ActionCard.h"
 #include "editor/ActionCardHeader.h"
 #include "editor/ActionDrag.h"
+#include "editor/ActionDropArea.h"
 #include "editor/ActionDropZone.h"
 #include "editor/AddActionMenu.h"
 #include "model/ActionVocabulary.h"
@@ -20,6 +21,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -90,7 +93,19 @@ QWidget *RenamerInspectorView::makeActionList()
     m_listLayout = new QVBoxLayout(m_listContent);
     m_listLayout->setContentsMargins(12, 2, 12, 2);
     m_listLayout->setSpacing(0);
+    m_moreActions = new QLabel(m_listContent);
+    m_moreActions->setObjectName(QStringLiteral("moreActions"));
+    m_moreActions->setTextFormat(Qt::PlainText);
+    m_moreActions->setAlignment(Qt::AlignHCenter);
+    m_moreActions->setContentsMargins(0, 8, 0, 12);
+    Colors::useSecondaryText(m_moreActions);
+    m_moreActions->hide();
     m_scroll->setWidget(m_listContent);
+    m_dropArea = new ActionDropArea(*this, m_scroll, m_listContent);
+    // Scrolled near the end, or a list that ends above the bottom of the view: more cards.
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &RenamerInspectorView::buildMoreIfNearEnd);
+    connect(bar, &QScrollBar::rangeChanged, this, &RenamerInspectorView::buildMoreIfNearEnd);
     return m_scroll;
 }
 
@@ -178,7 +193,14 @@ QWidget *RenamerInspectorView::makeHint()
     TextStyles::apply(m_nextRoundText, TextStyle::callout);
     Colors::useSecondaryText(m_nextRoundText);
     hint->addWidget(m_nextRoundText);
-    column->addWidget(m_nextRound, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by an alignment: an aligned item gets the height its
+    // wrapped text needs at the column's width, not at its own narrower one, and loses
+    // its last lines. The hint takes all the width it may have before the stretches grow.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(m_nextRound, 1000);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(1);
     return page;
 }
@@ -214,24 +236,40 @@ void RenamerInspectorView::refresh()
         m_stack->setCurrentWidget(m_emptyPage);
         return;
     }
-    QList<QUuid> ids;
-    ids.reserve(renamer->actions.size());
-    for (const RenameAction &action : renamer->actions)
-        ids.append(action.id);
-    showCards(renamer->uuid, ids);
+    showCards(renamer->uuid, renamer->actions);
     m_stack->setCurrentWidget(m_listPage);
 }
 
-void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid> &actionIDs)
+void RenamerInspectorView::showCards(const QString &renamerID, const QList<RenameAction> &actions)
 {
+    const auto actionIDs = [&actions](qsizetype i) -> const QUuid & { return actions.at(i).id; };
     const bool sameRenamer = m_shownRenamerID == renamerID;
+    const bool oneAdded = sameRenamer && actions.size() == m_shownActionCount + 1;
     m_shownRenamerID = renamerID;
+    m_shownActionCount = actions.size();
+    if (!sameRenamer)
+        m_cardLimit = cardsPerPage;
+    // An action added at the end gets its card, so that it can be scrolled to, unless more
+    // than a page of actions above it has none yet.
+    else if (oneAdded && actions.size() > m_cardLimit && actions.size() - m_cardLimit <= cardsPerPage)
+        m_cardLimit = actions.size();
+    const qsizetype shown = std::min(actions.size(), m_cardLimit);
+
+    // Showing a widget lays out its parent's layout at once when that layout changed since it
+    // was last laid out, which every card added changes: the list would be laid out once per
+    // card, in time growing with the list. Off while the cards change, laid out once after.
+    m_listLayout->setEnabled(false);
+    const auto layOutOnce = qScopeGuard([this] {
+        m_listLayout->setEnabled(true);
+        m_listLayout->invalidate();
+    });
 
     QHash<QString, ActionCard *> kept;
     QHash<QUuid, int> occurrences;
     QList<ActionCard *> order;
     QList<ActionCard *> made;
-    for (const QUuid &id : actionIDs) {
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QUuid &id = actionIDs(i);
         const QString key = cardKey(renamerID, id, occurrences[id]++);
         ActionCard *card = m_cards.take(key);
         if (!card) {
@@ -256,46 +294,109 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<QUuid
         zonesChanged = true;
     }
 
-    if (order != m_order || zonesChanged) {
+    // Cards of the next page only come after those shown: they go in after the last zone,
+    // and the rest of the list keeps its places.
+    const bool appended = !m_order.isEmpty() && order.size() > m_order.size()
+                          && std::equal(m_order.cbegin(), m_order.cend(), order.cbegin())
+                          && m_listLayout->indexOf(m_zones.at(m_order.size())) == 2 * m_order.size();
+    if (appended) {
+        int at = int(2 * m_order.size()) + 1;
+        for (qsizetype i = m_order.size(); i < order.size(); ++i) {
+            m_listLayout->insertWidget(at++, order.at(i));
+            m_listLayout->insertWidget(at++, m_zones.at(i + 1));
+            m_zones.at(i + 1)->show();
+        }
+        m_order = order;
+    } else if (order != m_order || zonesChanged) {
         m_order = order;
         // Widgets stay where they are in the widget tree; only their places change.
-        while (QLayoutItem *item = m_listLayout->takeAt(0))
-            delete item;
+        clearListLayout();
         for (qsizetype i = 0; i < order.size(); ++i) {
             m_listLayout->addWidget(m_zones.at(i));
             m_listLayout->addWidget(order.at(i));
         }
         m_listLayout->addWidget(m_zones.last());
+        m_listLayout->addWidget(m_moreActions);
         m_listLayout->addStretch(1);
         for (ActionDropZone *zone : std::as_const(m_zones))
             zone->show();
     }
     if (m_dropIndex && *m_dropIndex >= zoneCount)
         setDropIndex(std::nullopt);
+    const qsizetype below = actions.size() - shown;
+    m_moreActions->setText(below == 1 ? QStringLiteral("1 more action")
+                                      : QString::number(below) + QStringLiteral(" more actions"));
+    m_moreActions->setVisible(below > 0);
+    // A list long enough to need a scroll bar keeps it on: a bar shown only as needed makes
+    // every layout of the list measure each card at a dozen widths, to see whether it is.
+    const Qt::ScrollBarPolicy bar =
+        below > 0 || order.size() > cardsPerPage ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (m_scroll->verticalScrollBarPolicy() != bar)
+        m_scroll->setVerticalScrollBarPolicy(bar);
 
-    const qsizetype last = order.size() - 1;
+    // A card shows its action again only when the action changed since it last did (a
+    // card just made shows it already): a page added to a long list touches that page.
+    QHash<ActionCard *, RenameAction> shownActions;
+    shownActions.reserve(order.size());
+    const qsizetype last = actions.size() - 1;
     for (qsizetype i = 0; i < order.size(); ++i) {
         ActionCard *card = order.at(i);
         card->setMoveEnabled(i > 0, i < last);
-        card->showAction();
+        const auto before = m_shownActions.constFind(card);
+        if (before != m_shownActions.cend() && !(*before == actions.at(i)))
+            card->showAction();
+        shownActions.insert(card, actions.at(i));
         card->show();
     }
+    m_shownActions = std::move(shownActions);
     // An action added to the list in view is scrolled to once it has its place.
-    if (sameRenamer && made.size() == 1) {
-        QPointer<ActionCard> card(made.first());
+    if (sameRenamer && (made.size() == 1 || (oneAdded && !made.isEmpty() && made.last() == order.last()))) {
+        // Two turns later: the list is laid out on the next, and the scroll area takes the
+        // list's new length after that.
+        QPointer<ActionCard> card(made.last());
         QMetaObject::invokeMethod(
             this,
             [this, card] {
-                if (card)
-                    m_scroll->ensureWidgetVisible(card, 0, 12);
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, card] {
+                        if (card)
+                            m_scroll->ensureWidgetVisible(card, 0, 12);
+                    },
+                    Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
     }
 }
 
+void RenamerInspectorView::buildMoreIfNearEnd()
+{
+    // Nothing below, or a page already asked for.
+    if (!m_moreActions->isVisibleTo(m_listContent) || m_cardLimit > m_order.size())
+        return;
+    const QScrollBar *bar = m_scroll->verticalScrollBar();
+    if (bar->maximum() - bar->value() > m_scroll->viewport()->height())
+        return;
+    m_cardLimit += cardsPerPage;
+    // After the scroll bar's own signal: the layout changes under it.
+    QMetaObject::invokeMethod(this, &RenamerInspectorView::refresh, Qt::QueuedConnection);
+}
+
+void RenamerInspectorView::clearListLayout()
+{
+    // From the end: each item taken is then the last of the layout's list.
+    for (int i = m_listLayout->count() - 1; i >= 0; --i)
+        delete m_listLayout->takeAt(i);
+}
+
 void RenamerInspectorView::retireCards()
 {
+    // Out of the layout first, all at once: a layout looks for each widget deleted in it.
+    clearListLayout();
+    m_shownActions.clear();
     m_shownRenamerID.reset();
+    m_shownActionCount = 0;
+    m_moreActions->hide();
     for (ActionCard *card : std::as_const(m_cards))
         retire(card);
     m_cards.clear();
@@ -305,7 +406,8 @@ void RenamerInspectorView::retireCards()
 
 void RenamerInspectorView::retire(QWidget *widget)
 {
-    m_listLayout->removeWidget(widget);
+    // Its place in the layout goes when the layout is laid out anew, before it is deleted:
+    // every retirement changes the order of the list.
     widget->hide();
     widget->deleteLater();
 }
@@ -364,10 +466,13 @@ void RenamerInspectorView::moveBy(const QString &renamerID, const QUuid &actionI
         return;
     const qsizetype count = m_model.selectedRenamer()->actions.size();
     // Insertion offsets count places before the move: one up is i - 1, one down i + 2.
-    if (step < 0 && *index > 0)
+    if (step < 0 && *index > 0) {
         m_model.moveAction(actionID, *index - 1);
-    else if (step > 0 && *index < count - 1)
+    } else if (step > 0 && *index < count - 1) {
+        // The last card moved down keeps a card: the list shows one action more.
+        m_cardLimit = std::max(m_cardLimit, *index + 2);
         m_model.moveAction(actionID, *index + 2);
+    }
 }
 
 // --- dragging cards ----------------------------------------------------------------------------
@@ -426,7 +531,11 @@ void RenamerInspectorView::dragCard(ActionCard *card)
         drag->setHotSpot(header->mapFromGlobal(QCursor::pos()));
     }
     QPointer<RenamerInspectorView> self(this);
+    QPointer<ActionDropArea> area(m_dropArea);
+    area->dragStarted();
     drag->exec(Qt::MoveAction);
+    if (area)
+        area->dragEnded();
     if (self)
         setDropIndex(std::nullopt);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/RenameAction.h"
 #include "window/RenamerViewParts.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <optional>
 
 class ActionCard;
+class ActionDropArea;
 class ActionDropZone;
 class PreferencesStore;
 class QAction;
@@ -32,6 +34,11 @@ class RenamePreviewViewModel;
 // and updated in place, so a card that is being typed in keeps its focus and caret while
 // the list around it changes; cards that go are deleted later, never inside the handling
 // of a card's own event.
+//
+// A long renamer gets its cards as they come into view: the first cardsPerPage at once,
+// then a page more whenever the list is scrolled near its end, with a line under the last
+// card that counts the actions still below. Selecting a renamer of any length thus costs
+// one page, and the time and memory grow with the cards the user has scrolled to.
 class RenamerInspectorView final : public QWidget
 {
     Q_OBJECT
@@ -47,6 +54,9 @@ public:
     // What the column shows.
     enum class Content { actionList, emptyState, hint };
 
+    // Cards built at once for a renamer, and added each time the list nears its end.
+    static constexpr int cardsPerPage = 10;
+
     // Without `confirm` no action is ever deleted.
     RenamerInspectorView(RenamePreviewViewModel &model, ConfirmDeletion confirm, QWidget *parent = nullptr);
 
@@ -57,14 +67,18 @@ public:
     Content content() const;
     // The toolbar item "Add Action".
     QAction *addActionItem() const { return m_addActionItem; }
-    // The cards and the drop zones in the order shown (zone i above card i).
+    // The cards and the drop zones in the order shown (zone i above card i): those of the
+    // first actions of a long renamer, as far as the list has been scrolled.
     const QList<ActionCard *> &cards() const { return m_order; }
+    // The line under the last card while actions below it have no card yet.
+    QLabel *moreActionsLabel() const { return m_moreActions; }
     const QList<ActionDropZone *> &dropZones() const { return m_zones; }
     // The zone a dragged card is over.
     const std::optional<int> &dropIndex() const { return m_dropIndex; }
 
-    // Dragging cards, as the zones see it. `source` is the drag's source object, known only
-    // for drags started in this process. A zone takes a card of the renamer shown.
+    // Dragging cards, as the list sees it (ActionDropArea). `source` is the drag's source
+    // object, known only for drags started in this process. A zone takes a card of the
+    // renamer shown.
     bool acceptsDrag(const QMimeData *data, const QObject *source) const;
     bool dragEntered(int zone, const QMimeData *data, const QObject *source);
     void dragLeft(int zone);
@@ -83,8 +97,11 @@ private:
     QWidget *makeEmptyState();
     QWidget *makeHint();
     void refresh();
-    void showCards(const QString &renamerID, const QList<QUuid> &actionIDs);
+    void showCards(const QString &renamerID, const QList<RenameAction> &actions);
+    // Builds the next page of cards when the list is scrolled near its end.
+    void buildMoreIfNearEnd();
     void retireCards();
+    void clearListLayout();
     void retire(QWidget *widget);
     void setDropIndex(std::optional<int> index);
     ActionCard *makeCard(const QString &renamerID, const QUuid &actionID);
@@ -103,6 +120,7 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_listContent = nullptr;
     QVBoxLayout *m_listLayout = nullptr;
+    ActionDropArea *m_dropArea = nullptr;
     QLabel *m_selectHint = nullptr;
     QWidget *m_nextRound = nullptr;
     QLabel *m_nextRoundText = nullptr;
@@ -112,6 +130,12 @@ private:
     // Cards by renamer, action id and the action's occurrence of that id in the renamer.
     QHash<QString, ActionCard *> m_cards;
     QList<ActionCard *> m_order;
+    // What each card last showed.
+    QHash<ActionCard *, RenameAction> m_shownActions;
     QList<ActionDropZone *> m_zones;
     std::optional<int> m_dropIndex;
+    // How many of the shown renamer's first actions have cards (at least one page).
+    qsizetype m_cardLimit = cardsPerPage;
+    qsizetype m_shownActionCount = 0;
+    QLabel *m_moreActions = nullptr;
 };

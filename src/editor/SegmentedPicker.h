@@ -13,6 +13,10 @@ class QToolButton;
 // A row of adjoining buttons of which at most one is checked: the picker of a few short
 // options ("ABC", "abc", ..., "from start", "from end"), each standing for a stored value.
 // A value that no option stands for checks none.
+//
+// The row draws itself as one rounded control with dividers; the checked segment is
+// filled with the accent colour and its text drawn in the accent's text colour, so the
+// choice reads at a glance whatever the style draws for a checked button.
 class SegmentedPicker final : public QWidget
 {
     Q_OBJECT
@@ -30,6 +34,9 @@ public:
 signals:
     // The user chose an option.
     void picked(qint64 value);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     QList<QPair<QString, qint64>> m_options;

@@ -4,8 +4,10 @@
 #include "editor/TokenObjects.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -79,6 +81,7 @@ TokenField::TokenField(QWidget *parent) : QTextEdit(parent)
     setAccessibleName(QStringLiteral("Format"));
     document()->setDocumentMargin(0);
     new TokenObjects(document(), this);
+    clearSelectionGround();
 
     connect(document(), &QTextDocument::contentsChanged, this, &TokenField::syncTokens);
     connect(this, &QTextEdit::cursorPositionChanged, this, &TokenField::recordCaret);
@@ -160,6 +163,17 @@ void TokenField::setTokens(const Format &tokens)
     m_rewriting = false;
     m_lastKnownTokens = tokens;
     setAccessibleDescription(describe(tokens));
+}
+
+void TokenField::editTokens(const Format &tokens)
+{
+    if (tokens == this->tokens())
+        return;
+    // One edit of the document, reported by the change it makes.
+    replaceAll(tokens);
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(QTextCursor::End);
+    setTextCursor(cursor);
 }
 
 void TokenField::syncTokens()
@@ -464,7 +478,11 @@ QSize TokenField::minimumSizeHint() const
 
 void TokenField::centreLine()
 {
-    const int line = int(std::ceil(document()->size().height()));
+    // Centred by the font's line, not by the document's height: a line of fields alone
+    // is no taller than the fields' ascent, and the text would jump as the first
+    // character is typed beside them.
+    const QFontMetricsF metrics(document()->defaultFont());
+    const int line = int(std::ceil(metrics.ascent() + metrics.descent()));
     const int top = std::max(0, (height() - line) / 2);
     if (viewportMargins() != QMargins(2, top, 2, 0))
         setViewportMargins(2, top, 2, 0);
@@ -483,6 +501,53 @@ void TokenField::changeEvent(QEvent *event)
         setFixedHeight(sizeHint().height());
         centreLine();
     }
+    if (event->type() == QEvent::PaletteChange)
+        clearSelectionGround();
+}
+
+void TokenField::clearSelectionGround()
+{
+    QPalette own = palette();
+    bool changed = false;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        if (own.brush(group, QPalette::Highlight).style() == Qt::NoBrush)
+            continue;
+        own.setBrush(group, QPalette::Highlight, QBrush(Qt::NoBrush));
+        changed = true;
+    }
+    if (changed)
+        setPalette(own);
+}
+
+QPalette TokenField::groundPalette() const
+{
+    return parentWidget() ? parentWidget()->palette() : QApplication::palette(this);
+}
+
+bool TokenField::isSelected(int position) const
+{
+    const QTextCursor cursor = textCursor();
+    return cursor.hasSelection() && position >= cursor.selectionStart() && position < cursor.selectionEnd();
+}
+
+void TokenField::paintEvent(QPaintEvent *event)
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.hasSelection()) {
+        QTextCursor from(document());
+        from.setPosition(cursor.selectionStart());
+        QTextCursor to(document());
+        to.setPosition(cursor.selectionEnd());
+        const QRect start = cursorRect(from);
+        const QRect end = cursorRect(to);
+        const QFontMetricsF metrics(document()->defaultFont());
+        const int line = int(std::ceil(metrics.ascent() + metrics.descent()));
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        QPainter painter(viewport());
+        painter.fillRect(QRect(start.left(), start.top(), end.left() - start.left(), line),
+                         groundPalette().brush(group, QPalette::Highlight));
+    }
+    QTextEdit::paintEvent(event);
 }
 
 void TokenField::focusInEvent(QFocusEvent *event)

@@ -40,6 +40,9 @@ public:
     // literals are dropped, a field without a name is kept.
     Format tokens() const;
     void setTokens(const Format &tokens);
+    // Replaces the whole format as an edit of the user's own (a ready-made format chosen
+    // from a menu): reported like typing, and taken back by one undo.
+    void editTokens(const Format &tokens);
 
     // Inserts the field at the last recorded caret, as one undoable edit, reports the
     // new tokens and, once the menu that asked has closed, gives the field the focus with
@@ -56,6 +59,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The colours the field draws with. The field's own palette has no selection ground:
+    // the field paints it under the text itself (the text layout would lay a
+    // half-transparent square over a selected field), in the colours of this palette.
+    QPalette groundPalette() const;
+    // Whether the selection holds the character at `position`.
+    bool isSelected(int position) const;
+
 signals:
     void tokensEdited(const Format &tokens);
 
@@ -65,6 +75,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
@@ -90,6 +101,7 @@ private:
     void recordCaret();
     void placeCaretAfterField(int fieldNumber);
     void centreLine();
+    void clearSelectionGround();
 
     // The words of the text for word-wise moves: each field is a word of its own.
     QList<Segment> segments() const;

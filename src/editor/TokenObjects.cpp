@@ -1,5 +1,6 @@
 #include "editor/TokenObjects.h"
 
+#include "editor/TokenField.h"
 #include "window/Colors.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -77,7 +78,7 @@ QString TokenObjects::heldMark(QChar character)
     }
 }
 
-TokenObjects::TokenObjects(QTextDocument *document, QWidget *owner) : QObject(owner), m_owner(owner)
+TokenObjects::TokenObjects(QTextDocument *document, TokenField *owner) : QObject(owner), m_owner(owner)
 {
     document->documentLayout()->registerHandler(fieldType, this);
     document->documentLayout()->registerHandler(heldType, this);
@@ -85,41 +86,53 @@ TokenObjects::TokenObjects(QTextDocument *document, QWidget *owner) : QObject(ow
 
 QSizeF TokenObjects::intrinsicSize(QTextDocument *document, int, const QTextFormat &format)
 {
+    // An object of the default vertical alignment stands wholly above the baseline: as
+    // high as the text's ascent, it leaves the line's height to the text.
     const QFontMetricsF line(document->defaultFont());
     if (format.objectType() == fieldType) {
         const QFontMetricsF label(smallerFont(document->defaultFont()));
-        return {label.horizontalAdvance(text(format)) + 2 * (fieldPadding + fieldSpacing), line.height()};
+        return {label.horizontalAdvance(text(format)) + 2 * (fieldPadding + fieldSpacing), line.ascent()};
     }
     const QString mark = heldMark(heldCharacter(format));
     const QFontMetricsF label(markFont(document->defaultFont()));
-    return {label.horizontalAdvance(mark) + 2 * markPadding + 2, line.height()};
+    return {label.horizontalAdvance(mark) + 2 * markPadding + 2, line.ascent()};
 }
 
-void TokenObjects::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int,
+void TokenObjects::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int position,
                               const QTextFormat &format)
 {
-    const QPalette &palette = m_owner->palette();
+    // The object's rectangle ends on the baseline; its box spans the text's whole line.
+    const QFontMetricsF line(document->defaultFont());
+    const qreal baseline = rect.bottom();
+    const QRectF box(rect.left(), baseline - line.ascent(), rect.width(), line.ascent() + line.descent());
+    const QPalette palette = m_owner->groundPalette();
+    const bool selected = m_owner->isSelected(position);
+    const QColor accent = Colors::accent(palette);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
+    const auto drawLabel = [&](const QFont &font, const QRectF &within, const QString &label) {
+        painter->setFont(font);
+        const qreal width = QFontMetricsF(font).horizontalAdvance(label);
+        painter->drawText(QPointF(within.center().x() - width / 2, baseline), label);
+    };
     if (format.objectType() == fieldType) {
-        const QRectF chip = rect.adjusted(fieldSpacing + 0.5, 1.5, -fieldSpacing - 0.5, -1.5);
-        const QColor accent = Colors::accent(palette);
+        const QRectF chip = box.adjusted(fieldSpacing + 0.5, 1.5, -fieldSpacing - 0.5, -1.5);
         QPainterPath shape;
         shape.addRoundedRect(chip, chip.height() / 2, chip.height() / 2);
-        painter->fillPath(shape, Colors::withOpacity(accent, 0.2));
-        painter->setPen(QPen(Colors::withOpacity(accent, 0.6), 1));
+        // On the selection's ground a field stays a field: a solid chip with its edge in
+        // the accent colour and its name in the text colour.
+        painter->fillPath(shape, selected ? palette.color(QPalette::Base) : Colors::withOpacity(accent, 0.2));
+        painter->setPen(QPen(selected ? accent : Colors::withOpacity(accent, 0.6), selected ? 1.5 : 1));
         painter->drawPath(shape);
         painter->setPen(palette.color(QPalette::Text));
-        painter->setFont(smallerFont(document->defaultFont()));
-        painter->drawText(chip, Qt::AlignCenter, text(format));
+        drawLabel(smallerFont(document->defaultFont()), chip, text(format));
     } else {
-        const QRectF box = rect.adjusted(1.5, 1.5, -1.5, -1.5);
-        const QColor secondary = Colors::secondaryText(palette);
+        const QRectF mark = box.adjusted(1.5, 1.5, -1.5, -1.5);
+        const QColor secondary = selected ? palette.color(QPalette::HighlightedText) : Colors::secondaryText(palette);
         painter->setPen(QPen(Colors::withOpacity(secondary, 0.7), 1));
-        painter->drawRoundedRect(box, 3, 3);
+        painter->drawRoundedRect(mark, 3, 3);
         painter->setPen(secondary);
-        painter->setFont(markFont(document->defaultFont()));
-        painter->drawText(box, Qt::AlignCenter, heldMark(heldCharacter(format)));
+        drawLabel(markFont(document->defaultFont()), mark, heldMark(heldCharacter(format)));
     }
     painter->restore();
 }

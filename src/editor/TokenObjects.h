@@ -5,7 +5,7 @@
 #include <QTextObjectInterface>
 
 class QTextDocument;
-class QWidget;
+class TokenField;
 
 // The inline objects of a token field's document, each one U+FFFC with a format of its
 // own object type:
@@ -14,6 +14,10 @@ class QWidget;
 //   stands (a line or paragraph break would open a second line, a bare U+FFFC would read
 //   as an object), drawn as a small visible mark.
 // Everything else in the document is literal text as typed.
+//
+// Objects stand on the text's baseline: each is as high as the font's ascent above it
+// and draws its box down to the font's descent below it, so a field reads on the same
+// line as the text around it and never makes the line taller.
 class TokenObjects final : public QObject, public QTextObjectInterface
 {
     Q_OBJECT
@@ -37,8 +41,9 @@ public:
         return held.isEmpty() ? QChar() : held.front();
     }
 
-    // Draws the objects of `document` in the colours of `owner`.
-    TokenObjects(QTextDocument *document, QWidget *owner);
+    // Draws the objects of `document` in the colours of `owner`, marking those that its
+    // selection holds.
+    TokenObjects(QTextDocument *document, TokenField *owner);
 
     QSizeF intrinsicSize(QTextDocument *document, int position, const QTextFormat &format) override;
     void drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int position,
@@ -48,5 +53,5 @@ public:
     static QString heldMark(QChar character);
 
 private:
-    QWidget *m_owner;
+    TokenField *m_owner;
 };

@@ -19,6 +19,11 @@ bool FolderAccessManager::Backend::userMayWrite(const QString &folder)
     return WriteProbe::userMayWrite(folder);
 }
 
+int FolderAccessManager::Backend::reachError(const QString &folder)
+{
+    return WriteProbe::folderReachError(folder);
+}
+
 int FolderAccessManager::Backend::createMarker(const QString &markerPath)
 {
     // Nothing can be renamed in an append-only folder, and a marker made there could never
@@ -68,8 +73,19 @@ QString FolderAccessManager::newMarkerName()
 QString FolderAccessManager::obstacleMessage(const QString &folderPath, Obstacle obstacle)
 {
     const QString name = QStringLiteral("\u201c") + PathText::lastPathComponent(folderPath) + QStringLiteral("\u201d");
-    if (obstacle == Obstacle::readOnly)
+    switch (obstacle) {
+    case Obstacle::readOnly:
         return QStringLiteral("The folder ") + name + QStringLiteral(" is read-only.");
+    case Obstacle::blocked:
+        break;
+    case Obstacle::missing:
+        return QStringLiteral("The folder ") + name + QStringLiteral(" no longer exists.");
+    case Obstacle::unreachable:
+        return QStringLiteral("The folder ") + name
+               + QStringLiteral(" can\u2019t be reached: you don\u2019t have permission to open a folder that holds it.");
+    case Obstacle::tooLong:
+        return QStringLiteral("The path of the folder ") + name + QStringLiteral(" is longer than the system allows.");
+    }
     return QStringLiteral("The system didn\u2019t let Quorvantile change the folder ") + name + QStringLiteral(".");
 }
 
@@ -82,10 +98,25 @@ FolderAccessManager::Obstacle obstacleOf(int error)
 
 } // namespace
 
+Access FolderAccessManager::notWritable(const QString &folder)
+{
+    switch (m_backend->reachError(folder)) {
+    case 0:
+        return Access::unwritable(Obstacle::readOnly);
+    case ENOENT:
+    case ENOTDIR:
+        return Access::unwritable(Obstacle::missing);
+    case ENAMETOOLONG:
+        return Access::unwritable(Obstacle::tooLong);
+    default: // EACCES on a folder above, a loop of links...
+        return Access::unwritable(Obstacle::unreachable);
+    }
+}
+
 Access FolderAccessManager::probeWriteAccess(const QString &folder)
 {
     if (!m_backend->userMayWrite(folder))
-        return Access::unwritable(Obstacle::readOnly);
+        return notWritable(folder);
 
     // A marker left behind by an earlier probe goes first; while it stays, the folder
     // lets us create but not remove, and a second marker would stay too.
@@ -111,6 +142,9 @@ Access FolderAccessManager::probeWriteAccess(const QString &folder)
         return Access::unwritable(Obstacle::blocked);
     if (error == EROFS)
         return Access::unwritable(Obstacle::readOnly);
+    // Gone meanwhile, or something other than a folder at its path.
+    if (error == ENOENT || error == ENOTDIR)
+        return Access::unwritable(Obstacle::missing);
     // Anything else (a full disk, a name clash with an old marker) says nothing about
     // permission and must not stop the rename.
     return Access::writable();
@@ -118,7 +152,7 @@ Access FolderAccessManager::probeWriteAccess(const QString &folder)
 
 Access FolderAccessManager::quickWriteCheck(const QString &folder)
 {
-    return m_backend->userMayWrite(folder) ? Access::writable() : Access::unwritable(Obstacle::readOnly);
+    return m_backend->userMayWrite(folder) ? Access::writable() : notWritable(folder);
 }
 
 FolderAccessManager::WriteAccess FolderAccessManager::checkWriteAccess(const QList<QUrl> &fileUrls)

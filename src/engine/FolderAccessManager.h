@@ -20,7 +20,10 @@
 class FolderAccessManager
 {
 public:
-    enum class Obstacle { readOnly, blocked };
+    // Why a folder cannot be written: it or its volume is read-only (or the user may not
+    // write it), the system refused the write, the folder is gone, a folder above it
+    // cannot be searched (another user's), or its path is longer than the system allows.
+    enum class Obstacle { readOnly, blocked, missing, unreachable, tooLong };
     enum class Grant { granted, otherFolder, cancelled };
 
     // The verdict on one folder.
@@ -52,6 +55,9 @@ public:
     public:
         virtual ~Backend();
         virtual bool userMayWrite(const QString &folder);
+        // Whether the folder can be reached as a folder: 0, or the errno value of looking
+        // it up (ENOENT, ENOTDIR for a path that is not a folder, EACCES, ENAMETOOLONG...).
+        virtual int reachError(const QString &folder);
         // 0 or an errno value.
         virtual int createMarker(const QString &markerPath);
         virtual int removeMarker(const QString &markerPath);
@@ -85,6 +91,10 @@ public:
     FolderAccess quickWriteCheck(const QString &folder);
 
 private:
+    // The verdict on a folder the user may not write: why, when it is not a folder one can
+    // reach; else read-only.
+    FolderAccess notWritable(const QString &folder);
+
     std::unique_ptr<Backend> m_backend;
     // Folders where a marker was created but could not be removed, with the marker. They
     // are not probed with a second marker while the first is still there.

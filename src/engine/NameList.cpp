@@ -2,6 +2,7 @@
 
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "platform/TextDecoding.h"
 #include "platform/UniformType.h"
 
 #include <QStringDecoder>
@@ -53,31 +54,6 @@ bool looksBigEndian(QByteArrayView bytes)
         zeroSecond += bytes[i + 1] == 0;
     }
     return zeroFirst > zeroSecond;
-}
-
-// Windows-1252 by its own table, so that the result never depends on which codecs the Qt
-// build carries. The five bytes the code page leaves undefined make the text undecodable.
-std::optional<QString> decodeWindows1252(QByteArrayView bytes)
-{
-    static constexpr char16_t high[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,      //
-        0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-    };
-    QString text;
-    text.reserve(bytes.size());
-    for (char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        if (b >= 0x80 && b < 0xA0) {
-            if (high[b - 0x80] == 0)
-                return std::nullopt;
-            text.append(QChar(high[b - 0x80]));
-        } else {
-            text.append(QChar(char16_t(b)));
-        }
-    }
-    return text;
 }
 
 bool isListNewline(QChar c)
@@ -203,7 +179,7 @@ std::optional<QString> NameList::decodeText(const QByteArray &bytes)
     else if (auto utf8 = decodeStrictly(QStringConverter::Utf8, bytes))
         text = std::move(utf8);
     else
-        text = decodeWindows1252(bytes);
+        text = TextDecoding::windows1252(bytes);
     if (text && text->startsWith(QChar(byteOrderMark)))
         text->remove(0, 1);
     return text;

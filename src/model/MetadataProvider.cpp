@@ -59,12 +59,13 @@ AudioTags audioTagsFrom(const MusicTags::Items &items)
     tags.album = nonEmpty(items.album);
     tags.genre = nonEmpty(items.genre);
 
-    // An ID3 item that is present decides, even when its text is empty.
-    const std::optional<QString> track = items.id3TrackNumber ? items.id3TrackNumber : items.itunesTrackNumber;
-    if (track)
+    // The first tag system that has the item decides, even when its text is empty: ID3,
+    // then iTunes, then the others (Vorbis comments, APE...).
+    const auto first = [](const std::optional<QString> &a, const std::optional<QString> &b,
+                          const std::optional<QString> &c) { return a ? a : b ? b : c; };
+    if (const auto track = first(items.id3TrackNumber, items.itunesTrackNumber, items.propertyTrackNumber))
         tags.trackNumber = leadingNumber(*track);
-    const std::optional<QString> disk = items.id3PartOfSet ? items.id3PartOfSet : items.itunesDiscNumber;
-    if (disk)
+    if (const auto disk = first(items.id3PartOfSet, items.itunesDiscNumber, items.propertyDiscNumber))
         tags.diskNumber = leadingNumber(*disk);
 
     if (items.id3Year)

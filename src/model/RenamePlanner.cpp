@@ -135,23 +135,14 @@ QString findAndReplace(const RenameAction &action, const QString &name, bool isF
     });
 }
 
-QString sentenceCase(const QString &text)
-{
-    const QString lower = Text::lower(text);
-    if (lower.isEmpty())
-        return lower;
-    const QString first = Text::graphemePrefix(lower, 1);
-    return Text::upper(first) + lower.mid(first.size());
-}
-
 QString changeCase(const RenameAction &action, const QString &name, bool isFolder)
 {
     return changeTarget(action, name, isFolder, [&](const QString &target) {
         switch (action.caseSelectionType) {
-        case 0: return Text::upper(target);
-        case 1: return Text::lower(target);
+        case 0: return Text::upperCase(target);
+        case 1: return Text::lowerCase(target);
         case 3: return Text::capitalized(target);
-        default: return sentenceCase(target);
+        default: return Text::sentenceCase(target);
         }
     });
 }

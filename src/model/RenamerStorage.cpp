@@ -60,11 +60,11 @@ bool registerSeedIfAbsent(const QVariantList &renamers, PreferencesStore &store)
     return true;
 }
 
-void seedDefaultRenamers(PreferencesStore &store, const QByteArray &appSettings)
+Seeding seedDefaultRenamers(PreferencesStore &store, const QByteArray &appSettings)
 {
     auto list = readBundledRenamers(appSettings);
     if (!list)
-        return;
+        return Seeding::nothing;
     for (QVariant &element : *list) {
         QVariantMap dictionary = element.toMap();
         const QVariant uuid = dictionary.value(QStringLiteral("UUID"));
@@ -73,10 +73,14 @@ void seedDefaultRenamers(PreferencesStore &store, const QByteArray &appSettings)
             element = dictionary;
         }
     }
-    if (AINaming::isAvailable())
+    const bool smartRename = AINaming::isAvailable();
+    if (smartRename)
         list->append(renamerDictionary(smartRenameRenamer()));
-    if (registerSeedIfAbsent(*list, store) && store.isStandardStore())
+    if (!registerSeedIfAbsent(*list, store))
+        return Seeding::nothing;
+    if (store.isStandardStore())
         setDidSeedDefaults(true);
+    return smartRename ? Seeding::withSmartRename : Seeding::withoutSmartRename;
 }
 
 void keepAside(PreferencesStore &store, const QString &key, const QVariant &value)

@@ -32,9 +32,18 @@ inline const QString layoutKey = QStringLiteral("RenamerLayout");
 // "RenameActionsSeq" holds renamer dictionaries.
 QByteArray appSettingsResource();
 
+// What seeding did.
+enum class Seeding {
+    // The store held renamers already, or the settings hold none.
+    nothing,
+    // The defaults, without Smart Rename: no model answered.
+    withoutSmartRename,
+    withSmartRename,
+};
 // Seeds the default renamers into a store that holds no renamer list yet (an empty list
-// counts as one). Sets didSeedDefaults only for the standard store.
-void seedDefaultRenamers(PreferencesStore &store, const QByteArray &appSettings = appSettingsResource());
+// counts as one), Smart Rename among them when a model answers. Sets didSeedDefaults
+// only for the standard store.
+Seeding seedDefaultRenamers(PreferencesStore &store, const QByteArray &appSettings = appSettingsResource());
 // The renamer dictionaries under "RenameActionsSeq" of the settings, or nothing.
 std::optional<QVariantList> readBundledRenamers(const QByteArray &appSettings);
 // "Smart Rename": one custom format made of the generated-name field.

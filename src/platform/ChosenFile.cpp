@@ -17,6 +17,7 @@ Contents failed(Failure failure, int error = 0)
 {
     Contents contents;
     contents.failure = failure;
+    contents.error = error;
     if (error)
         contents.errorText = QString::fromLocal8Bit(std::strerror(error));
     return contents;

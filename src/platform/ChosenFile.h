@@ -21,6 +21,7 @@ struct Contents
 {
     Failure failure = Failure::none;
     QByteArray bytes; // the whole file when failure is none
+    int error = 0;     // the errno value, for unreadable files
     QString errorText; // the system's reason, for unreadable files
 };
 

@@ -14,9 +14,31 @@ namespace {
 // Long enough for a file manager that D-Bus starts on demand; nothing waits meanwhile.
 constexpr int answerTimeoutMs = 10000;
 
-void openWithXdgOpen(const QUrl &folder)
+void openWithXdgOpen(const QUrl &folder, const Failure &failed)
 {
-    QProcess::startDetached(QStringLiteral("xdg-open"), {folder.toString(QUrl::FullyEncoded)});
+    // Not detached: its exit status tells whether anything opened. xdg-open returns once
+    // the desktop's opener has the folder, or stays while the program it started runs; the
+    // process is left to end by itself, never killed, so that program stays open.
+    auto *process = new QProcess;
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({folder.toString(QUrl::FullyEncoded)});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, failed](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (failed)
+            failed();
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int code, QProcess::ExitStatus status) {
+                         if ((status != QProcess::NormalExit || code != 0) && failed)
+                             failed();
+                         process->deleteLater();
+                     });
+    process->start();
 }
 
 QUrl folderOf(const QUrl &file)
@@ -29,7 +51,7 @@ QUrl folderOf(const QUrl &file)
 
 } // namespace
 
-bool showItems(const QList<QUrl> &files, FolderOpener openFolder)
+bool showItems(const QList<QUrl> &files, FolderOpener openFolder, Failure failed)
 {
     if (files.isEmpty())
         return false;
@@ -39,7 +61,7 @@ bool showItems(const QList<QUrl> &files, FolderOpener openFolder)
 
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
-        openFolder(folder);
+        openFolder(folder, failed);
         return true;
     }
     QStringList uris;
@@ -51,21 +73,22 @@ bool showItems(const QList<QUrl> &files, FolderOpener openFolder)
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
     call << uris << QString();
     auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerTimeoutMs));
-    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, [folder, openFolder](QDBusPendingCallWatcher *done) {
-        if (done->isError())
-            openFolder(folder);
-        done->deleteLater();
-    });
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished,
+                     [folder, openFolder, failed](QDBusPendingCallWatcher *done) {
+                         if (done->isError())
+                             openFolder(folder, failed);
+                         done->deleteLater();
+                     });
     return true;
 }
 
-bool showItems(const QStringList &paths)
+bool showItems(const QStringList &paths, Failure failed)
 {
     QList<QUrl> files;
     files.reserve(paths.size());
     for (const QString &path : paths)
         files.append(NativePath::fileUrl(path));
-    return showItems(files);
+    return showItems(files, {}, std::move(failed));
 }
 
 } // namespace FileManager

@@ -70,6 +70,15 @@ std::optional<QString> pairText(const TagLib::MP4::Tag &tag, const char *key)
     return QString::number(pair.first);
 }
 
+// The first value of a property; absent when the tag has none.
+std::optional<QString> firstProperty(const TagLib::PropertyMap &properties, const char *name)
+{
+    const auto found = properties.find(name);
+    if (found == properties.end() || found->second.isEmpty())
+        return std::nullopt;
+    return toQString(found->second.front());
+}
+
 } // namespace
 
 Items read(const QByteArray &nativePath)
@@ -114,9 +123,9 @@ Items read(const QByteArray &nativePath)
         }
     } else {
         const TagLib::PropertyMap properties = ref.file()->properties();
-        const auto date = properties.find("DATE");
-        if (date != properties.end() && !date->second.isEmpty())
-            items.creationDate = toQString(date->second.front());
+        items.propertyTrackNumber = firstProperty(properties, "TRACKNUMBER");
+        items.propertyDiscNumber = firstProperty(properties, "DISCNUMBER");
+        items.creationDate = firstProperty(properties, "DATE");
     }
     return items;
 }

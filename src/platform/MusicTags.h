@@ -30,6 +30,13 @@ struct Items
     std::optional<QString> itunesTrackNumber;
     std::optional<QString> itunesDiscNumber;
 
+    // The track and disc numbers of the other tag systems (Vorbis comments of FLAC and
+    // Ogg files, APE tags, ASF, RIFF INFO, ID3v1) under TagLib's unified property names
+    // TRACKNUMBER and DISCNUMBER, as the tag writes them: "07", "7/12". Read only from a
+    // file with neither an ID3v2 tag nor MP4 atoms.
+    std::optional<QString> propertyTrackNumber;
+    std::optional<QString> propertyDiscNumber;
+
     // The creation date in the file's own scheme: MP4 "©day", the ID3v2 TDRC text,
     // or the "DATE" of other formats.
     std::optional<QString> creationDate;

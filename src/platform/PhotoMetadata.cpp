@@ -2,6 +2,7 @@
 
 #include "platform/FileStatus.h"
 #include "platform/ImageDensity.h"
+#include "platform/TextDecoding.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -24,13 +25,20 @@ void initializeOnce()
     });
 }
 
-QString text(const Exiv2::Value &value)
+QByteArray bytes(const Exiv2::Value &value)
 {
-    QString result = QString::fromStdString(value.toString());
+    QByteArray result = QByteArray::fromStdString(value.toString());
     // EXIF ASCII values end in NUL; some writers pad with more.
-    while (result.endsWith(QChar(u'\0')))
+    while (result.endsWith('\0'))
         result.chop(1);
     return result;
+}
+
+// EXIF "ASCII" fields hold whatever the camera or tool wrote, UTF-8 or a Latin code page;
+// XMP is UTF-8 by definition, so the same reading gives it unchanged.
+QString text(const Exiv2::Value &value)
+{
+    return TextDecoding::undeclared(bytes(value));
 }
 
 bool isRational(Exiv2::TypeId type)
@@ -97,6 +105,23 @@ void copy(const Data &data, const char *key, QVariantMap &into, const QString &n
     }
 }
 
+// An IPTC text field, decoded by the character set its envelope record names.
+void copyIptcText(const Exiv2::IptcData &iptc, const char *key, QVariantMap &into, const QString &name)
+{
+    try {
+        const auto found = iptc.findKey(Exiv2::IptcKey(key));
+        if (found == iptc.end())
+            return;
+        QByteArray characterSet;
+        const auto record = iptc.findKey(Exiv2::IptcKey("Iptc.Envelope.CharacterSet"));
+        if (record != iptc.end())
+            characterSet = bytes(record->value());
+        into.insert(name, iptcText(bytes(found->value()), characterSet));
+    } catch (const std::exception &) {
+        // A malformed value is the same as none.
+    }
+}
+
 // Degrees, minutes and seconds as one unsigned number of degrees.
 std::optional<double> degrees(const Exiv2::ExifData &exif, const char *key)
 {
@@ -137,6 +162,23 @@ std::optional<ImageDensity::Dpi> exifResolution(const Exiv2::ExifData &exif)
 }
 
 } // namespace
+
+QString iptcText(const QByteArray &value, const QByteArray &codedCharacterSet)
+{
+    // The record holds ISO 2022 escape sequences: ESC % G (and the older ESC % / G, H, I)
+    // switch to UTF-8; ESC - A and ESC . A designate the Latin-1 letters.
+    static const char *const utf8Designations[] = {"\x1b%G", "\x1b%/G", "\x1b%/H", "\x1b%/I"};
+    static const char *const latin1Designations[] = {"\x1b-A", "\x1b.A"};
+    for (const char *designation : utf8Designations) {
+        if (codedCharacterSet.contains(designation))
+            return TextDecoding::undeclared(value); // bytes that are not UTF-8 after all still read
+    }
+    for (const char *designation : latin1Designations) {
+        if (codedCharacterSet.contains(designation))
+            return TextDecoding::latin(value);
+    }
+    return TextDecoding::undeclared(value);
+}
 
 QVariantMap read(const QByteArray &nativePath)
 {
@@ -197,7 +239,7 @@ QVariantMap read(const QByteArray &nativePath)
         copy<Exiv2::XmpKey>(image->xmpData(), "Xmp.aux.SerialNumber", aux, QStringLiteral("SerialNumber"));
 
         QVariantMap iptc;
-        copy<Exiv2::IptcKey>(image->iptcData(), "Iptc.Application2.Copyright", iptc, QStringLiteral("CopyrightNotice"));
+        copyIptcText(image->iptcData(), "Iptc.Application2.Copyright", iptc, QStringLiteral("CopyrightNotice"));
 
         QVariantMap gps;
         if (const auto latitude = degrees(exif, "Exif.GPSInfo.GPSLatitude"))

@@ -16,10 +16,6 @@ namespace {
 
 // Property-list dates count seconds from 2001-01-01 00:00:00 UTC.
 const qint64 referenceEpochSeconds = 978307200;
-// libplist expands every reference of a binary list into its own node, so a small file
-// whose objects share references can stand for an enormous tree. Refuse beyond this, for
-// input of the usual largest size (a larger allowance scales it).
-const quint64 maxExpandedNodes = 2'000'000;
 // For the same reason the text and data of the expanded tree are counted: one large string
 // referred to a thousand times would become a thousand copies.
 const quint64 maxExpandedBytes = quint64(4) * quint64(maxInputSize);
@@ -48,9 +44,9 @@ quint64 readBigEndian(const uchar *p, int size)
 class BinaryChecker
 {
 public:
-    BinaryChecker(const QByteArray &bytes, qsizetype maxSize)
+    BinaryChecker(const QByteArray &bytes, qsizetype maxSize, quint64 maxNodes)
         : m_data(reinterpret_cast<const uchar *>(bytes.constData())), m_size(quint64(bytes.size())),
-          m_scale(std::max<quint64>(1, quint64(maxSize) / quint64(maxInputSize)))
+          m_scale(std::max<quint64>(1, quint64(maxSize) / quint64(maxInputSize))), m_maxNodes(maxNodes)
     {
     }
 
@@ -166,7 +162,11 @@ private:
                 tallest = std::max(tallest, childHeight);
                 total += childExpanded;
                 totalBytes += childBytes;
-                if (total > maxExpandedNodes * m_scale || totalBytes > maxExpandedBytes * m_scale) {
+                if (total > m_maxNodes) {
+                    setError(error, QStringLiteral("The property list holds too many values."));
+                    return false;
+                }
+                if (totalBytes > maxExpandedBytes * m_scale) {
                     setError(error, QStringLiteral("The property list is too large."));
                     return false;
                 }
@@ -222,6 +222,7 @@ private:
     const uchar *m_data;
     quint64 m_size;
     quint64 m_scale; // the allowed size as a multiple of the usual one
+    quint64 m_maxNodes;
     int m_offsetSize = 0;
     int m_refSize = 0;
     quint64 m_objectCount = 0;
@@ -235,9 +236,10 @@ private:
 // XML nesting, counted over the container tags. Comments, CDATA sections, processing
 // instructions and declarations are skipped as libplist skips them, so tag-like text in them
 // cannot raise or lower the count; a count below zero is malformed.
-bool xmlDepthIsSafe(const QByteArray &bytes, QString *error)
+bool xmlDepthIsSafe(const QByteArray &bytes, QString *error, quint64 maxNodes)
 {
     int depth = 0;
+    quint64 nodes = 0;
     const char *p = bytes.constData();
     const char *end = p + bytes.size();
     auto skipPast = [&](const char *from, const char *terminator) -> const char * {
@@ -274,6 +276,11 @@ bool xmlDepthIsSafe(const QByteArray &bytes, QString *error)
         }
         const bool closing = p < end && *p == '/';
         const char *name = closing ? p + 1 : p;
+        // Every element but the root is one node of the tree to build.
+        if (!closing && !startsWith(name, "plist") && ++nodes > maxNodes) {
+            setError(error, QStringLiteral("The property list holds too many values."));
+            return false;
+        }
         if (!startsWith(name, "dict") && !startsWith(name, "array"))
             continue;
         const char *close = static_cast<const char *>(memchr(name, '>', size_t(end - name)));
@@ -461,8 +468,11 @@ bool isBinary(const QByteArray &bytes)
     return bytes.startsWith("bplist00");
 }
 
-bool isSafeToParse(const QByteArray &bytes, QString *error, qsizetype maxSize)
+bool isSafeToParse(const QByteArray &bytes, QString *error, qsizetype maxSize, quint64 maxValueCount)
 {
+    const quint64 maxNodes = maxValueCount > 0
+                                 ? maxValueCount
+                                 : maxValues * std::max<quint64>(1, quint64(maxSize) / quint64(maxInputSize));
     if (bytes.isEmpty()) {
         setError(error, QStringLiteral("The property list is empty."));
         return false;
@@ -472,18 +482,18 @@ bool isSafeToParse(const QByteArray &bytes, QString *error, qsizetype maxSize)
         return false;
     }
     if (isBinary(bytes))
-        return BinaryChecker(bytes, maxSize).check(error);
+        return BinaryChecker(bytes, maxSize, maxNodes).check(error);
     // libplist asserts on a dictionary key that holds a NUL; no XML text holds one.
     if (bytes.contains('\0')) {
         setError(error, QStringLiteral("The property list holds a NUL character."));
         return false;
     }
-    return xmlDepthIsSafe(bytes, error);
+    return xmlDepthIsSafe(bytes, error, maxNodes);
 }
 
-std::optional<QVariant> read(const QByteArray &bytes, QString *error, qsizetype maxSize)
+std::optional<QVariant> read(const QByteArray &bytes, QString *error, qsizetype maxSize, quint64 maxValueCount)
 {
-    if (!isSafeToParse(bytes, error, maxSize))
+    if (!isSafeToParse(bytes, error, maxSize, maxValueCount))
         return std::nullopt;
     plist_t root = nullptr;
     if (isBinary(bytes))

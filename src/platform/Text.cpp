@@ -1,12 +1,17 @@
 #include "platform/Text.h"
 
 #include <unicode/brkiter.h>
+#include <unicode/ubrk.h>
+#include <unicode/casemap.h>
+#include <unicode/edits.h>
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
 
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace Text {
 namespace {
@@ -100,6 +105,45 @@ int32_t icuLower(UChar *dest, int32_t cap, const UChar *src, int32_t len, const 
     return u_strToLower(dest, cap, src, len, locale, status);
 }
 
+// The title-case mapping of a single scalar. ICU finds the words to title-case with a break
+// iterator, which it would open anew on every call without one; any iterator will do for
+// one scalar, so each thread keeps one.
+int32_t icuTitle(UChar *dest, int32_t cap, const UChar *src, int32_t len, const char *locale, UErrorCode *status)
+{
+    thread_local const std::unique_ptr<UBreakIterator, void (*)(UBreakIterator *)> words = [] {
+        UErrorCode openStatus = U_ZERO_ERROR;
+        return std::unique_ptr<UBreakIterator, void (*)(UBreakIterator *)>(
+            ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &openStatus), ubrk_close);
+    }();
+    return u_strToTitle(dest, cap, src, len, words.get(), locale, status);
+}
+
+// The whole text through one of ICU's case mappings for the root locale, so that the
+// mapping's context rules see every neighbour. Null when ICU fails.
+template <typename Map>
+std::optional<QString> mapWhole(const QString &text, Map map)
+{
+    if (text.size() > std::numeric_limits<int32_t>::max() / 4)
+        return std::nullopt;
+    const auto *source = reinterpret_cast<const UChar *>(text.utf16());
+    const auto sourceLength = int32_t(text.size());
+    QString out(text.size() + 16, Qt::Uninitialized);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = map(reinterpret_cast<UChar *>(out.data()), int32_t(out.size()), source,
+                                   sourceLength, status);
+        if (status == U_BUFFER_OVERFLOW_ERROR) {
+            out.resize(length);
+            continue;
+        }
+        if (U_FAILURE(status))
+            return std::nullopt;
+        out.resize(length);
+        return out;
+    }
+    return std::nullopt;
+}
+
 bool isCased(char32_t c)
 {
     const int8_t type = u_charType(c);
@@ -179,57 +223,101 @@ QString caseInsensitiveKey(const QString &text)
     return nfc(lower(text));
 }
 
-QString titleCaseScalarwise(const QString &text)
+namespace {
+
+enum class Case { upper, lower };
+
+// Upper or lower case of the whole text. ASCII letters have no context rules, so their
+// scalar mapping is the whole mapping; it also stands in should ICU fail.
+QString wholeCase(const QString &text, Case to)
 {
-    // The first scalar gets its title-case mapping, the rest their lower-case mapping.
-    QString out;
-    const qsizetype n = text.size();
-    const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
-    bool first = true;
-    for (qsizetype i = 0; i < n;) {
-        char32_t c;
-        U16_NEXT(s, i, n, c);
-        if (first) {
-            appendMapped(out, c, [](UChar *d, int32_t cap, const UChar *src, int32_t len, const char *loc, UErrorCode *st) {
-                return u_strToTitle(d, cap, src, len, nullptr, loc, st);
-            });
-            first = false;
-        } else {
-            appendMapped(out, c, icuLower);
-        }
-    }
-    return out;
+    const auto scalarwise = [&] { return to == Case::upper ? upper(text) : lower(text); };
+    if (isAscii(text))
+        return scalarwise();
+    const auto mapped = mapWhole(text, [to](UChar *dest, int32_t capacity, const UChar *source, int32_t length,
+                                            UErrorCode &status) {
+        return to == Case::upper ? icu::CaseMap::toUpper("", 0, source, length, dest, capacity, nullptr, status)
+                                 : icu::CaseMap::toLower("", 0, source, length, dest, capacity, nullptr, status);
+    });
+    return mapped ? *mapped : scalarwise();
+}
+
+} // namespace
+
+QString upperCase(const QString &text)
+{
+    return wholeCase(text, Case::upper);
+}
+
+QString lowerCase(const QString &text)
+{
+    return wholeCase(text, Case::lower);
+}
+
+QString sentenceCase(const QString &text)
+{
+    const QString lowered = lowerCase(text);
+    const QString first = graphemePrefix(lowered, 1);
+    return upperCase(first) + lowered.mid(first.size());
 }
 
 QString capitalized(const QString &text)
 {
+    // The whole text is lower-cased first, so that the letters after a word's first keep
+    // their context (a word's last sigma is final); then each word's first letter takes
+    // its title-case mapping in place of its lower-case one, and characters that are no
+    // letters (a circled letter, a Roman numeral) go back to what they were. ICU's record
+    // of the edits tells where each source scalar's mapping stands in the lower-cased text.
+    icu::Edits edits;
+    const auto lowered = mapWhole(text, [&edits](UChar *dest, int32_t capacity, const UChar *source, int32_t length,
+                                                 UErrorCode &status) {
+        edits.reset();
+        return icu::CaseMap::toLower("", 0, source, length, dest, capacity, &edits, status);
+    });
+    if (!lowered)
+        return text;
+
     QString out;
-    out.reserve(text.size());
+    out.reserve(lowered->size());
+    icu::Edits::Iterator edit = edits.getFineIterator();
+    qsizetype copied = 0; // of the lowered text
     const qsizetype n = text.size();
     const char16_t *s = reinterpret_cast<const char16_t *>(text.utf16());
     bool previousWasCased = false;
     for (qsizetype i = 0; i < n;) {
+        const auto start = int32_t(i);
         char32_t c;
         U16_NEXT(s, i, n, c);
-        if (isCased(c)) {
-            if (previousWasCased) {
-                appendMapped(out, c, icuLower);
-            } else {
-                appendMapped(out, c, [](UChar *d, int32_t cap, const UChar *src, int32_t len, const char *loc, UErrorCode *st) {
-                    // A single scalar: title-case it with no word breaking.
-                    return u_strToTitle(d, cap, src, len, nullptr, loc, st);
-                });
-            }
+        const auto length = int32_t(i) - start;
+        const bool cased = isCased(c);
+        const bool wordStart = cased && !previousWasCased;
+        if (cased)
             previousWasCased = true;
+        else if (!isCaseIgnorable(c))
+            previousWasCased = false;
+        if (cased && !wordStart)
+            continue;
+
+        UErrorCode status = U_ZERO_ERROR;
+        if (!edit.findSourceIndex(start, status) || U_FAILURE(status))
+            continue;
+        const bool changed = edit.hasChange();
+        if (!changed && !wordStart)
+            continue; // lower case left it as it was
+        // Changes are recorded one scalar at a time; an unchanged run holds the scalar at
+        // the same offset.
+        if (changed && (edit.sourceIndex() != start || edit.oldLength() != length))
+            continue;
+        const qsizetype from = edit.destinationIndex() + (changed ? 0 : start - edit.sourceIndex());
+        out.append(QStringView(*lowered).sliced(copied, from - copied));
+        if (wordStart) {
+            appendMapped(out, c, icuTitle);
         } else {
-            UChar buffer[2];
-            int32_t length = 0;
-            U16_APPEND_UNSAFE(buffer, length, c);
-            out.append(reinterpret_cast<const QChar *>(buffer), length);
-            if (!isCaseIgnorable(c))
-                previousWasCased = false;
+            out.append(QStringView(text).sliced(start, length));
         }
+        copied = from + (changed ? edit.newLength() : length);
     }
+    out.append(QStringView(*lowered).sliced(copied));
     return out;
 }
 

@@ -7,7 +7,8 @@
 //
 // Names that come from other systems may be in either normalisation form, so text that
 // the user sees as equal compares equal under canonical equivalence. Letter case is
-// mapped with Unicode's full, locale-independent mappings, one scalar at a time.
+// mapped with Unicode's full, locale-independent mappings: one scalar at a time for the
+// keys that compare names, over the whole text for text the user reads.
 namespace Text {
 
 // Normalisation form C.
@@ -18,7 +19,9 @@ QString nfd(const QString &text);
 bool canonicallyEqual(const QString &a, const QString &b);
 
 // Upper and lower case with Unicode's full mappings ("ß" -> "SS"), each scalar mapped on
-// its own: no language rules and no context (a final sigma is not special).
+// its own: no language rules and no context (a final sigma is not special). For keys that
+// compare names, which must not depend on a letter's neighbours; text the user reads
+// takes the case styles below.
 QString upper(const QString &text);
 QString lower(const QString &text);
 // Both sides lower-cased, then compared under canonical equivalence.
@@ -27,13 +30,20 @@ bool caseInsensitiveEqual(const QString &a, const QString &b);
 // lower case, then NFC.
 QString caseInsensitiveKey(const QString &text);
 
+// Case styles of a whole text, as the user reads it: Unicode's default full case mapping
+// (no language's rules), applied to the text as a whole so that its context rules hold:
+// a capital sigma that ends a word lowers to the final sigma ("ΟΔΥΣΣΕΥΣ ΣΑΣ" ->
+// "οδυσσευς σας").
+QString upperCase(const QString &text);
+QString lowerCase(const QString &text);
+// The text in lower case, then its first grapheme in upper case ("my PHOTO" -> "My photo").
+QString sentenceCase(const QString &text);
 // Title case by word: a cased letter (Lu, Lt, Ll) is title-cased when the last character
-// before it that was not case-ignorable was not a cased letter, and lower-cased otherwise.
-// Case-ignorable here: the apostrophes U+0027 and U+2019, Mn, Me, Cf, Lm and Sk.
-// Every other character ends a word ("hello-world" -> "Hello-World", "o'neil" -> "O'neil").
+// before it that was not case-ignorable was not a cased letter, and lower-cased (as in
+// lowerCase, with its context) otherwise. Case-ignorable here: the apostrophes U+0027 and
+// U+2019, Mn, Me, Cf, Lm and Sk. Every other character ends a word ("hello-world" ->
+// "Hello-World", "o'neil" -> "O'neil").
 QString capitalized(const QString &text);
-// The title-case mapping of one text (usually one grapheme), full mapping.
-QString titleCaseScalarwise(const QString &text);
 
 // Grapheme clusters (user-perceived characters).
 // UTF-16 offsets of every grapheme boundary, starting with 0 and ending with text.size().

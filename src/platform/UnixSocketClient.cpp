@@ -47,7 +47,7 @@ UnixSocketClient::~UnixSocketClient()
     close();
 }
 
-UnixSocketClient::Connection UnixSocketClient::connectTo(const QByteArray &path)
+UnixSocketClient::Connection UnixSocketClient::connectTo(const QByteArray &path, QDeadlineTimer deadline)
 {
     close();
     sockaddr_un address = {};
@@ -57,17 +57,28 @@ UnixSocketClient::Connection UnixSocketClient::connectTo(const QByteArray &path)
         return Connection::failed;
     }
     std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: a local connect either completes at once or, when the server's queue
+    // is full, fails with EAGAIN and is tried again until the deadline.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) {
         m_error = errno;
         return Connection::failed;
     }
-    int result;
-    do {
-        result = ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        m_error = errno;
+    int error = 0;
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            error = 0;
+            break;
+        }
+        error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EAGAIN || deadline.hasExpired())
+            break;
+        ::usleep(20000);
+    }
+    if (error != 0) {
+        m_error = error;
         ::close(fd);
         if (m_error == ENOENT)
             return Connection::absent;

@@ -27,7 +27,10 @@ public:
     UnixSocketClient(const UnixSocketClient &) = delete;
     UnixSocketClient &operator=(const UnixSocketClient &) = delete;
 
-    Connection connectTo(const QByteArray &path);
+    // Never waits past the deadline: a server that accepts nothing fills its queue of
+    // connections, and a blocking connect to it would wait for ever. A queue that stays
+    // full until the deadline counts as failed (error() is EAGAIN).
+    Connection connectTo(const QByteArray &path, QDeadlineTimer deadline = QDeadlineTimer(2000));
     bool isConnected() const { return m_fd >= 0; }
     void close();
     // The errno value of the last failure.

@@ -1,24 +1,26 @@
 #include "session/AINameCache.h"
 
+#include "platform/ChosenFile.h"
 #include "platform/FileStatus.h"
 #include "platform/NativePath.h"
+#include "platform/WholeFileWriter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 AINameCache::AINameCache(std::optional<QString> storePath) : m_storePath(std::move(storePath))
 {
     if (!m_storePath)
         return;
-    QFile file(*m_storePath);
-    if (!file.open(QIODevice::ReadOnly))
+    // Read without waiting on a pipe and never beyond the bound.
+    const ChosenFile::Contents contents = ChosenFile::read(*m_storePath, maxFileSize);
+    if (contents.failure != ChosenFile::Failure::none)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(contents.bytes);
     if (!document.isObject())
         return;
     // One value of another type makes the whole file unusable: nothing half-read.
@@ -86,11 +88,7 @@ void AINameCache::save()
         object.insert(it.key(), it.value());
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QDir().mkpath(QFileInfo(*m_storePath).absolutePath());
-    // Written beside the old file and renamed over it: a crash leaves the old file whole.
-    QSaveFile file(*m_storePath);
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    if (file.write(bytes) != bytes.size())
-        return; // QSaveFile discards the temporary file when not committed
-    file.commit();
+    // Written whole or not at all: a full disk or a crash leaves the old file as it was. A
+    // cache that cannot be saved only costs the names being generated again next time.
+    WholeFileWriter::write(*m_storePath, bytes);
 }

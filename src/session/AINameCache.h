@@ -14,8 +14,11 @@
 class AINameCache
 {
 public:
-    // Loads at once from the file; a missing, unreadable or malformed file, or no path,
-    // gives an empty cache.
+    // The largest file read back: hundreds of thousands of names.
+    static constexpr qsizetype maxFileSize = 64 * 1024 * 1024;
+
+    // Loads at once from the file; a missing, unreadable, malformed or too large file, one
+    // that is not a regular file, or no path, gives an empty cache.
     explicit AINameCache(std::optional<QString> storePath);
     virtual ~AINameCache() = default;
     AINameCache(const AINameCache &) = delete;
@@ -35,8 +38,8 @@ public:
     virtual std::optional<QString> lookup(const QString &key) const;
     // In memory only.
     virtual void store(const QString &key, const QString &name);
-    // Writes every entry atomically, creating the folder first; failures are ignored (the
-    // names stay in memory).
+    // Writes every entry, whole or not at all, creating the folder first; failures are
+    // ignored (the names stay in memory, the old file stays as it was).
     virtual void save();
 
 private:

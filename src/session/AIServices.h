@@ -6,9 +6,6 @@
 
 #include <QList>
 #include <QPair>
-#include <QString>
-#include <QList>
-#include <QPair>
 #include <QStringList>
 #include <QUrl>
 
@@ -29,6 +26,69 @@ struct RenamerAIGenerator
 
 class AINameCache;
 
+// Why the language model gave nothing usable, as far as the user is told.
+enum class AIFailure {
+    none,
+    // Nothing answers: no server runs there, it went away, or its model is not loaded.
+    notAnswering,
+    // The server went silent and the request was given up, or its answer broke off.
+    gaveUp,
+    // The server answered with an error.
+    serverError,
+    // The model answered, but nothing usable: not in the asked-for form, cut at its length
+    // limit, or blank.
+    unusableAnswer,
+};
+
+// The end of one naming request: the cleaned name, or why there is none. Neither a name
+// nor a failure: the request was cancelled.
+struct GeneratedName
+{
+    std::optional<QString> name;
+    AIFailure failure = AIFailure::none;
+
+    GeneratedName() = default;
+    // A name, or (without one) an answer that gave none.
+    GeneratedName(std::optional<QString> generated)
+        : name(std::move(generated)), failure(name ? AIFailure::none : AIFailure::unusableAnswer)
+    {
+    }
+    GeneratedName(std::nullopt_t) : failure(AIFailure::unusableAnswer) {}
+    GeneratedName(const QString &generated) : name(generated) {}
+    static GeneratedName failed(AIFailure failure)
+    {
+        GeneratedName answer;
+        answer.failure = failure;
+        return answer;
+    }
+    static GeneratedName cancelled() { return {}; }
+    explicit operator bool() const { return name.has_value(); }
+};
+
+// The end of one request for a renamer: the renamer, or why there is none.
+struct GeneratedRenamer
+{
+    std::optional<RenameSequence> renamer;
+    AIFailure failure = AIFailure::unusableAnswer;
+
+    GeneratedRenamer() = default;
+    GeneratedRenamer(std::optional<RenameSequence> made)
+        : renamer(std::move(made)), failure(renamer ? AIFailure::none : AIFailure::unusableAnswer)
+    {
+    }
+    GeneratedRenamer(std::nullopt_t) {}
+    GeneratedRenamer(const RenameSequence &made) : renamer(made), failure(AIFailure::none) {}
+    static GeneratedRenamer failed(AIFailure failure)
+    {
+        GeneratedRenamer answer;
+        answer.failure = failure;
+        return answer;
+    }
+    explicit operator bool() const { return renamer.has_value(); }
+    const RenameSequence &operator*() const { return *renamer; }
+    const RenameSequence *operator->() const { return &*renamer; }
+};
+
 // The services themselves, injected through the session environment (tests fake them).
 // `extract` and `generateName` are called from background threads, up to three at once,
 // so an implementation must be safe for concurrent use.
@@ -36,15 +96,19 @@ class AIServices
 {
 public:
     virtual ~AIServices() = default;
-    // Whether this system has a usable model at all.
+    // Whether a model answers, as last found; never blocks.
     virtual bool isAvailable() const { return false; }
-    // `done` runs on the main thread with the renamer, or nothing when none came out.
+    // Finds out again, now, whether a model answers, when the last finding was no; `done`
+    // runs on the main thread (at once when there is nothing to find out).
+    virtual void recheckAvailability(std::function<void(bool available)> done) { done(isAvailable()); }
+    // `done` runs on the main thread with the renamer, or why none came out. Asks the model
+    // whatever the last finding of availability was: the request itself finds out.
     virtual void generateRenamer(const RenamerAIGenerator &generator, const QString &request,
-                                 std::function<void(std::optional<RenameSequence>)> done)
+                                 std::function<void(GeneratedRenamer)> done)
     {
         Q_UNUSED(generator);
         Q_UNUSED(request);
-        done(std::nullopt);
+        done(GeneratedRenamer::failed(AIFailure::notAnswering));
     }
     // Reads what it can of the item's content; never fails, may take time. Gives up
     // early, with less content, once `cancel` is set.
@@ -55,14 +119,14 @@ public:
         content.fileName = url.fileName();
         return content;
     }
-    // A cleaned short name for the content, or nothing when the model is unavailable,
-    // fails or answers blank. Blocks its (background) thread while the model works;
-    // answers nothing soon after `cancel` is set, abandoning the request.
-    virtual std::optional<QString> generateName(const ContentSignals &content, const CancelToken &cancel)
+    // A cleaned short name for the content, or why there is none: the model is
+    // unavailable, fails or answers blank. Blocks its (background) thread while the model
+    // works; answers `cancelled` soon after `cancel` is set, abandoning the request.
+    virtual GeneratedName generateName(const ContentSignals &content, const CancelToken &cancel)
     {
         Q_UNUSED(content);
         Q_UNUSED(cancel);
-        return std::nullopt;
+        return GeneratedName::failed(AIFailure::notAnswering);
     }
     // The cache of generated names, in its usual place. Called from a background job: it
     // reads the cache's file.

@@ -13,20 +13,25 @@
 namespace {
 
 // The notice for a preferences file that its store could not read when it opened it (too
-// large, damaged, or not readable at all), naming where the file is now; none when the
-// file was read or did not exist.
+// large, holding too many values, damaged, not a regular file, or not readable at all),
+// naming why and where the file is now; none when the file was read or did not exist.
 std::optional<QString> keptAsideNotice(const PreferencesStore &store)
 {
     const QString kept = store.keptAsidePath();
     if (kept.isEmpty())
         return std::nullopt;
+    QString reason = store.keptAsideReason();
+    if (!reason.isEmpty() && !reason.endsWith(u'.'))
+        reason += u'.';
+    if (!reason.isEmpty())
+        reason = u' ' + reason;
     if (store.filePath().isEmpty())
-        return QStringLiteral("The preferences file \u201c%1\u201d could not be read. It was left as it is, and "
+        return QStringLiteral("The preferences file \u201c%1\u201d could not be read.%2 It was left as it is, and "
                               "changes made now will not be saved.")
-            .arg(kept);
-    return QStringLiteral("The preferences file could not be read. It was kept as \u201c%1\u201d, and "
+            .arg(kept, reason);
+    return QStringLiteral("The preferences file could not be read.%2 It was kept as \u201c%1\u201d, and "
                           "Quorvantile started with its default settings and renamers.")
-        .arg(kept);
+        .arg(kept, reason);
 }
 
 // Fills in the services a caller left out with the application's own.
@@ -83,7 +88,8 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         m_layout = LegacyStore::reconcileLayout({}, m_renamers);
     } else {
         PreferencesStore &standard = *m_env.standardStore;
-        LegacyStore::seedDefaultRenamers(standard);
+        m_smartRenamePending =
+            LegacyStore::seedDefaultRenamers(standard) == LegacyStore::Seeding::withoutSmartRename;
         m_renamers = LegacyStore::loadRenamers(standard);
         m_layout = LegacyStore::reconcileLayout(LegacyStore::loadLayout(standard), m_renamers);
     }
@@ -123,10 +129,28 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         if (self)
             self->aiAvailabilityChanged();
     });
+
+    // Writes of the store end on its own thread; their outcome is taken on this one.
+    if (m_store) {
+        m_savedRevision = m_store->revision();
+        m_renamersRevision = std::max(m_renamersRevision, m_savedRevision);
+        // The observer is removed (under the store's write lock) before this object goes,
+        // so the pointer it holds is alive whenever it runs; the queued call is dropped
+        // when the object is gone by the time it would run.
+        m_saveObserver = m_store->addSaveObserver([this](const PreferencesStore::SaveOutcome &outcome) {
+            QMetaObject::invokeMethod(
+                this, [this, outcome] { storeSaved(outcome.revision, outcome.error); }, Qt::QueuedConnection);
+        });
+    }
+    // The services may know of a model already, before the seeding's own question did.
+    if (m_env.ai->isAvailable())
+        addPendingSmartRename();
 }
 
 RenamePreviewViewModel::~RenamePreviewViewModel()
 {
+    if (m_store)
+        m_store->removeSaveObserver(m_saveObserver);
     // A pending edit is saved, as when the application quits, and the guard it holds is
     // released with it.
     if (m_persistDebounce.cancel()) {

@@ -20,6 +20,7 @@
 #include "session/TaskRunner.h"
 #include "model/RenamerTemplate.h"
 #include "session/AINameCache.h"
+#include "session/AIServices.h"
 #include "session/VisibleRowsChange.h"
 
 #include <QHash>
@@ -302,9 +303,11 @@ public:
     void addRenamerFromTemplate(const RenamerTemplate &renamerTemplate);
     // Whether a language model answers; isAIAvailableChanged when that turns.
     bool isAIAvailable() const;
-    // Asks the language model for a renamer; `done` gets true on the main thread once one
-    // was added. The controller stays usable meanwhile.
-    void createRenamerWithAI(const QString &request, std::function<void(bool)> done);
+    // Asks the language model for a renamer; `done` gets, on the main thread,
+    // AIFailure::none once one was added, else why none was (a blank request counts as an
+    // unusable answer). The model is asked whatever availability was last found. The
+    // controller stays usable meanwhile.
+    void createRenamerWithAI(const QString &request, std::function<void(AIFailure)> done);
 
     // A card's two-way binding of one action of one renamer.
     struct ActionBinding
@@ -328,12 +331,35 @@ public:
     const std::optional<QPair<int, int>> &aiNamingProgress() const { return m_aiNamingProgress; }
     const std::optional<QPair<int, int>> &aiProgressLatest() const { return m_aiProgressLatest; }
     bool isAINamingSuppressed() const { return m_aiNamingSuppressed; }
+    // Files of the list that keep their names because no generated name could be had, and
+    // why: after naming runs in which the model failed them, and, while the selected
+    // renamer needs generated names and no model answers, every file still without one.
+    // None while naming runs, after a cancel, without such a renamer, or with no failure.
+    struct AINamingFailure
+    {
+        int count = 0;
+        AIFailure reason = AIFailure::none;
+        bool operator==(const AINamingFailure &) const = default;
+    };
+    std::optional<AINamingFailure> aiNamingFailure() const;
+    // Asks again for the names of those files, once a model is found to answer (it is
+    // probed again first when the last finding was no).
+    void retryAINaming();
     // --- end of own block -----------------------------------------------------------------
 
     // --- persistence, import and export ---------------------------------------------------
     // Saves now when a save is pending (application quit or deactivation).
     void flushPendingPersist();
     bool isPersistPending() const { return m_persistDebounce.isPending(); }
+    // Why the latest renamers could not be saved (a full disk, a read-only folder...):
+    // present from a write of them that failed until one that succeeds. The store tries
+    // again with the next change; renamersSaveErrorChanged when it turns.
+    const std::optional<QString> &renamersSaveError() const { return m_renamersSaveError; }
+    // Writes the renamers again after a save that failed, without waiting for it.
+    void retrySavingRenamers();
+    // At quit: writes what is pending and waits for the disk; the reason when the renamers
+    // are still not saved, none when they are (or there is nothing to save).
+    std::optional<QString> saveRenamersBeforeQuit();
     QList<LegacyStore::PortableRenamer> exportRenamers(const std::optional<QSet<QString>> &renamerIDs,
                                                        bool includeFolderNames) const;
     RenamerImportResult importRenamers(const QList<LegacyStore::PortableRenamer> &imported);
@@ -453,6 +479,7 @@ signals:
     // Whether a language model answers turned (a local model server started or stopped
     // answering).
     void isAIAvailableChanged();
+    void renamersSaveErrorChanged();
     // After every step that changed anything, after the specific signals.
     void stateChanged();
 
@@ -477,6 +504,7 @@ private:
         LoadStatusChange = 1u << 14,
         AINamingChange = 1u << 15,
         AIAvailableChange = 1u << 16,
+        SaveErrorChange = 1u << 17,
     };
 
     // Opened by every public operation, timer tick and completion; the outermost one
@@ -525,6 +553,8 @@ private:
     void schedulePersist();
     // Writes renamers and layout to the store, if any.
     void writeRenamers();
+    // A write of the store ended (on the main thread).
+    void storeSaved(quint64 revision, const QString &error);
     qsizetype folderIndex(const QString &folderID) const;
     QStringList folderNames(const std::optional<QString> &exceptFolderID = std::nullopt) const;
     // Runs the actions waiting for files to stop moving, in order, each once.
@@ -740,17 +770,32 @@ private:
     bool m_aiRowsRefreshScheduled = false;
     int m_aiNamingConcurrency = 3;
     bool m_aiNamingSuppressed = false;
+    // Files whose naming failed and that keep their names, each with its reason.
+    QHash<QUuid, AIFailure> m_aiFailures;
+    // Asks again for the names that failed for one of `reasons` (all when empty).
+    void forgetAINamingFailures(const QList<AIFailure> &reasons = {});
+    // This run seeded the default renamers while no model answered: Smart Rename joins
+    // them when one answers before the program ends.
+    bool m_smartRenamePending = false;
+    void addPendingSmartRename();
     qsizetype m_previewedRowHint = 0;
     qsizetype m_previewedItemHint = 0;
     QList<std::function<void()>> m_filesStoppedMovingActions;
     Debounce m_persistDebounce;
+    // The store's revision that holds the latest renamers, and the latest one a write put
+    // on disk; the renamers are unsaved while the first is above the second.
+    quint64 m_renamersRevision = 0;
+    quint64 m_savedRevision = 0;
+    std::optional<QString> m_renamersSaveError;
+    int m_saveObserver = 0;
     // --- renamer operations, action edits, naming by content (own block) ------------------
     void appendAndSelect(const RenameSequence &renamer);
     // Cancels the running naming run, if any; its requests end on their own.
     void cancelAINamingRun();
     RenameSequence *findRenamerMutable(const QString &renamerID);
     struct AINamingRun;
-    void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer);
+    void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer,
+                            AIFailure failure);
     void startNamingRequest(const std::shared_ptr<AINamingRun> &run);
     void finishAINamingRun(const std::shared_ptr<AINamingRun> &run);
     void scheduleAIRowsRefresh();

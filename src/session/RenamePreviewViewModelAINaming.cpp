@@ -38,7 +38,23 @@ struct NamingRequest
     QString ext;
 };
 
-using NamingAnswer = std::optional<QPair<QUuid, QString>>;
+// A file's name, and why it is the fallback when the model gave none; nothing when the
+// request was cancelled.
+struct NamingAnswer
+{
+    std::optional<QPair<QUuid, QString>> named;
+    AIFailure failure = AIFailure::none;
+};
+
+// The reason told when several requests failed: the one that says most about the server.
+AIFailure graver(AIFailure a, AIFailure b)
+{
+    if (a == AIFailure::none)
+        return b;
+    if (b == AIFailure::none)
+        return a;
+    return std::min(a, b);
+}
 
 struct RowsRefreshInput
 {
@@ -194,28 +210,31 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
         [=](const CancelToken &token) -> NamingAnswer {
             const auto cancelled = [&] { return token.isCancelled() || runToken.isCancelled(); };
             if (cancelled())
-                return std::nullopt;
+                return {};
             const std::shared_ptr<AINameCache> cache = cacheSlot->load();
             const QString key = AINameCache::cacheKey(request.url);
             // The file can be edited by hand: a cached name is cleaned like a new one, and
             // one that is blank then counts as missing.
             if (const std::optional<QString> cached = cache->lookup(key)) {
                 if (const std::optional<QString> name = cleanedGeneratedName(*cached, request.ext))
-                    return qMakePair(request.id, *name);
+                    return {qMakePair(request.id, *name)};
             }
             const ContentSignals content = ai->extract(request.url, runToken);
             if (cancelled())
-                return std::nullopt;
-            if (const std::optional<QString> generated = ai->generateName(content, runToken)) {
-                cache->store(key, *generated);
-                return qMakePair(request.id, *generated);
+                return {};
+            const GeneratedName generated = ai->generateName(content, runToken);
+            if (generated.name) {
+                cache->store(key, *generated.name);
+                return {qMakePair(request.id, *generated.name)};
             }
+            if (cancelled() || generated.failure == AIFailure::none)
+                return {};
             // Not cached: the model may do better another time.
-            return qMakePair(request.id, request.fallback);
+            return {qMakePair(request.id, request.fallback), generated.failure};
         },
         [self, run](NamingAnswer &&answer, const CancelToken &) {
             if (self) {
-                self->takeAINamingAnswer(run, answer);
+                self->takeAINamingAnswer(run, answer.named, answer.failure);
                 return;
             }
             // The controller is gone; the names generated so far are still kept.
@@ -226,13 +245,19 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
         });
 }
 
-void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const NamingAnswer &answer)
+void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run,
+                                                const std::optional<QPair<QUuid, QString>> &answer, AIFailure failure)
 {
     Step step(this);
     --run->inFlight;
     if (!run->token.isCancelled()) {
-        if (answer)
+        if (answer) {
             m_session.setAIName(answer->second, answer->first);
+            if (failure == AIFailure::none)
+                m_aiFailures.remove(answer->first);
+            else
+                m_aiFailures.insert(answer->first, failure);
+        }
         ++run->done;
         m_aiProgressLatest = qMakePair(int(run->done), int(run->work.size()));
         if (m_aiNamingProgress)
@@ -360,6 +385,65 @@ void RenamePreviewViewModel::resumeAINaming()
     m_aiNamingSuppressed = false;
     markChanged(AINamingChange);
     recomputePreview(false);
+}
+
+std::optional<RenamePreviewViewModel::AINamingFailure> RenamePreviewViewModel::aiNamingFailure() const
+{
+    if (m_aiNamingSuppressed || m_isAINamingActive || !usesAINames(selectedRenamer()))
+        return std::nullopt;
+    AINamingFailure failure;
+    // Nothing asks the model for the files still without a name: they keep their names too.
+    const bool answering = m_env.ai->isAvailable();
+    if (m_aiFailures.isEmpty() && answering)
+        return std::nullopt;
+    int waiting = 0;
+    for (const FileItem &item : m_session.items) {
+        if (!item.aiName) {
+            ++waiting;
+            continue;
+        }
+        const auto it = m_aiFailures.constFind(item.id);
+        if (it != m_aiFailures.constEnd()) {
+            ++failure.count;
+            failure.reason = graver(failure.reason, *it);
+        }
+    }
+    if (!answering && waiting > 0) {
+        failure.count += waiting;
+        failure.reason = AIFailure::notAnswering;
+    }
+    if (failure.count == 0)
+        return std::nullopt;
+    return failure;
+}
+
+void RenamePreviewViewModel::forgetAINamingFailures(const QList<AIFailure> &reasons)
+{
+    for (auto it = m_aiFailures.begin(); it != m_aiFailures.end();) {
+        if (reasons.isEmpty() || reasons.contains(*it)) {
+            // Without a name the file is asked for again by the next run.
+            m_session.setAIName(std::nullopt, it.key());
+            it = m_aiFailures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void RenamePreviewViewModel::retryAINaming()
+{
+    Step step(this);
+    forgetAINamingFailures();
+    markChanged(AINamingChange);
+    QPointer<RenamePreviewViewModel> self(this);
+    m_env.ai->recheckAvailability([self](bool available) {
+        if (!self)
+            return;
+        Step step(self.data());
+        self->markChanged(AINamingChange | AIAvailableChange);
+        if (available && !self->m_isAINamingActive)
+            self->startAINaming();
+    });
 }
 
 int RenamePreviewViewModel::aiNamingCancelledCount() const

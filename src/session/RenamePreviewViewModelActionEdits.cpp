@@ -24,13 +24,14 @@ RenamePreviewViewModel::ActionBinding RenamePreviewViewModel::actionBinding(cons
 {
     QPointer<RenamePreviewViewModel> self(this);
     ActionBinding binding;
-    binding.get = [self, renamerID, actionID]() -> RenameAction {
+    // Where the action stood when last read: a card reads its action again at every change
+    // of the renamer, so that a long renamer's cards together read in linear time.
+    auto hint = std::make_shared<qsizetype>(0);
+    binding.get = [self, renamerID, actionID, hint]() -> RenameAction {
         if (self) {
             if (const RenameSequence *renamer = self->findRenamer(renamerID)) {
-                for (const RenameAction &action : renamer->actions) {
-                    if (action.id == actionID)
-                        return action;
-                }
+                if (const std::optional<qsizetype> at = indexWithHint(actionID, renamer->actions, *hint))
+                    return renamer->actions.at(*at);
             }
         }
         // A card that is going away may still read once.

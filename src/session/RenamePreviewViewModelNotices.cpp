@@ -81,7 +81,9 @@ struct RenamePreviewViewModel::Announced
     std::optional<QPair<int, int>> aiNamingProgress;
     std::optional<QPair<int, int>> aiProgressLatest;
     bool aiNamingSuppressed = false;
+    std::optional<AINamingFailure> aiNamingFailure;
     bool isAIAvailable = false;
+    std::optional<QString> renamersSaveError;
 };
 
 RenamePreviewViewModel::Step::Step(RenamePreviewViewModel *model) : m_model(model)
@@ -195,10 +197,13 @@ quint32 RenamePreviewViewModel::takeAnnouncements(quint32 marked, quint32 forced
         differs |= update(a.aiNamingProgress, m_aiNamingProgress);
         differs |= update(a.aiProgressLatest, m_aiProgressLatest);
         differs |= update(a.aiNamingSuppressed, m_aiNamingSuppressed);
+        differs |= update(a.aiNamingFailure, aiNamingFailure());
         note(AINamingChange, differs);
     }
     if (marked & AIAvailableChange)
         note(AIAvailableChange, update(a.isAIAvailable, isAIAvailable()));
+    if (marked & SaveErrorChange)
+        note(SaveErrorChange, update(a.renamersSaveError, m_renamersSaveError));
     return changed | forced;
 }
 
@@ -249,6 +254,8 @@ void RenamePreviewViewModel::emitPendingChanges()
             emit aiNamingChanged();
         if (self && (changes & AIAvailableChange))
             emit isAIAvailableChanged();
+        if (self && (changes & SaveErrorChange))
+            emit renamersSaveErrorChanged();
         if (self)
             emit stateChanged();
     }
@@ -259,11 +266,17 @@ void RenamePreviewViewModel::emitPendingChanges()
 void RenamePreviewViewModel::aiAvailabilityChanged()
 {
     Step step(this);
-    markChanged(AIAvailableChange);
-    // A model that starts answering names the files that wait for generated names, unless
-    // a preview is being computed (its end starts naming) or files are moving.
-    if (isAIAvailable() && !m_isAINamingActive && !m_previewWorker && !m_lastResult && !isMovingFiles())
+    markChanged(AIAvailableChange | AINamingChange);
+    if (!isAIAvailable())
+        return;
+    addPendingSmartRename();
+    // A model that starts answering names the files that wait for generated names, and
+    // those that no model answered for before, unless a preview is being computed (its
+    // end starts naming) or files are moving.
+    if (!m_isAINamingActive && !m_previewWorker && !m_lastResult && !isMovingFiles()) {
+        forgetAINamingFailures({AIFailure::notAnswering});
         startAINaming();
+    }
 }
 
 void RenamePreviewViewModel::setMovedFilesSink(std::shared_ptr<MovedFilesSink> sink)

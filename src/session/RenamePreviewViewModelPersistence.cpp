@@ -27,9 +27,54 @@ void RenamePreviewViewModel::writeRenamers()
 {
     if (!m_store)
         return;
-    const PreferencesStore::Batch batch(*m_store); // one write of the file for both
-    LegacyStore::saveRenamers(m_renamers, *m_store);
-    LegacyStore::saveLayout(m_layout, *m_store);
+    {
+        const PreferencesStore::Batch batch(*m_store); // one write of the file for both
+        LegacyStore::saveRenamers(m_renamers, *m_store);
+        LegacyStore::saveLayout(m_layout, *m_store);
+        m_renamersRevision = m_store->revision();
+    }
+}
+
+void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error)
+{
+    Step step(this);
+    if (error.isEmpty()) {
+        m_savedRevision = std::max(m_savedRevision, revision);
+        if (m_savedRevision >= m_renamersRevision && m_renamersSaveError) {
+            m_renamersSaveError.reset();
+            markChanged(SaveErrorChange);
+        }
+        return;
+    }
+    // A failed write of older values says nothing yet: the write of the latest follows.
+    if (revision < m_renamersRevision || m_savedRevision >= m_renamersRevision)
+        return;
+    m_renamersSaveError = error;
+    markChanged(SaveErrorChange);
+}
+
+void RenamePreviewViewModel::retrySavingRenamers()
+{
+    if (m_store && m_renamersSaveError)
+        m_store->retryFailedWrite();
+}
+
+std::optional<QString> RenamePreviewViewModel::saveRenamersBeforeQuit()
+{
+    Step step(this);
+    flushPendingPersist();
+    if (!m_store)
+        return std::nullopt;
+    // Waits for the disk, and tries again a write that failed before.
+    m_store->flush();
+    // The outcome of that write is on its way through the event loop; the store knows it now.
+    if (m_store->lastSaveSucceeded()) {
+        storeSaved(m_store->revision(), QString());
+        return std::nullopt;
+    }
+    const QString error = m_store->lastSaveError();
+    storeSaved(m_store->revision(), error);
+    return m_renamersSaveError;
 }
 
 void RenamePreviewViewModel::schedulePersist()

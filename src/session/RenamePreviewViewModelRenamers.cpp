@@ -64,6 +64,20 @@ void RenamePreviewViewModel::appendAndSelect(const RenameSequence &renamer)
     recomputePreview(false);
 }
 
+void RenamePreviewViewModel::addPendingSmartRename()
+{
+    if (!m_smartRenamePending)
+        return;
+    m_smartRenamePending = false;
+    Step step(this);
+    // Where seeding puts it: after the other defaults, at the end of the top level.
+    const RenameSequence smartRename = LegacyStore::smartRenameRenamer();
+    m_renamers.append(smartRename);
+    m_layout.append(RenamerLayoutNode::renamer(smartRename.uuid));
+    markChanged(RenamersChange | LayoutChange);
+    persistNow();
+}
+
 QString RenamePreviewViewModel::newRenamer(const QString &name)
 {
     Step step(this);
@@ -172,24 +186,29 @@ bool RenamePreviewViewModel::isAIAvailable() const
     return m_env.ai->isAvailable();
 }
 
-void RenamePreviewViewModel::createRenamerWithAI(const QString &request, std::function<void(bool)> done)
+void RenamePreviewViewModel::createRenamerWithAI(const QString &request, std::function<void(AIFailure)> done)
 {
     const QString trimmed = Text::trimmed(request);
-    if (!isAIAvailable() || trimmed.isEmpty()) {
-        done(false);
+    if (trimmed.isEmpty()) {
+        done(AIFailure::unusableAnswer);
         return;
     }
+    // Not refused on the last finding of availability, which may be old: the request
+    // itself finds out whether a model answers.
     QPointer<RenamePreviewViewModel> self(this);
-    m_env.ai->generateRenamer(RenamerAIGenerator{}, trimmed,
-                              [self, done = std::move(done)](std::optional<RenameSequence> renamer) {
-                                  if (!self || !renamer) {
-                                      done(false);
-                                      return;
-                                  }
-                                  // Added to the library as it stands now: it may have
-                                  // changed while the model worked.
-                                  Step step(self.data());
-                                  self->appendAndSelect(*renamer);
-                                  done(true);
-                              });
+    m_env.ai->generateRenamer(RenamerAIGenerator{}, trimmed, [self, done = std::move(done)](GeneratedRenamer answer) {
+        if (!self) {
+            done(answer.renamer ? AIFailure::notAnswering : answer.failure);
+            return;
+        }
+        if (!answer.renamer) {
+            done(answer.failure == AIFailure::none ? AIFailure::unusableAnswer : answer.failure);
+            return;
+        }
+        // Added to the library as it stands now: it may have changed while the model
+        // worked.
+        Step step(self.data());
+        self->appendAndSelect(*answer.renamer);
+        done(AIFailure::none);
+    });
 }

@@ -179,10 +179,15 @@ void RenamePreviewViewModel::revealInFileManager()
     if (destinations.isEmpty())
         return;
     const QStringList shown = destinations.mid(0, revealLimit);
+    QPointer<RenamePreviewViewModel> self(this);
+    auto failed = [self] {
+        if (self)
+            self->setStatusMessage(FileRevealer::failureMessage());
+    };
     if (m_env.fileRevealer)
-        m_env.fileRevealer->reveal(shown);
+        m_env.fileRevealer->reveal(shown, failed);
     else
-        FileManager::showItems(shown);
+        FileManager::showItems(shown, failed);
 }
 
 void RenamePreviewViewModel::keepFilesInList()

@@ -10,8 +10,11 @@ namespace {
 class DesktopFileRevealer final : public FileRevealer
 {
 public:
-    void reveal(const QStringList &paths) override { FileManager::showItems(paths); }
-    void revealFiles(const QList<QUrl> &files) override { FileManager::showItems(files); }
+    void reveal(const QStringList &paths, Failure failed) override { FileManager::showItems(paths, std::move(failed)); }
+    void revealFiles(const QList<QUrl> &files, Failure failed) override
+    {
+        FileManager::showItems(files, {}, std::move(failed));
+    }
 };
 
 } // namespace

@@ -27,19 +27,29 @@ public:
     void filesMoved(const FileMoves &) override {}
 };
 
-// Shows files selected in the desktop's file manager.
+// Shows files selected in the desktop's file manager. `failed` runs, on the caller's
+// thread and at most once, when they could not be shown at all.
 class FileRevealer
 {
 public:
+    using Failure = std::function<void()>;
+
     virtual ~FileRevealer() = default;
-    virtual void reveal(const QStringList &paths) = 0;
+    virtual void reveal(const QStringList &paths, Failure failed) = 0;
     // Files given as URLs, which keep a name in another encoding exact; by default as
     // their paths.
-    virtual void revealFiles(const QList<QUrl> &files)
+    virtual void revealFiles(const QList<QUrl> &files, Failure failed)
     {
         QStringList paths;
         for (const QUrl &file : files)
             paths.append(file.toLocalFile());
-        reveal(paths);
+        reveal(paths, std::move(failed));
+    }
+
+    // What the user is told when the files could not be shown.
+    static QString failureMessage()
+    {
+        return QStringLiteral("Couldn\u2019t show the files: no file manager answered, and their folder could not "
+                              "be opened.");
     }
 };

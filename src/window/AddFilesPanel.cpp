@@ -148,6 +148,7 @@ AddFilesPanel::AddFilesPanel(TaskRunner &tasks, const Choice &initial, QWidget *
     header->setSectionResizeMode(FolderEntriesModel::modifiedColumn, QHeaderView::Interactive);
     header->resizeSection(FolderEntriesModel::sizeColumn, 90);
     header->resizeSection(FolderEntriesModel::modifiedColumn, 160);
+    m_view->installEventFilter(this);
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             openEntry(index.row());
@@ -303,6 +304,7 @@ void AddFilesPanel::showContents(FolderContents &&contents, std::pair<FolderEntr
         focus = m_comingFrom.mid(m_comingFrom.lastIndexOf('/') + 1);
     m_comingFrom.clear();
     const bool readable = contents.readable;
+    m_placedCurrentRow = false;
     m_model->setContents(std::move(contents), std::move(rows));
     m_stack->setCurrentWidget(readable ? static_cast<QWidget *>(m_view) : m_message);
     if (readable)
@@ -314,6 +316,7 @@ void AddFilesPanel::showContents(FolderContents &&contents, std::pair<FolderEntr
             m_view->selectionModel()->setCurrentIndex(
                 index, select ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
                               : QItemSelectionModel::NoUpdate);
+            m_placedCurrentRow = true;
             m_view->scrollTo(index);
         }
     }
@@ -408,8 +411,17 @@ AddFilesPanel::Choice AddFilesPanel::choice() const
     return {m_subfolders->isChecked(), m_alsoFolders->isChecked(), m_onlyFolders->isChecked()};
 }
 
+void AddFilesPanel::dropAutomaticCurrentRow()
+{
+    if (!m_placedCurrentRow && !m_view->selectionModel()->hasSelection())
+        m_view->selectionModel()->clearCurrentIndex();
+}
+
 bool AddFilesPanel::eventFilter(QObject *watched, QEvent *event)
 {
+    // The list sets its row as it takes focus, after this filter: looked at once it has.
+    if (watched == m_view && event->type() == QEvent::FocusIn)
+        QMetaObject::invokeMethod(this, &AddFilesPanel::dropAutomaticCurrentRow, Qt::QueuedConnection);
     // Return in the path field opens the folder typed; it must not reach the default
     // button and add whatever was selected.
     if (watched == m_pathField && event->type() == QEvent::KeyPress) {

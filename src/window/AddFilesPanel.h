@@ -105,12 +105,18 @@ private:
     void refreshEnabled();
     void refreshNavigation();
     void showPlaces(const QList<FolderPlace> &places);
+    // Takes away the keyboard's row that the list gives itself on focus while nothing is
+    // selected: drawn with its focus frame it looks chosen, though Add takes the whole
+    // folder. The first arrow key still starts at the first row.
+    void dropAutomaticCurrentRow();
 
     TaskRunner &m_tasks;
     QByteArray m_folder;
     QList<QByteArray> m_backStack;
     // The folder left by Up: selected once its parent is shown.
     QByteArray m_comingFrom;
+    // The keyboard's row was put on the folder just left by Up, and stays there.
+    bool m_placedCurrentRow = false;
     int m_generation = 0;
     std::optional<CancelToken> m_reading;
 

@@ -1,6 +1,7 @@
 #include "window/ColumnPane.h"
 
 #include "window/Colors.h"
+#include "window/FittedLabel.h"
 #include "window/TextStyles.h"
 
 #include <QAccessible>
@@ -24,10 +25,10 @@ QAccessibleInterface *accessibleColumn(const QString &className, QObject *object
 // The header's height stays the same in every column, so that their contents line up.
 constexpr int headerMargin = 8;
 
+// Cut with an ellipsis to the room the header leaves, whole in its tooltip.
 QLabel *headerLabel(TextStyle style, QWidget *parent)
 {
-    auto *label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new FittedLabel(parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     TextStyles::apply(label, style);
     return label;
@@ -158,13 +159,8 @@ void ColumnPane::updateHeader()
     m_header->setFixedHeight(2 * headerMargin + m_titleLabel->fontMetrics().height() + 1 +
                              m_subtitleLabel->fontMetrics().height());
     setAccessibleName(m_title.isEmpty() ? m_accessibleName : m_title);
-    const int accessoryWidth = m_accessory ? m_accessory->sizeHint().width() + m_headerRow->spacing() : 0;
-    const int width = std::max(0, m_header->width() - 24 - accessoryWidth);
     for (auto [label, text] : {std::pair{m_titleLabel, &m_title}, std::pair{m_subtitleLabel, &m_subtitle}}) {
         label->setVisible(!text->isEmpty());
-        const QString shown = label->fontMetrics().elidedText(*text, Qt::ElideRight, width);
-        label->setText(shown);
-        label->setAccessibleName(*text);
-        label->setToolTip(shown == *text ? QString() : *text);
+        label->setText(*text);
     }
 }

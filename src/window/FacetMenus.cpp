@@ -6,11 +6,15 @@
 #include "window/TextStyles.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QFontMetricsF>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <cmath>
 #include <QMenu>
+#include <QProxyStyle>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
@@ -61,6 +65,57 @@ constexpr int labelSpacing = 3;
 constexpr int horizontalPadding = 4;
 constexpr int verticalPadding = 3;
 
+// The usual style draws a checkable entry with an icon by its icon alone: a chosen kind
+// would look like the others. This one gives such an entry its check box in the check
+// column, as entries without icons have, and draws the icon and the text after it.
+class CheckAndIconMenuStyle final : public QProxyStyle
+{
+public:
+    using QProxyStyle::QProxyStyle;
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
+                           const QWidget *widget) const override
+    {
+        QSize result = QProxyStyle::sizeFromContents(type, option, size, widget);
+        if (const auto *item = checkableWithIcon(type == CT_MenuItem, option))
+            result.rwidth() += checkColumn(*item);
+        return result;
+    }
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = checkableWithIcon(element == CE_MenuItem, option);
+        if (!item) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        // The entry's background and check box, without icon or text.
+        QStyleOptionMenuItem box = *item;
+        box.icon = QIcon();
+        box.text.clear();
+        QProxyStyle::drawControl(element, &box, painter, widget);
+        // The icon and the text, one check column further on.
+        QStyleOptionMenuItem rest = *item;
+        rest.checkType = QStyleOptionMenuItem::NotCheckable;
+        rest.checked = false;
+        rest.rect.adjust(checkColumn(*item), 0, 0, 0);
+        QProxyStyle::drawControl(element, &rest, painter, widget);
+    }
+
+private:
+    static const QStyleOptionMenuItem *checkableWithIcon(bool menuItem, const QStyleOption *option)
+    {
+        const auto *item = menuItem ? qstyleoption_cast<const QStyleOptionMenuItem *>(option) : nullptr;
+        return item && item->checkType == QStyleOptionMenuItem::NonExclusive && !item->icon.isNull() ? item : nullptr;
+    }
+    // As wide as the column that the usual style gives an entry's check box.
+    static int checkColumn(const QStyleOptionMenuItem &item)
+    {
+        return std::max({int(item.rect.height() * 0.79), item.maxIconWidth, 21}) + 2;
+    }
+};
+
 } // namespace
 
 FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *parent)
@@ -76,8 +131,13 @@ FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *pa
     setAccessibleDescription(toolTip());
 
     auto *menu = new QMenu(this);
+    auto *entries = new CheckAndIconMenuStyle;
+    entries->setParent(menu);
+    menu->setStyle(entries);
     setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, &FacetMenu::rebuildMenu);
+    // The menu had the mouse: the button is drawn again as the pointer finds it now.
+    connect(menu, &QMenu::aboutToHide, this, [this] { update(); });
 
     connect(&model, &RenamePreviewViewModel::filtersChanged, this, &FacetMenu::refresh);
     connect(&model, &RenamePreviewViewModel::rowsChanged, this, &FacetMenu::refresh);
@@ -141,6 +201,7 @@ void FacetMenu::refresh()
 {
     const std::optional<QString> summary = m_content.summary();
     m_active = summary.has_value();
+    m_shortText = summary.value_or(m_content.title);
     const QString text = FacetMenus::label(m_content.title, summary);
     setText(text);
     setAccessibleName(text);
@@ -156,19 +217,24 @@ void FacetMenu::refresh()
     update();
 }
 
-QSize FacetMenu::sizeHint() const
+QSize FacetMenu::sizeFor(const QString &label) const
 {
     // Measured in fractions and rounded up: elidedText cuts a text that is a fraction of
     // a pixel wider than its rounded advance.
     const QFontMetricsF metrics(font());
-    const int textWidth = int(std::ceil(metrics.horizontalAdvance(text()))) + 1;
+    const int textWidth = int(std::ceil(metrics.horizontalAdvance(label))) + 1;
     return {horizontalPadding + textWidth + labelSpacing + chevronSize + horizontalPadding,
             std::max(fontMetrics().height(), chevronSize) + 2 * verticalPadding};
 }
 
+QSize FacetMenu::sizeHint() const
+{
+    return sizeFor(text());
+}
+
 QSize FacetMenu::minimumSizeHint() const
 {
-    return sizeHint();
+    return sizeFor(m_shortText);
 }
 
 void FacetMenu::paintEvent(QPaintEvent *)
@@ -177,7 +243,9 @@ void FacetMenu::paintEvent(QPaintEvent *)
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
-    if (isEnabled() && (underMouse() || isDown())) {
+    // underMouse() alone stays set after a menu that took the mouse away closes.
+    const bool hovered = underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
+    if (isEnabled() && (hovered || isDown())) {
         option.features &= ~QStyleOptionToolButton::HasMenu;
         painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
     }
@@ -185,11 +253,31 @@ void FacetMenu::paintEvent(QPaintEvent *)
                                       : palette().color(QPalette::Disabled, QPalette::ButtonText);
     painter.setPen(colour);
     const QRect area = rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0);
-    const int textWidth = area.width() - labelSpacing - chevronSize;
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, textWidth);
+    // Short of room, what is chosen stays and the title goes ("Images" for "Kind: Images").
+    const QString label = width() >= sizeHint().width() ? text() : m_shortText;
+    const int room = area.width() - labelSpacing - chevronSize;
+    const QString shown = fontMetrics().elidedText(label, Qt::ElideRight, room);
+    const int textWidth = std::min(room, int(std::ceil(QFontMetricsF(font()).horizontalAdvance(shown))) + 1);
     painter.drawText(QRect(area.left(), area.top(), textWidth, area.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    const QRect chevron(area.right() - chevronSize + 1, area.center().y() - chevronSize / 2, chevronSize, chevronSize);
+    // The chevron follows the text.
+    const QRect chevron(area.left() + textWidth + labelSpacing, area.center().y() - chevronSize / 2, chevronSize,
+                        chevronSize);
     icon().paint(&painter, chevron, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+}
+
+bool FacetMenu::isLabelCut() const
+{
+    return width() < sizeHint().width();
+}
+
+bool FacetMenu::event(QEvent *event)
+{
+    // A label cut short shows whole in the tooltip, above the help.
+    if (event->type() == QEvent::ToolTip && isLabelCut()) {
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text() + u'\n' + toolTip(), this, rect());
+        return true;
+    }
+    return QToolButton::event(event);
 }
 
 void FacetMenu::changeEvent(QEvent *event)

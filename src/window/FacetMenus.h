@@ -32,7 +32,9 @@ QString extensionEntry(const QString &extension, int count);
 // title and what is chosen, in the accent colour while the facet filters something.
 // The menu is built anew each time it opens: "All Kinds" (or "All Extensions"),
 // disabled while nothing is chosen, then one checkable entry per value the list offers.
-// The button is disabled while the list offers none.
+// The button is disabled while the list offers none. Where the bar has no room for the
+// whole label, the button shows what is chosen without the title (and a title or choice
+// that still does not fit ends in an ellipsis); the whole label is then in the tooltip.
 class FacetMenu final : public QToolButton
 {
     Q_OBJECT
@@ -57,14 +59,19 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Whether the label is drawn shorter than it is (the bar is too narrow for it).
+    bool isLabelCut() const;
 
 protected:
+    bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void refresh();
+    QSize sizeFor(const QString &label) const;
 
     Content m_content;
     bool m_active = false;
+    QString m_shortText; // what is chosen, or the title while nothing is
 };

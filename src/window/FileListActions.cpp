@@ -96,8 +96,13 @@ void revealFiles(RenamerView &view, const QSet<QUuid> &ids)
     // As URLs: a name in another encoding keeps its bytes on the way to the file manager.
     const QList<QUrl> files = fileURLs(view.model(), ids);
     const std::shared_ptr<FileRevealer> &revealer = view.model().environment().fileRevealer;
-    if (!files.isEmpty() && revealer)
-        revealer->revealFiles(files);
+    QPointer<RenamePreviewViewModel> model(&view.model());
+    if (!files.isEmpty() && revealer) {
+        revealer->revealFiles(files, [model] {
+            if (model)
+                model->setStatusMessage(FileRevealer::failureMessage());
+        });
+    }
 }
 
 void previewFiles(RenamerView &view, const QSet<QUuid> &ids)

@@ -1,6 +1,9 @@
 #include "window/FilePanel.h"
 
+#include "platform/PreferencesStore.h"
+
 #include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -16,6 +19,21 @@ QString &lastFolder()
     return folder;
 }
 
+// The folder to start in: the one kept for the request, else this process's last, while
+// it is still a folder; else the home folder.
+QString startFolder(const FilePanelRequest &request)
+{
+    QStringList candidates;
+    if (request.folderMemory)
+        candidates.append(request.folderMemory->value(QString::fromLatin1(lastFolderKey)).toString());
+    candidates.append(lastFolder());
+    for (const QString &folder : std::as_const(candidates)) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::homePath();
+}
+
 } // namespace
 
 QFileDialog *makeDialog(QWidget *window, const FilePanelRequest &request)
@@ -26,7 +44,7 @@ QFileDialog *makeDialog(QWidget *window, const FilePanelRequest &request)
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->setWindowTitle(request.acceptLabel);
-    dialog->setDirectory(lastFolder().isEmpty() ? QDir::homePath() : lastFolder());
+    dialog->setDirectory(startFolder(request));
     if (!request.nameFilters.isEmpty())
         dialog->setNameFilters(request.nameFilters);
     if (request.mode == FilePanelRequest::Mode::save) {
@@ -60,10 +78,13 @@ void choose(QWidget *window, const FilePanelRequest &request, std::function<void
     QFileDialog *dialog = makeDialog(window, request);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<QFileDialog> guard(dialog);
-    QObject::connect(dialog, &QDialog::finished, dialog, [guard, done = std::move(done)](int result) {
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [guard, memory = request.folderMemory, done = std::move(done)](int result) {
         std::optional<QString> path;
         if (guard) {
             lastFolder() = guard->directory().absolutePath();
+            if (memory)
+                memory->setValue(QString::fromLatin1(lastFolderKey), lastFolder());
             const QStringList files = guard->selectedFiles();
             if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
                 path = files.first();

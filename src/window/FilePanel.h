@@ -4,8 +4,10 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
+class PreferencesStore;
 class QFileDialog;
 class QWidget;
 
@@ -19,6 +21,9 @@ struct FilePanelRequest
     QStringList nameFilters; // "Renamers (*.plist)"; the first is chosen
     QString defaultSuffix;   // saving: added to a typed name without one
     QString suggestedName;   // saving: the proposed file name, suffix included
+    // Where the folder the last dialog ended in is kept from one launch to the next (the
+    // controller's preferences); none keeps it for this process only.
+    std::shared_ptr<PreferencesStore> folderMemory;
 };
 
 // Asks for a file on behalf of `window`; `done` gets the chosen path, or none when the
@@ -32,8 +37,12 @@ namespace FilePanel {
 // The dialog for a request: Qt's own file dialog (the desktop's cannot show a message),
 // the message in a label of its layout. Not yet shown.
 QFileDialog *makeDialog(QWidget *window, const FilePanelRequest &request);
-// The standard chooser: makeDialog's dialog, opened window-modally. The next dialog of the
-// process starts in the folder the last one ended in.
+// The preferences key of the folder the last dialog ended in.
+inline constexpr char lastFolderKey[] = "FilePanelLastFolder";
+
+// The standard chooser: makeDialog's dialog, opened window-modally. The next dialog starts
+// in the folder the last one ended in, also after a restart when the request says where
+// to keep it.
 void choose(QWidget *window, const FilePanelRequest &request, std::function<void(const std::optional<QString> &)> done);
 // `chooser` when it is set, else choose().
 FileChooser orStandard(const FileChooser &chooser);

@@ -2,6 +2,7 @@
 
 #include "platform/NativePath.h"
 #include "window/Colors.h"
+#include "window/DataSizeText.h"
 #include "window/FileIcon.h"
 #include "window/TextStyles.h"
 
@@ -22,6 +23,7 @@
 #include <QStackedLayout>
 #include <QThread>
 #include <QThreadPool>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -33,6 +35,7 @@ struct FilePreviewWidget::Content
 {
     Shown shown = Shown::icon;
     QImage image;
+    QSize imageFullSize; // the image's own size, turned as shown
     QString text;
     // Made on the loading thread and handed to the window's thread; owned here until
     // applied.
@@ -55,6 +58,12 @@ QThreadPool &loadingPool()
         return made;
     }();
     return *pool;
+}
+
+std::function<void(const QUrl &)> &loadHook()
+{
+    static std::function<void(const QUrl &)> hook;
+    return hook;
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -138,7 +147,7 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *w
         return content;
     }
     content.kind = kindOf(content.name, false);
-    content.size = QLocale().formattedDataSize(qint64(status.st_size));
+    content.size = dataSizeText(qint64(status.st_size));
     if (status.st_size == 0)
         return content;
     // Reads may block from here on: it is a regular file.
@@ -173,6 +182,7 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *w
             QSize shown = size;
             if (reader.transformation() & QImageIOHandler::TransformationRotate90)
                 shown.transpose();
+            content.imageFullSize = shown;
             if (shown.width() > target.width() || shown.height() > target.height()) {
                 shown.scale(target, Qt::KeepAspectRatio);
                 if (reader.transformation() & QImageIOHandler::TransformationRotate90)
@@ -233,6 +243,12 @@ private:
 
 FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
 {
+    // A window being resized by its corner is read again once, when it comes to rest.
+    m_sharpenTimer = new QTimer(this);
+    m_sharpenTimer->setSingleShot(true);
+    m_sharpenTimer->setInterval(150);
+    connect(m_sharpenTimer, &QTimer::timeout, this, &FilePreviewWidget::sharpenIfEnlarged);
+
     m_stack = new QStackedLayout(this);
     m_stack->setContentsMargins(0, 0, 0, 0);
 
@@ -283,13 +299,20 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
 
 FilePreviewWidget::~FilePreviewWidget() = default;
 
+void FilePreviewWidget::setLoadHook(std::function<void(const QUrl &)> hook)
+{
+    loadHook() = std::move(hook);
+}
+
 void FilePreviewWidget::setUrl(const std::optional<QUrl> &url)
 {
     if (url == m_url)
         return;
     m_url = url;
-    const quint64 generation = ++m_generation;
+    ++m_generation;
+    m_sharpenTimer->stop();
     m_image = QImage();
+    m_imageFullSize = QSize();
     static_cast<ImageView *>(m_imageView)->setImage(QImage());
     if (QPdfDocument *old = m_pdfView->document()) {
         m_pdfView->setDocument(nullptr);
@@ -302,24 +325,65 @@ void FilePreviewWidget::setUrl(const std::optional<QUrl> &url)
         return;
     }
     m_shown = Shown::loading;
+    startLoad(false);
+}
 
-    const qreal ratio = devicePixelRatioF();
-    QSize target = size() * ratio;
-    if (target.width() < 64 || target.height() < 64)
-        target = QSize(1024, 1024);
-    const QUrl file = *url;
+QSize FilePreviewWidget::targetSize() const
+{
+    const QSize target = size() * devicePixelRatioF();
+    return target.width() < 64 || target.height() < 64 ? QSize(1024, 1024) : target;
+}
+
+void FilePreviewWidget::startLoad(bool sharpening)
+{
+    const quint64 generation = m_generation;
+    const quint64 read = sharpening ? ++m_sharpening : m_sharpening;
     auto *watcher = new QFutureWatcher<std::shared_ptr<Content>>(this);
-    connect(watcher, &QFutureWatcher<std::shared_ptr<Content>>::finished, this, [this, watcher, generation] {
-        watcher->deleteLater();
-        const std::shared_ptr<Content> content = watcher->result();
-        // A newer file was asked for meanwhile; its result is the one to show.
-        if (generation != m_generation)
-            return;
-        applyContent(*content);
-    });
-    watcher->setFuture(QtConcurrent::run(&loadingPool(), [file, target, windowThread = thread()] {
+    connect(watcher, &QFutureWatcher<std::shared_ptr<Content>>::finished, this,
+            [this, watcher, generation, sharpening, read] {
+                watcher->deleteLater();
+                const std::shared_ptr<Content> content = watcher->result();
+                // A newer file was asked for meanwhile; its result is the one to show.
+                if (generation != m_generation)
+                    return;
+                if (!sharpening) {
+                    applyContent(*content);
+                    return;
+                }
+                // A sharper picture of the image shown, unless a later read is coming.
+                if (read != m_sharpening || m_shown != Shown::image || content->shown != Shown::image
+                    || content->image.width() <= m_image.width())
+                    return;
+                m_image = content->image;
+                static_cast<ImageView *>(m_imageView)->setImage(m_image);
+                emit sharpened();
+            });
+    watcher->setFuture(QtConcurrent::run(&loadingPool(), [file = *m_url, target = targetSize(), windowThread = thread(),
+                                                          hook = loadHook()] {
+        if (hook)
+            hook(file);
         return std::make_shared<Content>(loadContent(file, target, windowThread));
     }));
+}
+
+void FilePreviewWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_shown == Shown::image)
+        m_sharpenTimer->start();
+}
+
+void FilePreviewWidget::sharpenIfEnlarged()
+{
+    if (m_shown != Shown::image || m_image.isNull() || !m_url)
+        return;
+    // The size the picture would be drawn at now, never above its own.
+    QSize wanted = m_imageFullSize;
+    const QSize room = targetSize();
+    if (wanted.width() > room.width() || wanted.height() > room.height())
+        wanted.scale(room, Qt::KeepAspectRatio);
+    if (wanted.width() > m_image.width() + 1 || wanted.height() > m_image.height() + 1)
+        startLoad(true);
 }
 
 void FilePreviewWidget::applyContent(Content &content)
@@ -328,6 +392,7 @@ void FilePreviewWidget::applyContent(Content &content)
     switch (content.shown) {
     case Shown::image:
         m_image = content.image;
+        m_imageFullSize = content.imageFullSize;
         static_cast<ImageView *>(m_imageView)->setImage(m_image);
         m_stack->setCurrentWidget(m_imageView);
         break;

@@ -107,8 +107,7 @@ void FileRowDelegate::paintName(QPainter *painter, const QStyleOptionViewItem &o
     const QRect cell = option.rect;
     const QRect icon(cell.x() + rowInset, cell.y() + (cell.height() - iconSize) / 2, iconSize, iconSize);
     index.data(Qt::DecorationRole).value<QIcon>().paint(painter, icon);
-    const int textX = icon.right() + 1 + iconSpacing;
-    const QRect text(textX, cell.y(), std::max(0, cell.right() - iconSpacing - textX), cell.height());
+    const QRect text = nameTextRect(cell);
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
     painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
@@ -156,6 +155,41 @@ void FileRowDelegate::paintBadge(QPainter *painter, const QStyleOptionViewItem &
     painter->drawText(capsule, Qt::AlignCenter, text);
 }
 
+QRect FileRowDelegate::nameTextRect(const QRect &cell)
+{
+    const int textX = cell.x() + rowInset + iconSize + iconSpacing;
+    return {textX, cell.y(), std::max(0, cell.right() - iconSpacing - textX), cell.height()};
+}
+
+QRect FileRowDelegate::newNameTextRect(const QRect &cell, const NewNameCell &newName) const
+{
+    const QRect area = cell.adjusted(0, 0, -rowInset, 0);
+    const int x = newName.marker.isEmpty() ? area.x() : markerRect(area, true).right() + 1 + markerSpacing;
+    return {x, area.y(), std::max(0, area.right() - x), area.height()};
+}
+
+QFont FileRowDelegate::newNameFont(const QFont &base, const NewNameCell &newName)
+{
+    QFont font = base;
+    if (newName.medium)
+        font.setWeight(QFont::Medium);
+    font.setStrikeOut(newName.struck);
+    return font;
+}
+
+QString FileRowDelegate::wholeNameWhenCut(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const RenameRow &row = m_table.fileModel()->rowAt(index.row());
+    if (index.column() == FileTableModel::NameColumn) {
+        const QRect text = nameTextRect(option.rect);
+        return option.fontMetrics.horizontalAdvance(row.oldName) > text.width() ? row.oldName : QString();
+    }
+    const NewNameCell cell = newNameCell(row, false);
+    const QRect text = newNameTextRect(option.rect, cell);
+    return QFontMetrics(newNameFont(option.font, cell)).horizontalAdvance(cell.text) > text.width() ? cell.text
+                                                                                                   : QString();
+}
+
 QRect FileRowDelegate::markerRect(const QRect &cell, bool hasMarker) const
 {
     if (!hasMarker)
@@ -172,20 +206,14 @@ void FileRowDelegate::paintNewName(QPainter *painter, const QStyleOptionViewItem
     const NewNameCell cell = newNameCell(row, editing && *editing == row.id && m_table.newNameEditor());
     if (cell.state == NewNameCell::State::editing)
         return;
-    const QRect area = option.rect.adjusted(0, 0, -rowInset, 0);
-    int x = area.x();
     if (!cell.marker.isEmpty()) {
-        const QRect marker = markerRect(area, true);
+        const QRect marker = markerRect(option.rect.adjusted(0, 0, -rowInset, 0), true);
         SymbolIcons::icon(cell.marker, toneColor(cell.markerTone, option.palette, selected)).paint(painter, marker);
-        x = marker.right() + 1 + markerSpacing;
     }
-    QFont font = option.font;
-    if (cell.medium)
-        font.setWeight(QFont::Medium);
-    font.setStrikeOut(cell.struck);
+    const QFont font = newNameFont(option.font, cell);
     painter->setFont(font);
     painter->setPen(toneColor(cell.tone, option.palette, selected));
-    const QRect text(x, area.y(), std::max(0, area.right() - x), area.height());
+    const QRect text = newNameTextRect(option.rect, cell);
     painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
                       QFontMetrics(font).elidedText(cell.text, Qt::ElideMiddle, text.width()));
 }
@@ -193,13 +221,24 @@ void FileRowDelegate::paintNewName(QPainter *painter, const QStyleOptionViewItem
 bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                                 const QModelIndex &index)
 {
-    if (!event || event->type() != QEvent::ToolTip || index.column() != FileTableModel::NewNameColumn ||
-        index.row() >= m_table.fileModel()->rowCount())
+    const bool nameColumn =
+        index.column() == FileTableModel::NameColumn || index.column() == FileTableModel::NewNameColumn;
+    if (!event || event->type() != QEvent::ToolTip || !nameColumn || index.row() >= m_table.fileModel()->rowCount())
         return QStyledItemDelegate::helpEvent(event, view, option, index);
+    // A name shortened to fit its column shows whole, above the cell's own help.
+    const QString whole = wholeNameWhenCut(option, index);
+    if (index.column() == FileTableModel::NameColumn) {
+        if (!whole.isEmpty())
+            QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+        event->setAccepted(!whole.isEmpty());
+        return event->isAccepted();
+    }
     const NewNameCell cell = newNameCell(m_table.fileModel()->rowAt(index.row()), false);
     const QRect marker = markerRect(option.rect, !cell.marker.isEmpty());
     const bool overMarker = marker.contains(event->pos());
-    const QString text = overMarker ? cell.markerToolTip : cell.toolTip;
+    QString text = overMarker ? cell.markerToolTip : cell.toolTip;
+    if (!overMarker && !whole.isEmpty())
+        text = text.isEmpty() ? whole : whole + QStringLiteral("\n\n") + text;
     QToolTip::showText(event->globalPos(), text, view->viewport(), overMarker ? marker : option.rect);
     event->setAccepted(!text.isEmpty());
     return event->isAccepted();

@@ -2,6 +2,8 @@
 
 #include <QStyledItemDelegate>
 
+struct NewNameCell;
+
 class FileTable;
 
 // Paints the file rows from the controller's rows: the icon and current name, the badge or
@@ -44,6 +46,12 @@ private:
                       bool selected) const;
     // Where the new-name cell's marker is drawn within `cell`; empty without a marker.
     QRect markerRect(const QRect &cell, bool hasMarker) const;
+    // Where the current name and the new name are written in their cells, and in what font.
+    static QRect nameTextRect(const QRect &cell);
+    QRect newNameTextRect(const QRect &cell, const NewNameCell &newName) const;
+    static QFont newNameFont(const QFont &base, const NewNameCell &newName);
+    // The whole name when the cell shows it shortened, else empty.
+    QString wholeNameWhenCut(const QStyleOptionViewItem &option, const QModelIndex &index) const;
 
     FileTable &m_table;
 };

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr int spinnerInterval = 80; // ms per step: a turn in about a second
+constexpr int oldNameShare = 40;    // percent of the names' width for the current names
 
 } // namespace
 
@@ -149,12 +150,13 @@ void FileTable::updateRowHeight()
 void FileTable::layoutColumns()
 {
     // The badge column has its fixed width; the two names share the rest, each with the
-    // row's inset on its outer side.
+    // row's inset on its outer side. The new names, which the user reads before renaming,
+    // get the larger share.
     const int width = viewport()->width();
     const int inset = FileRowDelegate::rowInset;
     const int badge = RenamerView::badgeColumnWidth;
     const int names = std::max(0, width - 2 * inset - badge);
-    const int name = names / 2;
+    const int name = names * oldNameShare / 100;
     setColumnWidth(FileTableModel::NameColumn, inset + name);
     setColumnWidth(FileTableModel::BadgeColumn, badge);
     setColumnWidth(FileTableModel::NewNameColumn, std::max(0, width - inset - name - badge));

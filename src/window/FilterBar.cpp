@@ -47,6 +47,9 @@ FilterBar::FilterBar(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
     m_field->setAccessibleName(QStringLiteral("Filter files"));
     m_field->setFrame(false);
     m_field->setMinimumWidth(70);
+    // The field takes what the menus and buttons leave, down to its minimum: the menus'
+    // labels ("Kind: Images") stay whole before the field grows.
+    m_field->setSizePolicy(QSizePolicy::Ignored, m_field->sizePolicy().verticalPolicy());
     m_field->setAttribute(Qt::WA_MacShowFocusRect, false);
     TextStyles::apply(m_field, TextStyle::callout);
     // Plain: no field background of its own, the bar's shows through.

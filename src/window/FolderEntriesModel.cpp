@@ -1,5 +1,7 @@
 #include "window/FolderEntriesModel.h"
 
+#include "window/DataSizeText.h"
+
 #include <QDateTime>
 #include <QLocale>
 
@@ -176,7 +178,7 @@ QVariant FolderEntriesModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         switch (index.column()) {
         case nameColumn: return item.displayName;
-        case sizeColumn: return item.size < 0 ? QString() : QLocale().formattedDataSize(item.size);
+        case sizeColumn: return item.size < 0 ? QString() : dataSizeText(item.size);
         case modifiedColumn:
             if (item.modified == std::numeric_limits<qint64>::min())
                 return QString();

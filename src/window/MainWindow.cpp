@@ -4,6 +4,7 @@
 #include "window/ColumnWidths.h"
 #include "window/QuitGuard.h"
 #include "window/RenamerView.h"
+#include "window/WheelGuard.h"
 
 #include <QCloseEvent>
 #include <QToolBar>
@@ -30,6 +31,8 @@ MainWindow::MainWindow(QuitGuard &quitGuard, QWidget *parent) : QMainWindow(pare
 
 void MainWindow::setUpFrame()
 {
+    // The wheel scrolls the window's columns; a control changes by it only once focused.
+    WheelGuard::install();
     setWindowTitle(AppIdentity::displayName());
     setUnifiedTitleAndToolBarOnMac(true);
     // The shortcut works without a menu bar; the menu bar shows the same action.

@@ -1,5 +1,6 @@
 #include "window/NewNameCell.h"
 
+#include "platform/NativePath.h"
 #include "window/JoinedList.h"
 
 QString missingInfoText(const QStringList &labels)
@@ -17,6 +18,23 @@ QString unusableNameReason(RenameEngine::UnusableName problem)
     case RenameEngine::UnusableName::tooLong: break;
     }
     return QStringLiteral("This name is longer than Linux allows (255 bytes), so the file will be skipped.");
+}
+
+std::optional<QString> undecodablePathReason(const RenameRow &row)
+{
+    // Only a row that keeps its name holds a refused name here; the path is read only then.
+    if (!row.rejectedName || row.nameProblem || row.isSkippedForMissingInfo || row.isNamePending
+        || *row.rejectedName == row.newName || row.willRename())
+        return std::nullopt;
+    const QByteArray path = NativePath::fromUrl(row.url);
+    if (NativePath::isValidUtf8(path))
+        return std::nullopt;
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    if (!NativePath::isValidUtf8(name))
+        return QStringLiteral("This name is not UTF-8 text, so the file can\u2019t be renamed safely and will be "
+                              "skipped.");
+    return QStringLiteral("A folder above this file has a name that is not UTF-8 text, so the file can\u2019t be "
+                          "renamed safely and will be skipped.");
 }
 
 NewNameCell newNameCell(const RenameRow &row, bool editing)
@@ -48,8 +66,9 @@ NewNameCell newNameCell(const RenameRow &row, bool editing)
         cell.accessibleText = QStringLiteral("Skipped. ") + missing;
         return cell;
     }
-    if (row.nameProblem) {
-        const QString reason = unusableNameReason(*row.nameProblem);
+    const std::optional<QString> undecodable = undecodablePathReason(row);
+    if (row.nameProblem || undecodable) {
+        const QString reason = undecodable ? *undecodable : unusableNameReason(*row.nameProblem);
         cell.state = NewNameCell::State::unusable;
         cell.text = row.rejectedName && !row.rejectedName->isEmpty() ? *row.rejectedName : QStringLiteral("(blank name)");
         cell.tone = Tone::secondary;

@@ -62,3 +62,8 @@ QString missingInfoText(const QStringList &labels);
 
 // Why a file with this name problem will be skipped, as one sentence.
 QString unusableNameReason(RenameEngine::UnusableName problem);
+
+// Why the file of a row that keeps its name will not get the name its renamer gave it
+// because its path is not UTF-8 text (its name, or the name of a folder above it), as one
+// sentence; none for any other row.
+std::optional<QString> undecodablePathReason(const RenameRow &row);

@@ -2,6 +2,7 @@
 
 #include "session/RenamePreviewViewModel.h"
 #include "window/Colors.h"
+#include "window/FittedLabel.h"
 #include "window/ListLock.h"
 #include "window/RenamerView.h"
 #include "window/SymbolIcons.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int kindCount = int(NoticeText::Kind::aiCancelled) + 1;
+constexpr int kindCount = int(NoticeText::Kind::aiFailed) + 1;
 
 QColor symbolColour(NoticeText::Kind kind, const QPalette &palette)
 {
@@ -52,12 +53,10 @@ NoticeRow::NoticeRow(QWidget *parent) : QWidget(parent)
     symbol = new QLabel(this);
     symbol->setFixedSize(16, 16);
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
-    message = new QLabel(this);
+    message = new FittedLabel(this);
     TextStyles::apply(message, TextStyle::caption);
     Colors::useSecondaryText(message);
-    message->setWordWrap(true);
-    // Two lines at most.
-    message->setMaximumHeight(2 * message->fontMetrics().lineSpacing() + 2);
+    message->setMaximumLines(2);
     layout->addWidget(message, 1, Qt::AlignVCenter);
 }
 
@@ -84,11 +83,14 @@ NoticeList::NoticeList(RenamerView &view, QWidget *parent) : QWidget(parent), m_
         if (kind == NoticeText::Kind::aiNaming) {
             // "Generating names…", the bar and "done of total" in place of a message.
             row->layout->setSpacing(8);
-            row->message->setWordWrap(false);
+            // The bar gives up its room before "Generating names…" loses a letter.
+            row->message->setMaximumLines(1);
+            row->message->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
             row->message->setPalette(palette());
             m_progress = new QProgressBar(row);
             m_progress->setAccessibleName(QStringLiteral("Naming progress"));
             m_progress->setTextVisible(false);
+            m_progress->setMinimumWidth(24);
             m_progress->setMaximumWidth(160);
             m_progress->setFixedHeight(8);
             m_progressText = new QLabel(row);
@@ -128,6 +130,7 @@ NoticeList::NoticeList(RenamerView &view, QWidget *parent) : QWidget(parent), m_
     connect(button(NoticeText::Kind::duplicates), &QPushButton::clicked, this,
             [&model] { model.setFilterAdjustedOnly(!model.filterAdjustedOnly()); });
     connect(button(NoticeText::Kind::aiCancelled), &QPushButton::clicked, this, [&model] { model.resumeAINaming(); });
+    connect(button(NoticeText::Kind::aiFailed), &QPushButton::clicked, this, [&model] { model.retryAINaming(); });
 
     connect(&model, &RenamePreviewViewModel::stateChanged, this, &NoticeList::refresh);
     connect(&model, &RenamePreviewViewModel::scanOptionsChanged, this, &NoticeList::refreshSkipToggle);
@@ -160,7 +163,6 @@ void NoticeList::refresh()
         row->symbol->setPixmap(
             SymbolIcons::icon(notice.symbol, symbolColour(notice.kind, palette())).pixmap(QSize(16, 16)));
         row->message->setText(notice.message);
-        row->message->setToolTip(notice.message);
         if (row->button) {
             row->button->setText(notice.control);
             row->button->setToolTip(notice.controlHelp);

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class FittedLabel;
 class NoticeRow;
 class QCheckBox;
 class QProgressBar;
@@ -40,6 +41,7 @@ private:
 };
 
 // One notice: a divider along its top, a tinted symbol, the message and a trailing control.
+// The message wraps onto two lines at most; beyond that it is cut, whole in its tooltip.
 class NoticeRow final : public QWidget
 {
     Q_OBJECT
@@ -47,7 +49,7 @@ public:
     explicit NoticeRow(QWidget *parent = nullptr);
 
     class QLabel *symbol = nullptr;
-    class QLabel *message = nullptr;
+    FittedLabel *message = nullptr;
     class QHBoxLayout *layout = nullptr;
     QPushButton *button = nullptr;
 

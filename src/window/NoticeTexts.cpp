@@ -3,6 +3,24 @@
 #include "session/RenamePreviewViewModel.h"
 #include "window/JoinedList.h"
 
+namespace {
+
+// What went wrong, as the first half of the naming failure's sentence: short, so that the
+// sentence fits the notice's two lines in a narrow files column.
+QString failureCause(AIFailure failure)
+{
+    switch (failure) {
+    case AIFailure::notAnswering: return QStringLiteral("The AI model server isn\u2019t answering");
+    case AIFailure::gaveUp: return QStringLiteral("The AI model server stopped responding");
+    case AIFailure::serverError: return QStringLiteral("The AI model server answered with errors");
+    case AIFailure::none:
+    case AIFailure::unusableAnswer: break;
+    }
+    return QStringLiteral("The AI model gave no usable names");
+}
+
+} // namespace
+
 NoticeInputs NoticeInputs::of(const RenamePreviewViewModel &model)
 {
     NoticeInputs inputs;
@@ -15,6 +33,10 @@ NoticeInputs NoticeInputs::of(const RenamePreviewViewModel &model)
     inputs.duplicateCount = model.duplicateCount();
     inputs.filterAdjustedOnly = model.filterAdjustedOnly();
     inputs.aiNamingCancelledCount = model.aiNamingCancelledCount();
+    if (const auto failure = model.aiNamingFailure()) {
+        inputs.aiNamingFailedCount = failure->count;
+        inputs.aiNamingFailure = failure->reason;
+    }
     return inputs;
 }
 
@@ -82,6 +104,15 @@ QList<NoticeText> noticeTexts(const NoticeInputs &in)
                             + (count == 1 ? QStringLiteral(" file keeps its") : QStringLiteral(" files keep their"))
                             + QStringLiteral(" current name."),
                         QStringLiteral("Resume"), {}});
+    }
+    if (in.aiNamingFailedCount >= 1) {
+        const int count = in.aiNamingFailedCount;
+        notices.append({NoticeText::Kind::aiFailed, QStringLiteral("exclamationmark.triangle.fill"),
+                        failureCause(in.aiNamingFailure) + QStringLiteral(": ")
+                            + (count == 1 ? QStringLiteral("1 file keeps its name.")
+                                          : n(count) + QStringLiteral(" files keep their names.")),
+                        QStringLiteral("Try Again"),
+                        QStringLiteral("Ask the AI model again for the files that keep their names.")});
     }
     return notices;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "session/AIServices.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -21,13 +23,16 @@ struct NoticeInputs
     int duplicateCount = 0;
     bool filterAdjustedOnly = false;
     int aiNamingCancelledCount = 0;
+    // Files that keep their names because the model failed them or does not answer.
+    int aiNamingFailedCount = 0;
+    AIFailure aiNamingFailure = AIFailure::none;
 
     static NoticeInputs of(const RenamePreviewViewModel &model);
 };
 
 struct NoticeText
 {
-    enum class Kind { aiNaming, blockedNames, missingInfo, listFiles, duplicates, aiCancelled };
+    enum class Kind { aiNaming, blockedNames, missingInfo, listFiles, duplicates, aiCancelled, aiFailed };
     Kind kind = Kind::aiNaming;
     QString symbol;
     QString message;

@@ -14,6 +14,8 @@ QList<ExplanationLine> newNameExplanation(const RenameRow &row)
         return {{row.rejectedName && !row.rejectedName->isEmpty() ? *row.rejectedName : QStringLiteral("(blank name)"),
                  Style::struckOut},
                 {unusableNameReason(*row.nameProblem), Style::orangeCaption}};
+    if (const std::optional<QString> reason = undecodablePathReason(row))
+        return {{*row.rejectedName, Style::struckOut}, {*reason, Style::orangeCaption}};
     if (row.willRename()) {
         QList<ExplanationLine> lines{{row.newName, Style::semibold}};
         if (row.isDuplicate)

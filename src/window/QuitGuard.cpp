@@ -53,25 +53,17 @@ void QuitGuard::requestQuit()
     if (m_waiting)
         return;
     if (!m_model || !m_model->isMovingFiles()) {
-        decide();
+        decideUnlessUnsaved();
         return;
     }
 
-    auto *box = new QMessageBox(m_window);
-    box->setIcon(QMessageBox::Warning);
-    box->setWindowTitle(AppIdentity::displayName());
-    AlertText::setText(box, QStringLiteral("Quorvantile is still renaming files"));
-    AlertText::setInformativeText(
-        box, QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as it finishes."));
+    QMessageBox *box = makeBox(QStringLiteral("Quorvantile is still renaming files"),
+                               QStringLiteral("Quitting now would stop it partway. Quorvantile can quit as soon as "
+                                              "it finishes."));
     QPushButton *quitWhenDone = box->addButton(QStringLiteral("Quit When Done"), QMessageBox::AcceptRole);
     QPushButton *dontQuit = box->addButton(QStringLiteral("Don't Quit"), QMessageBox::RejectRole);
     box->setDefaultButton(quitWhenDone);
     box->setEscapeButton(dontQuit);
-    // Application-modal, like the system's quit alert, but without a nested event loop:
-    // the batch's completion must still be able to run while the box is up.
-    box->setWindowModality(Qt::ApplicationModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    m_box = box;
     connect(box, &QDialog::finished, this, [this, box, quitWhenDone] {
         m_box = nullptr;
         const bool quit = box->clickedButton() == quitWhenDone;
@@ -108,7 +100,7 @@ void QuitGuard::answered(bool quitWhenDone)
     // The batch ended while the box was up.
     if (lastBatchFailed())
         return;
-    decide();
+    decideUnlessUnsaved();
 }
 
 void QuitGuard::waitForBatch()
@@ -130,9 +122,13 @@ void QuitGuard::batchEnded()
         waitForBatch();
         return;
     }
-    if (lastBatchFailed() && !m_unattended)
+    if (m_unattended) {
+        decide();
         return;
-    decide();
+    }
+    if (lastBatchFailed())
+        return;
+    decideUnlessUnsaved();
 }
 
 bool QuitGuard::lastBatchFailed() const
@@ -141,6 +137,42 @@ bool QuitGuard::lastBatchFailed() const
         return false;
     const RenameResultSummary &result = *m_model->lastResult();
     return result.failed > 0 || result.undoFailures > 0;
+}
+
+QMessageBox *QuitGuard::makeBox(const QString &text, const QString &informativeText)
+{
+    auto *box = new QMessageBox(m_window);
+    box->setIcon(QMessageBox::Warning);
+    box->setWindowTitle(AppIdentity::displayName());
+    AlertText::setText(box, text);
+    AlertText::setInformativeText(box, informativeText);
+    // Application-modal, like the system's quit alert, but without a nested event loop:
+    // the batch's completion must still be able to run while the box is up.
+    box->setWindowModality(Qt::ApplicationModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_box = box;
+    return box;
+}
+
+void QuitGuard::decideUnlessUnsaved()
+{
+    const std::optional<QString> unsaved = m_model ? m_model->saveRenamersBeforeQuit() : std::nullopt;
+    if (!unsaved) {
+        decide();
+        return;
+    }
+    QMessageBox *box = makeBox(QStringLiteral("Your renamers could not be saved"),
+                               *unsaved + QStringLiteral(" If you quit now, the latest changes to your renamers are lost."));
+    QPushButton *quitAnyway = box->addButton(QStringLiteral("Quit Anyway"), QMessageBox::DestructiveRole);
+    QPushButton *dontQuit = box->addButton(QStringLiteral("Don't Quit"), QMessageBox::RejectRole);
+    box->setDefaultButton(dontQuit);
+    box->setEscapeButton(dontQuit);
+    connect(box, &QDialog::finished, this, [this, box, quitAnyway] {
+        m_box = nullptr;
+        if (box->clickedButton() == quitAnyway)
+            decide();
+    });
+    box->show();
 }
 
 void QuitGuard::decide()

@@ -27,6 +27,10 @@ class RenamePreviewViewModel;
 //   decision is taken a loop turn after the controller reports the end, once the result
 //   is known.
 //
+// - Renamers that could not be saved (a full disk, a read-only settings folder): when the
+//   quit would go ahead, the renamers are written once more, waiting for the disk; if that
+//   fails too, an application-modal box says so with the reason, "Don't Quit" (the
+//   default) or "Quit Anyway".
 // - Nobody to ask (a signal, a session that ends without letting the application ask):
 //   requestQuitUnattended() quits at once when no files move, else once they stop moving,
 //   whatever the batch's outcome, without a box.
@@ -57,7 +61,8 @@ public:
     bool isQuitDecided() const { return m_decided; }
     // The controller is known and a rename or undo batch runs: a quit now would wait.
     bool wouldWait() const;
-    // The box asking whether to quit when done, while it is up.
+    // The box asking whether to quit when done, or to quit with unsaved renamers, while
+    // it is up.
     QMessageBox *box() const { return m_box; }
     // "Quit When Done" was chosen and the batch has not ended yet.
     bool isWaitingForBatch() const { return m_waiting; }
@@ -72,6 +77,10 @@ private:
     void waitForBatch();
     void batchEnded();
     bool lastBatchFailed() const;
+    // Quits, unless the renamers cannot be saved: then asks first.
+    void decideUnlessUnsaved();
+    // The warning box of a quit, without its buttons; it becomes box().
+    QMessageBox *makeBox(const QString &text, const QString &informativeText);
     void decide();
 
     std::function<void()> m_quit;

@@ -437,6 +437,7 @@ void RenameFromListSheet::openListFile()
     request.acceptLabel = QStringLiteral("Open");
     request.message = QStringLiteral("Choose a CSV or text file with current and new names.");
     request.nameFilters = {QStringLiteral("Lists (*.csv *.tsv *.txt *.text)"), QStringLiteral("All files (*)")};
+    request.folderMemory = m_model.store();
 
     QPointer<RenameFromListSheet> self(this);
     FilePanel::orStandard(m_chooser)(this, request, [self](const std::optional<QString> &path) {

@@ -214,6 +214,11 @@ void RenameResultFailureList::setSummary(const QString &header, const RenameResu
     fitRows();
 }
 
+QSize RenameResultFailureList::sizeHint() const
+{
+    return {preferredWidth, QWidget::sizeHint().height()};
+}
+
 bool RenameResultFailureList::scrolls() const
 {
     return m_model->rowCount() > rowsShownWhole;
@@ -234,7 +239,14 @@ void RenameResultFailureList::resizeEvent(QResizeEvent *event)
 void RenameResultFailureList::fitRows()
 {
     const int scrollBar = scrolls() ? m_rows->verticalScrollBar()->sizeHint().width() : 0;
-    static_cast<FailureRowDelegate *>(m_delegate)->rowWidth = width() - 2 - scrollBar;
+    auto *delegate = static_cast<FailureRowDelegate *>(m_delegate);
+    const int rowWidth = width() - 2 - scrollBar;
+    if (delegate->rowWidth != rowWidth) {
+        delegate->rowWidth = rowWidth;
+        // The list laid its rows out at its new width before this list's own resize came
+        // through: lay them out again with the heights for this width.
+        m_rows->doItemsLayout();
+    }
     if (scrolls()) {
         m_rows->setFixedHeight(scrollingHeight);
         return;

@@ -21,6 +21,9 @@ class RenameResultFailureList final : public QWidget
 public:
     static constexpr int scrollingHeight = 170;
     static constexpr int rowsShownWhole = 3;
+    // The width the list asks for (the result screen gives it no more), so that a pane
+    // with room shows the reasons on as few lines as it can.
+    static constexpr int preferredWidth = 460;
 
     explicit RenameResultFailureList(QWidget *parent = nullptr);
 
@@ -32,6 +35,8 @@ public:
     QPushButton *copyButton() const { return m_copy; }
     // More rows than are shown whole: the rows scroll in a box of scrollingHeight.
     bool scrolls() const;
+
+    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

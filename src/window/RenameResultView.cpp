@@ -71,9 +71,9 @@ QPushButton *linkButton(const QString &text, const QString &help, QWidget *paren
 
 QPushButton *largeButton(const QString &text, const QString &symbol, QWidget *parent)
 {
-    auto *button = new QPushButton(SymbolIcons::icon(symbol), text, parent);
+    auto *button = new QPushButton(SymbolIcons::withTrailingGap(SymbolIcons::icon(symbol)), text, parent);
     button->setMinimumHeight(32);
-    button->setIconSize(QSize(16, 16));
+    button->setIconSize(QSize(16 + 6, 16));
     return button;
 }
 

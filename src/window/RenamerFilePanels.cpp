@@ -4,6 +4,7 @@
 #include "platform/AppIdentity.h"
 #include "platform/ChosenFile.h"
 #include "platform/Plist.h"
+#include "platform/WholeFileWriter.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/AlertText.h"
 #include "window/BackgroundTasks.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPointer>
-#include <QSaveFile>
 #include <QWidget>
 
 namespace {
@@ -94,17 +94,11 @@ void reportImport(QWidget *window, RenamePreviewViewModel &model, const QString 
 // Writes the whole file or leaves what was there; the error text, or empty on success.
 QString writeAtomically(const QString &path, const QByteArray &data)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(data) != data.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
-    }
-    if (!file.commit())
-        return file.errorString();
-    return QString();
+    const WholeFileWriter::Result written = WholeFileWriter::write(path, data);
+    if (written.ok())
+        return QString();
+    return QStringLiteral("\u201C") + QFileInfo(path).fileName() + QStringLiteral("\u201D could not be written: ")
+           + written.reason + u'.';
 }
 
 } // namespace
@@ -150,6 +144,7 @@ void presentExportPanel(QWidget *window, RenamePreviewViewModel &model, const st
     request.nameFilters = renamerFileFilters();
     request.defaultSuffix = plistSuffix;
     request.suggestedName = exportFileName(suggestedName);
+    request.folderMemory = model.store();
 
     QPointer<QWidget> target(window);
     QPointer<RenamePreviewViewModel> owner(&model);
@@ -178,6 +173,7 @@ void presentImportPanel(QWidget *window, RenamePreviewViewModel &model, const Fi
     request.acceptLabel = QStringLiteral("Import");
     request.message = QStringLiteral("Choose a renamers file exported from ") + AppIdentity::displayName() + u'.';
     request.nameFilters = renamerFileFilters();
+    request.folderMemory = model.store();
 
     QPointer<QWidget> target(window);
     QPointer<RenamePreviewViewModel> owner(&model);

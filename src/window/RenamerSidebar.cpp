@@ -1,6 +1,8 @@
 #include "window/RenamerSidebar.h"
 
 #include "window/Colors.h"
+#include "window/RenamerView.h"
+#include "window/RenamersSaveNotice.h"
 #include "window/SidebarBottomBar.h"
 #include "window/SidebarTree.h"
 #include "window/TextStyles.h"
@@ -27,8 +29,10 @@ RenamerSidebar::RenamerSidebar(RenamerView &view, QWidget *parent) : QWidget(par
     section->setBackgroundRole(QPalette::Base);
 
     m_tree = new SidebarTree(view, this);
+    m_saveNotice = new RenamersSaveNotice(view.model(), this);
     m_bottomBar = new SidebarBottomBar(view, this);
     layout->addWidget(section);
     layout->addWidget(m_tree, 1);
+    layout->addWidget(m_saveNotice);
     layout->addWidget(m_bottomBar);
 }

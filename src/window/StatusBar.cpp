@@ -2,6 +2,7 @@
 
 #include "session/RenamePreviewViewModel.h"
 #include "window/Colors.h"
+#include "window/FittedLabel.h"
 #include "window/RenamerView.h"
 #include "window/StatusBarTexts.h"
 #include "window/SymbolIcons.h"
@@ -18,9 +19,9 @@
 
 namespace {
 
-QLabel *captionLabel(QWidget *parent)
+FittedLabel *captionLabel(QWidget *parent)
 {
-    auto *label = new QLabel(parent);
+    auto *label = new FittedLabel(parent);
     TextStyles::apply(label, TextStyle::caption);
     Colors::useSecondaryText(label);
     return label;
@@ -33,7 +34,7 @@ StatusBar::StatusBar(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
     setAccessibleName(QStringLiteral("Status"));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Window);
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = m_layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 5, 12, 5);
     layout->setSpacing(5);
 
@@ -91,6 +92,74 @@ void StatusBar::refresh()
     m_undo->setText(StatusBarTexts::undoTitle(batches));
     m_undo->setToolTip(StatusBarTexts::undoHelp(batches));
     m_undo->setVisible(model.canUndo());
+    fitItems();
+}
+
+QLabel *StatusBar::fileCount() const
+{
+    return m_fileCount;
+}
+
+QLabel *StatusBar::selection() const
+{
+    return m_selection;
+}
+
+QLabel *StatusBar::numberingHint() const
+{
+    return m_hint;
+}
+
+QLabel *StatusBar::changeCount() const
+{
+    return m_changes;
+}
+
+void StatusBar::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitItems();
+}
+
+void StatusBar::fitItems()
+{
+    // The undo button's width with its title, and with its symbol alone.
+    const qsizetype batches = m_view.model().undoStack().size();
+    m_undo->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    const int undoWithTitle = m_undo->sizeHint().width();
+    m_undo->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    const int undoSymbolOnly = m_undo->sizeHint().width();
+
+    const QMargins margins = m_layout->contentsMargins();
+    const int spacing = m_layout->spacing();
+    int room = width() - margins.left() - margins.right() - 6 - m_paneSwitch->sizeHint().width();
+    QList<QWidget *> shown;
+    for (QWidget *item : std::initializer_list<QWidget *>{m_fileCount, m_selection, m_hint, m_changes, m_undo}) {
+        if (!item->isHidden())
+            shown.append(item);
+    }
+    room -= int(shown.size()) * spacing;
+
+    // Whatever gets its room is held at its full width; the rest share what is left.
+    bool undoTitled = true;
+    for (QWidget *item : std::initializer_list<QWidget *>{m_changes, m_fileCount, m_undo, m_selection, m_hint}) {
+        if (item->isHidden())
+            continue;
+        if (item == m_undo) {
+            undoTitled = undoWithTitle <= room;
+            room -= undoTitled ? undoWithTitle : undoSymbolOnly;
+            continue;
+        }
+        const int full = item->sizeHint().width();
+        const bool fits = full <= room;
+        item->setMinimumWidth(fits ? full : 0);
+        room -= fits ? full : room;
+        room = std::max(room, 0);
+    }
+    m_undo->setToolButtonStyle(undoTitled ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    // Without its title on the button, the title leads its tooltip.
+    const QString help = StatusBarTexts::undoHelp(batches);
+    m_undo->setToolTip(undoTitled ? help : StatusBarTexts::undoTitle(batches) + QStringLiteral("\n") + help);
 }
 
 void StatusBar::refreshPaneSwitch()

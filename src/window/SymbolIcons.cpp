@@ -173,6 +173,44 @@ QIcon themeIcon(const QString &symbol)
     return icon;
 }
 
+// Draws the source icon square at the left of the size asked for, leaving the rest clear.
+class GapIconEngine final : public QIconEngine
+{
+public:
+    explicit GapIconEngine(QIcon source) : m_source(std::move(source)) {}
+
+    QIconEngine *clone() const override { return new GapIconEngine(m_source); }
+    bool isNull() override { return m_source.isNull(); }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = std::min(rect.width(), rect.height());
+        m_source.paint(painter, QRect(rect.left(), rect.top() + (rect.height() - side) / 2, side, side), Qt::AlignCenter,
+                       mode, state);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap result(size);
+        result.fill(Qt::transparent);
+        {
+            QPainter painter(&result);
+            const int side = std::min(size.width(), size.height());
+            painter.drawPixmap(0, (size.height() - side) / 2, m_source.pixmap(QSize(side, side), 1.0, mode, state));
+        }
+        result.setDevicePixelRatio(scale);
+        return result;
+    }
+
+private:
+    QIcon m_source;
+};
+
 } // namespace
 
 QString themeName(const QString &symbol)
@@ -202,6 +240,11 @@ QIcon icon(const QString &symbol, const QColor &tint)
 QIcon tinted(const QIcon &source, std::optional<QColor> tint)
 {
     return QIcon(new TintedIconEngine(source, tint));
+}
+
+QIcon withTrailingGap(const QIcon &source)
+{
+    return QIcon(new GapIconEngine(source));
 }
 
 void ensureIconTheme()

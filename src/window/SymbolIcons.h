@@ -34,6 +34,10 @@ QIcon icon(const QString &symbol);
 QIcon icon(const QString &symbol, const QColor &tint);
 // Any icon (a theme icon, a file icon) tinted the same way.
 QIcon tinted(const QIcon &source, std::optional<QColor> tint = std::nullopt);
+// The icon drawn square at the left of a wider size, the rest left clear: a button whose
+// icon size is wider than tall keeps its label the difference away from the symbol, where
+// the style alone would set the two almost touching.
+QIcon withTrailingGap(const QIcon &source);
 
 // Sets up the icon theme when the desktop set none; called by icon(), and by the
 // application at start.

@@ -4,6 +4,7 @@
 #include "ai/GenerationSchema.h"
 #include "ai/LocalModelClient.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -177,11 +178,11 @@ private slots:
     {
         Model model(Server::chatAnswer(R"({"name":"Acme Invoice 4471.pdf"})"));
         const AINameGenerator generator;
-        QCOMPARE(generator.generateName(signalsOf("scan.pdf", "ACME"), *model.client, CancelToken()),
+        QCOMPARE(generator.generateName(signalsOf("scan.pdf", "ACME"), *model.client, CancelToken()).name,
                  std::optional(QStringLiteral("Acme Invoice 4471")));
         ContentSignals folder = signalsOf("Photos.2024", "Folder containing 0 items.");
         folder.isDirectory = true;
-        QCOMPARE(generator.generateName(folder, *model.client, CancelToken()),
+        QCOMPARE(generator.generateName(folder, *model.client, CancelToken()).name,
                  std::optional(QStringLiteral("Acme Invoice 4471.pdf")));
 
         const QList<nlohmann::json> bodies = model.chatBodies();
@@ -204,25 +205,31 @@ private slots:
     }
 
     // Whatever is not an object with a text "name" that survives cleaning gives no name,
-    // and nothing is asked twice.
+    // with what the user is told of it, and nothing is asked twice.
     void failedAnswers_data()
     {
         QTest::addColumn<Server::Response>("answer");
-        QTest::newRow("server error") << Server::status(500, R"({"error":"boom"})");
-        QTest::newRow("model still loading") << Server::status(503);
-        QTest::newRow("not JSON") << Server::chatAnswer("Acme Invoice");
-        QTest::newRow("an array") << Server::chatAnswer(R"(["Acme"])");
-        QTest::newRow("no name") << Server::chatAnswer(R"({"title":"Acme"})");
-        QTest::newRow("a number") << Server::chatAnswer(R"({"name":4471})");
-        QTest::newRow("blank once cleaned") << Server::chatAnswer(R"({"name":" \u0000\u202e "})");
-        QTest::newRow("cut at the token limit") << Server::chatAnswer(R"({"name":"Acme)", "length");
+        QTest::addColumn<AIFailure>("failure");
+        QTest::newRow("server error") << Server::status(500, R"({"error":"boom"})") << AIFailure::serverError;
+        QTest::newRow("model still loading") << Server::status(503) << AIFailure::notAnswering;
+        QTest::newRow("not JSON") << Server::chatAnswer("Acme Invoice") << AIFailure::unusableAnswer;
+        QTest::newRow("an array") << Server::chatAnswer(R"(["Acme"])") << AIFailure::unusableAnswer;
+        QTest::newRow("no name") << Server::chatAnswer(R"({"title":"Acme"})") << AIFailure::unusableAnswer;
+        QTest::newRow("a number") << Server::chatAnswer(R"({"name":4471})") << AIFailure::unusableAnswer;
+        QTest::newRow("blank once cleaned") << Server::chatAnswer(R"({"name":" \u0000\u202e "})") << AIFailure::unusableAnswer;
+        QTest::newRow("cut at the token limit") << Server::chatAnswer(R"({"name":"Acme)", "length") << AIFailure::unusableAnswer;
+        QTest::newRow("stream broken off") << Server::streamedChat(R"({"name":"Acme"})", 10, 10, 2).withoutLastPiece()
+                                           << AIFailure::gaveUp;
     }
 
     void failedAnswers()
     {
         QFETCH(Server::Response, answer);
+        QFETCH(AIFailure, failure);
         Model model(answer);
-        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, CancelToken()), std::nullopt);
+        const GeneratedName generated = AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, CancelToken());
+        QCOMPARE(generated.name, std::nullopt);
+        QCOMPARE(generated.failure, failure);
         QCOMPARE(model.chatBodies().size(), 1);
     }
 
@@ -234,22 +241,27 @@ private slots:
         slow.delayMs = 30'000;
         Model model(slow);
         CancelToken token;
-        std::optional<QString> name = QStringLiteral("<not yet>");
+        GeneratedName name(QStringLiteral("<not yet>"));
         std::thread asking([&] { name = AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, token); });
         QTRY_COMPARE_WITH_TIMEOUT(model.chatBodies().size(), 1, 10'000);
         token.cancel();
         asking.join();
-        QCOMPARE(name, std::nullopt);
+        QCOMPARE(name.name, std::nullopt);
+        QCOMPARE(name.failure, AIFailure::none); // cancelled: nobody to tell
         QTRY_COMPARE_WITH_TIMEOUT(model.server.abandonedCount(), 1, 10'000);
 
-        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, token), std::nullopt);
+        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), *model.client, token).name, std::nullopt);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("not a loopback address")));
         LocalModelClient nowhere(ModelSettings::forEndpoint(QStringLiteral("http://192.0.2.1:8080")));
-        QCOMPARE(AINameGenerator().generateName(signalsOf("a.pdf"), nowhere, CancelToken()), std::nullopt);
+        const GeneratedName refused = AINameGenerator().generateName(signalsOf("a.pdf"), nowhere, CancelToken());
+        QCOMPARE(refused.name, std::nullopt);
+        QCOMPARE(refused.failure, AIFailure::notAnswering);
         QCOMPARE(model.chatBodies().size(), 1);
     }
 };
 
 Q_DECLARE_METATYPE(ContentSignals)
+Q_DECLARE_METATYPE(AIFailure)
 Q_DECLARE_METATYPE(ScriptedModelServer::Response)
 
 QTEST_GUILESS_MAIN(TestAINameGenerator)

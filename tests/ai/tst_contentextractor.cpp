@@ -1,10 +1,13 @@
+#include "support/PreviewFiles.h"
 #include "support/TestPdf.h"
 
 #include "ai/ContentExtractor.h"
 
 #include "platform/Text.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QPainter>
@@ -15,6 +18,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <sys/stat.h>
+
+#include <thread>
 
 namespace {
 
@@ -67,10 +72,30 @@ class TestContentExtractor : public QObject
     QTemporaryDir m_dir;
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    // Default limits, and time enough for text recognition on a test machine under any load.
+    // Default limits, and time enough for text recognition and PDFs on a test machine
+    // under any load.
     static ContentExtractor extractor()
     {
-        return ContentExtractor(ContentLimits(), TextRecognizer(TextRecognizer::defaultHelperPath(), std::chrono::minutes(5)));
+        return ContentExtractor(ContentLimits(), TextRecognizer(TextRecognizer::defaultHelperPath(), std::chrono::minutes(5)),
+                                ReaderHelper(ReaderHelper::defaultPath(),
+                                             {std::chrono::minutes(5), ContentExtractor::pdfLimits().memoryBytes}));
+    }
+    // The helpers this process started that still run.
+    static int runningReaders()
+    {
+        int count = 0;
+        const QString self = QString::number(QCoreApplication::applicationPid());
+        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+            if (line.contains("(quorvantile-rea") && fields.value(1) == self.toLatin1() && fields.value(0) != "Z")
+                ++count;
+        }
+        return count;
     }
     static QUrl url(const QString &path) { return QUrl::fromLocalFile(path); }
 
@@ -103,6 +128,98 @@ private slots:
         const ContentSignals content = extractor().extract(url(file));
         QCOMPARE(content.textSnippet, expected);
         QCOMPARE(content.ext, QStringLiteral("pdf"));
+    }
+
+    // Hostile or broken documents end soon, with nothing read, in the reading helper and
+    // within its limits: a page of endless text operators (the whole document within a
+    // time limit of one second), 2,000 pages, a picture that claims 20,000 by 20,000
+    // pixels, garbage after a PDF header, and a memory limit too small to read in.
+    void hostileDocumentsEndSoonWithNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<qint64>("memory");
+        QTest::newRow("endless text operators") << "heavy.pdf" << 1 << ContentExtractor::pdfLimits().memoryBytes;
+        QTest::newRow("2,000 pages") << "pages.pdf" << 300 << ContentExtractor::pdfLimits().memoryBytes;
+        QTest::newRow("20,000 by 20,000 pixels") << "huge.png" << 300 << ContentExtractor::pdfLimits().memoryBytes;
+        QTest::newRow("garbage after the header") << "garbage.pdf" << 300 << ContentExtractor::pdfLimits().memoryBytes;
+        QTest::newRow("memory limit too small") << "small.pdf" << 300 << (qint64(8) << 20);
+    }
+    void hostileDocumentsEndSoonWithNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, seconds);
+        QFETCH(qint64, memory);
+        const QString file = path(QStringLiteral("hostile/") + name);
+        QDir().mkpath(path(QStringLiteral("hostile")));
+        if (name == QLatin1String("heavy.pdf"))
+            writeHeavyPdf(file, 1'000'000);
+        else if (name == QLatin1String("pages.pdf"))
+            writeTestPdf(file, QStringList(2000, QString()));
+        else if (name == QLatin1String("huge.png"))
+            QVERIFY(PreviewFiles::writeBlankPng(file, 20'000, 20'000));
+        else if (name == QLatin1String("garbage.pdf"))
+            QVERIFY(writeFile(file, "%PDF-1.7\n" + QByteArray(200'000, '\x9c')));
+        else
+            writeTestPdf(file, {QStringLiteral("Alpha")});
+        const ContentExtractor limited(ContentLimits(), TextRecognizer(TextRecognizer::defaultHelperPath(), std::chrono::minutes(5)),
+                                       ReaderHelper(ReaderHelper::defaultPath(), {std::chrono::seconds(seconds), memory}));
+        QElapsedTimer clock;
+        clock.start();
+        const ContentSignals content = limited.extract(url(file));
+        QCOMPARE(content.textSnippet, QString());
+        QVERIFY(content.imageTags.isEmpty());
+        // Read in this process, the heavy page takes minutes.
+        if (seconds == 1)
+            QVERIFY2(clock.elapsed() < 21'000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(runningReaders(), 0);
+    }
+
+    // A cancel kills the helper reading a PDF at once, whatever its limits.
+    void cancelEndsThePdfReader()
+    {
+        const QString file = path(QStringLiteral("cancelled-heavy.pdf"));
+        writeHeavyPdf(file, 1'000'000);
+        CancelToken cancel;
+        std::thread canceller([cancel] {
+            for (int i = 0; i < 3000 && runningReaders() == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            cancel.cancel();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(extractor().extract(url(file), cancel).textSnippet, QString());
+        const qint64 took = clock.elapsed();
+        canceller.join();
+        QVERIFY2(took < 60'000, qPrintable(QString::number(took)));
+        QCOMPARE(runningReaders(), 0);
+    }
+
+    // A picture's labels come from the labeler with its thumbnail, at most 8; there are
+    // none without a labeler, and none for what is not a picture.
+    void imageLabelsComeFromTheLabeler()
+    {
+        const QString picture = path(QStringLiteral("labelled/beach.png"));
+        QDir().mkpath(path(QStringLiteral("labelled")));
+        QVERIFY(wordsImage(QString(), QSize(3000, 1000)).save(picture));
+        const QString text = path(QStringLiteral("labelled/notes.txt"));
+        QVERIFY(writeFile(text, "sea and sand"));
+        QList<QSize> seen;
+        const ContentExtractor::ImageLabeler labeler = [&seen](const QImage &thumbnail, const CancelToken &) {
+            seen.append(thumbnail.size());
+            QStringList labels;
+            for (int i = 1; i <= 10; ++i)
+                labels.append(QStringLiteral("label %1").arg(i));
+            return labels;
+        };
+        const ContentSignals labelled = extractor().extract(url(picture), CancelToken(), labeler);
+        QCOMPARE(labelled.imageTags.size(), 8);
+        QCOMPARE(labelled.imageTags.first(), QStringLiteral("label 1"));
+        QCOMPARE(seen, QList<QSize>{QSize(1024, 341)});
+        QVERIFY(extractor().extract(url(picture)).imageTags.isEmpty());
+        QVERIFY(extractor().extract(url(text), CancelToken(), labeler).imageTags.isEmpty());
+        QCOMPARE(seen.size(), 1);
     }
 
     // A first page of 5,000 characters gives exactly 3,000 of them, and the second page is

@@ -21,7 +21,7 @@ private slots:
         QVERIFY2(LiveModel::probedAvailable(client), qPrintable(availabilityName(client.availability())));
 
         // The generator's own instructions, prompts and options, with its one retry.
-        const std::optional<RenameSequence> renamer = RenamerGeneration::generate(
+        const GeneratedRenamer renamer = RenamerGeneration::generate(
             client, {}, QStringLiteral("put INV- in front and a 4-digit number at the end starting at 10"),
             [] { return false; });
         QVERIFY(renamer);

@@ -36,7 +36,7 @@ private slots:
 
         const ContentSignals content = services->extract(QUrl::fromLocalFile(path), CancelToken());
         QVERIFY2(content.textSnippet.contains(QStringLiteral("INVOICE No. 4471")), qPrintable(content.textSnippet));
-        const std::optional<QString> name = services->generateName(content, CancelToken());
+        const std::optional<QString> name = services->generateName(content, CancelToken()).name;
         QVERIFY(name);
         qInfo().noquote() << "name:" << *name;
         QCOMPARE(AINameGenerator::cleanedGeneratedName(*name, content.ext), name);

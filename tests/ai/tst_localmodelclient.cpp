@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -20,6 +21,7 @@ using Server = ScriptedModelServer;
 
 Q_DECLARE_METATYPE(ModelAvailability)
 Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(std::optional<int>)
 
 using Routes = QList<QPair<QByteArray, ScriptedModelServer::Response>>;
 
@@ -62,14 +64,14 @@ ModelSettings settingsFor(const Server &server)
     return settings;
 }
 
-// The port of a server that was closed: connections to it are refused.
-quint16 refusedPort()
+// For a server not started yet on the port: probed every `pollInterval` (none for 0), and
+// never because a finding is old.
+ModelSettings settingsBeforeTheServer(quint16 port, std::chrono::milliseconds pollInterval)
 {
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = server.serverPort();
-    server.close();
-    return port;
+    ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
+    settings.pollInterval = pollInterval;
+    settings.probeMaxAge = std::chrono::hours(1);
+    return settings;
 }
 
 // Waits for the first probe's answer.
@@ -175,7 +177,7 @@ private slots:
 
     void refusedConnectionIsUnavailable()
     {
-        LocalModelClient client(ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort())));
+        LocalModelClient client(ModelSettings::forEndpoint(Server::endpointOf(Server::unusedPort())));
         const ModelOutcome outcome = client.send(namingRequest()).result();
         QVERIFY(!outcome.succeeded());
         QCOMPARE(outcome.error->kind, Kind::unavailable);
@@ -216,13 +218,14 @@ private slots:
         QTest::addColumn<ModelAvailability>("expected");
         QTest::addColumn<QList<QByteArray>>("asked");
 
+        // What an available server says of itself is asked before it counts as available.
         QTest::newRow("ready") << Routes{{"/health", Server::status(200, R"({"status":"ok"})")}}
-                               << ModelAvailability::available << QList<QByteArray>{"/health"};
+                               << ModelAvailability::available << QList<QByteArray>{"/health", "/props"};
         QTest::newRow("loading") << Routes{{"/health", Server::status(503, R"({"error":"Loading model"})")}}
                                  << ModelAvailability::modelNotReady << QList<QByteArray>{"/health"};
         QTest::newRow("no /health, models listed")
             << Routes{{"/v1/models", Server::status(200, R"({"data":[{"id":"llama3.2"}]})")}}
-            << ModelAvailability::available << QList<QByteArray>{"/health", "/v1/models"};
+            << ModelAvailability::available << QList<QByteArray>{"/health", "/v1/models", "/props", "/api/show"};
         QTest::newRow("no /health, no model")
             << Routes{{"/v1/models", Server::status(200, R"({"data":[]})")}} << ModelAvailability::modelNotReady
             << QList<QByteArray>{"/health", "/v1/models"};
@@ -246,7 +249,7 @@ private slots:
 
     void nothingListeningIsUnreachable()
     {
-        LocalModelClient client(ModelSettings::forEndpoint(QStringLiteral("http://127.0.0.1:%1").arg(refusedPort())));
+        LocalModelClient client(ModelSettings::forEndpoint(Server::endpointOf(Server::unusedPort())));
         QCOMPARE(probedState(client), ModelAvailability::unreachable);
     }
 
@@ -357,28 +360,277 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.abandonedCount(), 1, 10'000);
     }
 
-    // A one-slot server answers in turn: time spent waiting behind another request counts.
-    void timeoutCountsTimeInTheQueue()
+    // Streamed answers as llama-server writes them, cut anywhere between reads.
+    void streamReader_data()
+    {
+        QTest::addColumn<QByteArrayList>("reads");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<int>("kind"); // -1: success
+        QTest::addColumn<QString>("content");
+        const QByteArray progress = "data: {\"choices\":[{\"index\":0,\"delta\":{}}],\"prompt_progress\":{\"processed\":10}}\n\n";
+        const QByteArray hello = "data: {\"choices\":[{\"delta\":{\"content\":\"{\\\"name\\\":\\\"Acme\"}}]}\n\n";
+        const QByteArray end = "data: {\"choices\":[{\"delta\":{\"content\":\" Invoice\\\"}\"},\"finish_reason\":\"stop\"}]}\n\n";
+        const QByteArray done = "data: [DONE]\n\n";
+        const QByteArray whole = progress + hello + end + done;
+        QTest::newRow("whole") << QByteArrayList{whole} << false << -1 << R"({"name":"Acme Invoice"})";
+        QByteArrayList bytes;
+        for (const char c : whole)
+            bytes.append(QByteArray(1, c));
+        QTest::newRow("byte by byte") << bytes << false << -1 << R"({"name":"Acme Invoice"})";
+        QByteArray crlf = whole;
+        crlf.replace("\n", "\r\n");
+        QTest::newRow("CR LF, comments and event names")
+            << QByteArrayList{": ping\r\n\r\nevent: message\r\n" + crlf.left(50), crlf.mid(50)} << false << -1
+            << R"({"name":"Acme Invoice"})";
+        // "é" split between two reads stays whole.
+        const QByteArray accent = "data: {\"choices\":[{\"delta\":{\"content\":\"Caf\xC3\xA9\"},\"finish_reason\":\"stop\"}]}\n\ndata: [DONE]\n\n";
+        const qsizetype cut = accent.indexOf('\xC3') + 1;
+        QTest::newRow("a character across two reads") << QByteArrayList{accent.left(cut), accent.mid(cut)} << false << -1
+                                                        << QStringLiteral("Caf\u00E9");
+        QTest::newRow("finished, closed without DONE") << QByteArrayList{progress + hello + end} << true << -1
+                                                        << R"({"name":"Acme Invoice"})";
+        QTest::newRow("closed early") << QByteArrayList{progress + hello} << true << int(Kind::interrupted) << "";
+        QTest::newRow("cut at the token limit")
+            << QByteArrayList{hello + "data: {\"choices\":[{\"delta\":{},\"finish_reason\":\"length\"}]}\n\n" + done}
+            << false << int(Kind::truncated) << "";
+        QTest::newRow("error event") << QByteArrayList{hello + "error: {\"code\":500,\"message\":\"boom\"}\n\n"} << false
+                                     << int(Kind::http) << "";
+        QTest::newRow("error chunk") << QByteArrayList{"data: {\"error\":{\"code\":400,\"message\":\"bad\"}}\n\n"} << false
+                                     << int(Kind::http) << "";
+        QTest::newRow("garbage") << QByteArrayList{"data: not json\n\n<html>\n"} << true << int(Kind::interrupted) << "";
+    }
+    void streamReader()
+    {
+        QFETCH(QByteArrayList, reads);
+        QFETCH(bool, closed);
+        QFETCH(int, kind);
+        QFETCH(QString, content);
+        ChatCompletion::StreamReader reader;
+        for (const QByteArray &read : reads)
+            reader.feed(read);
+        if (closed)
+            reader.close();
+        QVERIFY(reader.outcome());
+        if (kind < 0) {
+            QVERIFY2(reader.outcome()->succeeded(), qPrintable(reader.outcome()->errorDescription()));
+            QCOMPARE(reader.outcome()->content, content);
+        } else {
+            QVERIFY(!reader.outcome()->succeeded());
+            QCOMPARE(int(reader.outcome()->error->kind), kind);
+        }
+    }
+
+    // A request is given up when the server goes silent, not after a total time: a slow
+    // model that keeps writing, or keeps reading the prompt, is waited for.
+    void silenceNotTotalTimeEndsARequest_data()
+    {
+        QTest::addColumn<Server::Response>("response");
+        QTest::addColumn<bool>("answered");
+        // Every piece within the limit of 600 ms, the whole answer in 3 s.
+        QTest::newRow("writes slowly") << Server::streamedChat(R"({"name":"Slow"})", 200, 2800, 14) << true;
+        QTest::newRow("reads a long prompt, then writes")
+            << Server::streamedChat(R"({"name":"Slow"})", 2400, 400, 4, 12) << true;
+        Server::Response stalls = Server::streamedChat(R"({"name":"Stalls"})", 100, 200, 2);
+        stalls.pieces.insert(1, qMakePair(3000, QByteArray(": still here?\n\n")));
+        QTest::newRow("goes silent midway") << stalls << false;
+        Server::Response never = Server::chatAnswer(R"({"name":"Late"})");
+        never.delayMs = 3000;
+        QTest::newRow("says nothing") << never << false;
+    }
+    void silenceNotTotalTimeEndsARequest()
+    {
+        QFETCH(Server::Response, response);
+        QFETCH(bool, answered);
+        Server server;
+        server.on("/health", Server::status(200));
+        server.on(Server::chatPath, response);
+        ModelSettings settings = settingsFor(server);
+        settings.namingTimeout = 600ms;
+        LocalModelClient client(settings);
+        const ModelOutcome outcome = client.send(namingRequest()).result();
+        if (answered) {
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorDescription()));
+            QCOMPARE(outcome.content, QStringLiteral(R"({"name":"Slow"})"));
+            QCOMPARE(client.sendLimit(), settings.defaultConcurrency);
+        } else {
+            QCOMPARE(outcome.error->kind, Kind::timeout);
+            // Its connection is closed, so that the server stops working on it, and from
+            // now on one request at a time is sent.
+            QTRY_COMPARE_WITH_TIMEOUT(server.abandonedCount(), 1, 10'000);
+            QCOMPARE(client.sendLimit(), 1);
+        }
+    }
+
+    // Requests that wait behind others on a one-slot server are not given up while the
+    // server works on those others: the limit is one of the server's silence.
+    void waitingBehindAWorkingServerIsNotSilence()
     {
         Server server;
         server.on("/health", Server::status(200));
-        server.on("/v1/chat/completions", [](const Server::Request &request) {
-            Server::Response response = Server::chatAnswer("{}");
-            response.delayMs = request.body.contains("first") ? 1500 : 0;
-            return response;
+        server.on(Server::chatPath, [](const Server::Request &request) {
+            Server::Response answer = Server::streamedChat(R"({"name":"Named"})", 150, 750, 6);
+            return Server::wantsStream(request) ? answer : Server::status(400);
         });
         ModelSettings settings = settingsFor(server);
-        settings.namingTimeout = 1000ms;
-        settings.renamerTimeout = 20'000ms;
+        settings.namingTimeout = 500ms;
         LocalModelClient client(settings);
-        ChatRequest first = namingRequest(QStringLiteral("first"));
-        first.timeout = ModelTimeout::renamer;
-        const ModelFuture long_ = client.send(first);
-        QTRY_COMPARE_WITH_TIMEOUT(server.paths().count("/v1/chat/completions"), 1, 10'000);
-        const ModelFuture queued = client.send(namingRequest(QStringLiteral("second")));
-        // Its turn comes only after 1.5 s, and it would be answered at once then.
-        QCOMPARE(queued.result().error->kind, Kind::timeout);
-        QVERIFY(long_.result().succeeded());
+        QCOMPARE(probedState(client), ModelAvailability::available);
+        QList<ModelFuture> futures;
+        for (int i = 0; i < 4; ++i)
+            futures.append(client.send(namingRequest(QStringLiteral("file %1").arg(i))));
+        for (const ModelFuture &future : futures) {
+            const ModelOutcome outcome = future.result();
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorDescription()));
+        }
+        // The third and fourth waited for more than 1.5 s.
+        QCOMPARE(server.mostOpen(), 4);
+        QCOMPARE(server.abandonedCount(), 0);
+    }
+
+    // No more requests are open at the server than it serves: its slots when /props says,
+    // else a few, and one at a time after a request was given up.
+    void sendsNoMoreThanTheServerServes_data()
+    {
+        QTest::addColumn<int>("serverSlots");
+        QTest::addColumn<bool>("reported");
+        QTest::addColumn<int>("mostOpen");
+        QTest::newRow("one slot, reported") << 1 << true << 1;
+        QTest::newRow("two slots, reported") << 2 << true << 2;
+        QTest::newRow("not reported") << 1 << false << 4;
+    }
+    void sendsNoMoreThanTheServerServes()
+    {
+        QFETCH(int, serverSlots);
+        QFETCH(bool, reported);
+        QFETCH(int, mostOpen);
+        Server server;
+        server.setSlots(serverSlots);
+        server.on("/health", Server::status(200));
+        if (reported)
+            server.on("/props", Server::status(200, QStringLiteral(R"({"total_slots":%1})").arg(serverSlots).toUtf8()));
+        server.on(Server::chatPath, Server::streamedChat(R"({"name":"x"})", 50, 100, 2));
+        LocalModelClient client(settingsFor(server));
+        QCOMPARE(probedState(client), ModelAvailability::available);
+        QCOMPARE(client.serverSlots(), reported ? std::optional<int>(serverSlots) : std::nullopt);
+        QCOMPARE(client.sendLimit(), mostOpen);
+        QList<ModelFuture> futures;
+        for (int i = 0; i < 8; ++i)
+            futures.append(client.send(namingRequest()));
+        for (const ModelFuture &future : futures)
+            QVERIFY2(future.result().succeeded(), qPrintable(future.result().errorDescription()));
+        QCOMPARE(server.mostOpen(), mostOpen);
+        QCOMPARE(server.answeredCount(), 8);
+    }
+
+    // After a request was given up, the next ones go one at a time, until the server is
+    // found unavailable and then available again.
+    void afterGivingUpOneAtATime()
+    {
+        auto silent = std::make_shared<std::atomic_bool>(true);
+        Server server;
+        server.setSlots(4);
+        server.on("/health", Server::status(200));
+        server.on(Server::chatPath, [silent](const Server::Request &) {
+            Server::Response never = Server::chatAnswer("{}");
+            never.delayMs = 5000;
+            return *silent ? never : Server::streamedChat(R"({"name":"x"})", 50, 100, 2);
+        });
+        ModelSettings settings = settingsFor(server);
+        settings.namingTimeout = 400ms;
+        LocalModelClient client(settings);
+        QCOMPARE(probedState(client), ModelAvailability::available);
+        const ModelFuture first = client.send(namingRequest());
+        const ModelFuture second = client.send(namingRequest());
+        QCOMPARE(first.result().error->kind, Kind::timeout);
+        QCOMPARE(second.result().error->kind, Kind::timeout);
+        QTRY_COMPARE_WITH_TIMEOUT(server.abandonedCount(), 2, 10'000);
+        QCOMPARE(client.sendLimit(), 1);
+
+        *silent = false;
+        server.resetMostOpen();
+        QList<ModelFuture> futures;
+        for (int i = 0; i < 4; ++i)
+            futures.append(client.send(namingRequest()));
+        for (const ModelFuture &future : futures)
+            QVERIFY(future.result().succeeded());
+        QCOMPARE(server.mostOpen(), 1);
+    }
+
+    // While nothing runs the server is probed every poll interval: one started later is
+    // noticed without anyone asking.
+    void idleClientNoticesAServerThatStarts()
+    {
+        const quint16 port = Server::unusedPort();
+        LocalModelClient client(settingsBeforeTheServer(port, 200ms));
+        QCOMPARE(probedState(client), ModelAvailability::unreachable);
+        QSignalSpy changed(&client, &LocalModelClient::availabilityChanged);
+        Server server(port);
+        QVERIFY(server.isListening());
+        server.on("/health", Server::status(200));
+        QVERIFY(changed.wait(10'000));
+        QCOMPARE(changed.takeFirst().at(0).value<ModelAvailability>(), ModelAvailability::available);
+        QVERIFY(server.paths().count("/health") >= 1);
+    }
+
+    // A background thread can ask for a fresh finding and wait for it.
+    void probeAndWaitFindsTheServerAgain()
+    {
+        const quint16 port = Server::unusedPort();
+        LocalModelClient client(settingsBeforeTheServer(port, 0ms));
+        QCOMPARE(probedState(client), ModelAvailability::unreachable);
+        Server server(port);
+        server.on("/health", Server::status(200));
+        std::atomic<int> found{-1};
+        std::thread asking([&] { found = int(client.probeAndWait()); });
+        QTRY_VERIFY_WITH_TIMEOUT(found >= 0, 10'000);
+        asking.join();
+        QCOMPARE(ModelAvailability(found.load()), ModelAvailability::available);
+    }
+
+    // What the server says of itself: llama-server's slots and vision in /props, Ollama's
+    // capabilities in /api/show for the model it lists.
+    void serverTraits_data()
+    {
+        QTest::addColumn<Routes>("routes");
+        QTest::addColumn<std::optional<int>>("serverSlots");
+        QTest::addColumn<bool>("acceptsImages");
+        const Server::Response models = Server::status(200, R"({"data":[{"id":"llava:7b"}]})");
+        QTest::newRow("llama-server, one slot, vision")
+            << Routes{{"/health", Server::status(200)},
+                      {"/props", Server::status(200, R"({"total_slots":1,"modalities":{"vision":true,"audio":false}})")}}
+            << std::optional<int>(1) << true;
+        QTest::newRow("llama-server, four slots, text only")
+            << Routes{{"/health", Server::status(200)},
+                      {"/props", Server::status(200, R"({"total_slots":4,"modalities":{"vision":false}})")}}
+            << std::optional<int>(4) << false;
+        QTest::newRow("llama-server of old, props without them")
+            << Routes{{"/health", Server::status(200)}, {"/props", Server::status(200, R"({"total_slots":"many"})")}}
+            << std::optional<int>() << false;
+        QTest::newRow("Ollama, vision model")
+            << Routes{{"/v1/models", models},
+                      {"/api/show", Server::status(200, R"({"capabilities":["completion","vision"]})")}}
+            << std::optional<int>() << true;
+        QTest::newRow("Ollama, text model")
+            << Routes{{"/v1/models", models}, {"/api/show", Server::status(200, R"({"capabilities":["completion"]})")}}
+            << std::optional<int>() << false;
+        QTest::newRow("says nothing") << Routes{{"/health", Server::status(200)}} << std::optional<int>() << false;
+    }
+    void serverTraits()
+    {
+        QFETCH(Routes, routes);
+        QFETCH(std::optional<int>, serverSlots);
+        QFETCH(bool, acceptsImages);
+        Server server;
+        for (const auto &[path, response] : routes)
+            server.on(path, response);
+        LocalModelClient client(ModelSettings::forEndpoint(server.endpoint()));
+        QCOMPARE(probedState(client), ModelAvailability::available);
+        QCOMPARE(client.serverSlots(), serverSlots);
+        QCOMPARE(client.acceptsImages(), acceptsImages);
+        for (const Server::Request &request : server.requests()) {
+            if (request.path == "/api/show")
+                QCOMPARE(request.body, QByteArray(R"({"model":"llava:7b"})"));
+        }
     }
 
     void requestsFromSeveralThreadsAtOnce()

@@ -1,3 +1,4 @@
+#include "support/NamingController.h"
 #include "support/ScriptedModelServer.h"
 
 #include "ai/LocalModelServices.h"
@@ -43,12 +44,16 @@ struct Invoices
     std::shared_ptr<LocalModelServices> ai;
     std::unique_ptr<RenamePreviewViewModel> model;
 
-    explicit Invoices(Server::Handler chat)
+    int count = 10;
+
+    explicit Invoices(Server::Handler chat, int files = 10, const std::function<void(ModelSettings &)> &adjust = {},
+                      const std::function<void(Server &)> &prepare = {})
+        : count(files)
     {
         // The cache of generated names goes to the application's folder under here.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
         QDir().mkpath(folder());
-        for (int i = 1; i <= 10; ++i) {
+        for (int i = 1; i <= count; ++i) {
             QFile file(filePath(i));
             if (!file.open(QIODevice::WriteOnly))
                 qFatal("cannot write a test file");
@@ -56,8 +61,12 @@ struct Invoices
         }
         server.on("/health", Server::status(200));
         server.on("/v1/chat/completions", std::move(chat));
+        if (prepare)
+            prepare(server);
         ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
         settings.model = QStringLiteral("test-model");
+        if (adjust)
+            adjust(settings);
         ai = LocalModelServices::makeShared(settings);
         QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
         if (!probed.wait(10'000))
@@ -65,17 +74,7 @@ struct Invoices
         makeController();
     }
 
-    void makeController()
-    {
-        SessionEnvironment env;
-        env.standardStore = std::make_shared<PreferencesStore>();
-        env.scheduler = std::make_shared<TimerScheduler>();
-        env.terminationGuard = std::make_shared<TerminationGuard>();
-        env.ai = ai;
-        RenameAction aiName = RenameAction::makeAction(RenameActionType::customFormat);
-        aiName.format = {FormatToken::metadata(AINaming::tokenName())};
-        model = std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"ai", "ai", {aiName}}}, env);
-    }
+    void makeController() { model = namingController(ai); }
 
     QString folder() const { return dir.filePath("invoices"); }
     QString filePath(int i) const { return folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')); }
@@ -84,7 +83,7 @@ struct Invoices
     bool allNamed() const
     {
         const QList<FileItem> &items = model->session().items;
-        return items.size() == 10 && !model->isAINamingActive()
+        return items.size() == count && !model->isAINamingActive()
                && std::all_of(items.cbegin(), items.cend(), [](const FileItem &item) { return item.aiName.has_value(); });
     }
     QStringList newNames() const
@@ -168,6 +167,126 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(n.storedNames().size(), 10, 10'000);
     }
 
+    // Nine files against a server that answers one request at a time, each answer taking
+    // 22 s of which 15 s reading the prompt, with the 60 s limit: scaled down a hundredfold.
+    // Every file gets its name, whether or not the server says it has one slot, and no
+    // request is given up (the server keeps working on a request whose answer it does not
+    // stream, as llama-server does, so a request given up in error would hold it up).
+    void nineFilesOnAOneAtATimeServer_data()
+    {
+        QTest::addColumn<bool>("slotsReported");
+        QTest::newRow("one slot reported") << true;
+        QTest::newRow("slots not reported") << false;
+    }
+    void nineFilesOnAOneAtATimeServer()
+    {
+        QFETCH(bool, slotsReported);
+        Invoices n(
+            [](const Server::Request &request) {
+                const QByteArray name =
+                    QStringLiteral(R"({"name":"Acme Invoice %1"})").arg(4400 + fileNumber(request)).toUtf8();
+                if (Server::wantsStream(request))
+                    return Server::streamedChat(name, 150, 70, 4, 3);
+                Server::Response whole = Server::chatAnswer(name);
+                whole.delayMs = 220;
+                return whole;
+            },
+            9, [](ModelSettings &settings) { settings.namingTimeout = std::chrono::milliseconds(600); },
+            [slotsReported](Server &server) {
+                server.setKeepsWorkingWhenAbandoned(true);
+                if (slotsReported)
+                    server.on("/props", Server::status(200, R"({"total_slots":1})"));
+            });
+        QCOMPARE(n.ai->client()->serverSlots().has_value(), slotsReported);
+        n.addFiles();
+        QTRY_VERIFY_WITH_TIMEOUT(n.allNamed(), 60'000);
+        QStringList expected;
+        for (int i = 1; i <= 9; ++i)
+            expected.append(QStringLiteral("Acme Invoice %1.txt").arg(4400 + i));
+        QTRY_COMPARE_WITH_TIMEOUT(n.newNames(), expected, 10'000);
+        QCOMPARE(n.model->aiNamingFailure(), std::nullopt);
+        QCOMPARE(n.server.abandonedCount(), 0);
+        QCOMPARE(n.chats().size(), 9);
+        if (slotsReported)
+            QCOMPARE(n.server.mostOpen(), 1);
+    }
+
+    // A server that fails every request leaves the files their names and says so, with
+    // how many; Try Again, once it answers, names them.
+    void failuresAreToldAndTriedAgain_data()
+    {
+        QTest::addColumn<Server::Response>("failing");
+        QTest::addColumn<AIFailure>("reason");
+        QTest::newRow("HTTP 500") << Server::status(500, R"({"error":"boom"})") << AIFailure::serverError;
+        QTest::newRow("garbage") << Server::chatAnswer("<html>not a name</html>") << AIFailure::unusableAnswer;
+        Server::Response silent = Server::chatAnswer(R"({"name":"Late"})");
+        silent.delayMs = 5000;
+        QTest::newRow("gives up") << silent << AIFailure::gaveUp;
+        QTest::newRow("truncated") << Server::streamedChat("{\"name\":\"Acme", 10, 10, 2).withoutLastPiece()
+                                   << AIFailure::gaveUp;
+    }
+    void failuresAreToldAndTriedAgain()
+    {
+        QFETCH(Server::Response, failing);
+        QFETCH(AIFailure, reason);
+        auto fixed = std::make_shared<std::atomic_bool>(false);
+        Invoices n(
+            [failing, fixed](const Server::Request &request) {
+                if (!*fixed)
+                    return failing;
+                return Server::streamedChat(
+                    QStringLiteral(R"({"name":"Acme Invoice %1"})").arg(4400 + fileNumber(request)).toUtf8(), 10, 20, 2);
+            },
+            3, [](ModelSettings &settings) { settings.namingTimeout = std::chrono::milliseconds(500); });
+        n.addFiles();
+        QTRY_VERIFY_WITH_TIMEOUT(n.allNamed(), 60'000);
+        QTRY_COMPARE_WITH_TIMEOUT(n.model->aiNamingFailure(),
+                                  std::optional(RenamePreviewViewModel::AINamingFailure{3, reason}), 10'000);
+        QCOMPARE(n.newNames(), QStringList({"f01.txt", "f02.txt", "f03.txt"}));
+
+        *fixed = true;
+        n.model->retryAINaming();
+        QTRY_COMPARE_WITH_TIMEOUT(n.newNames(),
+                                  QStringList({"Acme Invoice 4401.txt", "Acme Invoice 4402.txt", "Acme Invoice 4403.txt"}),
+                                  30'000);
+        QCOMPARE(n.model->aiNamingFailure(), std::nullopt);
+    }
+
+    // With no server running the files keep their names and the reason is told; once a
+    // server answers (noticed by the client's own probe), they are named.
+    void noServerIsToldThenNamed()
+    {
+        const quint16 port = Server::unusedPort();
+        QTemporaryDir dir;
+        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
+        QDir().mkpath(dir.filePath("files"));
+        for (const char *name : {"a.txt", "b.txt"}) {
+            QFile file(dir.filePath("files/") + QLatin1String(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("INVOICE 1\n");
+        }
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
+        settings.model = QStringLiteral("test-model");
+        settings.pollInterval = std::chrono::milliseconds(300);
+        auto ai = LocalModelServices::makeShared(settings);
+        QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
+        QVERIFY(probed.wait(10'000));
+        const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
+        RenamePreviewViewModel &model = *controller;
+        model.addFiles({QUrl::fromLocalFile(dir.filePath("files"))});
+        QTRY_COMPARE_WITH_TIMEOUT(model.rows().size(), 2, 10'000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.aiNamingFailure(),
+                                  std::optional(RenamePreviewViewModel::AINamingFailure{2, AIFailure::notAnswering}), 10'000);
+
+        Server server(port);
+        QVERIFY(server.isListening());
+        server.on("/health", Server::status(200));
+        server.on(Server::chatPath, Server::streamedChat(R"({"name":"Named"})", 10, 20, 2));
+        QTRY_VERIFY_WITH_TIMEOUT(model.rows().size() == 2 && model.rows().first().newName.startsWith(QStringLiteral("Named")),
+                                 20'000);
+        QTRY_COMPARE_WITH_TIMEOUT(model.aiNamingFailure(), std::nullopt, 10'000);
+    }
+
     // Stop and Clear List end the requests in flight: the server sees their connections
     // closed, and no further request is sent.
     void stopClosesTheConnections()
@@ -193,6 +312,8 @@ private slots:
         QVERIFY(n.storedNames().isEmpty());
     }
 };
+
+Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_MAIN(TestNamingByContent)
 #include "tst_namingbycontent.moc"

@@ -12,6 +12,8 @@
 
 #include <atomic>
 
+using namespace std::chrono_literals;
+
 using Server = ScriptedModelServer;
 
 namespace {
@@ -120,22 +122,50 @@ private slots:
         QCOMPARE(chats[1].body, golden("renamer-request-retry.json"));
     }
 
-    void nothingIsSentForABlankRequestOrWithoutAModel()
+    // A blank request sends nothing. A model that is still loading is asked anyway (the
+    // request finds out), once: a server that does not answer would not do better at once.
+    void blankRequestsSendNothingAndAServerThatDoesNotAnswerIsAskedOnce()
     {
         ModelServer model({Server::chatAnswer(validAnswer())});
         LocalModelClient client(model.settings());
         waitUntilAvailable(client);
         QVERIFY(!RenamerGeneration::generate(client, {}, QStringLiteral(" \n\t\u3000\n "), never));
+        QVERIFY(model.chats().isEmpty());
 
         ModelServer loading({Server::chatAnswer(validAnswer())});
         loading.server.on("/health", Server::status(503));
+        loading.server.on("/v1/chat/completions", Server::status(503, R"({"error":"Loading model"})"));
         LocalModelClient loadingClient(loading.settings());
         QSignalSpy probed(&loadingClient, &LocalModelClient::probed);
         QVERIFY(probed.wait(10'000));
-        QVERIFY(!RenamerGeneration::generate(loadingClient, {}, QStringLiteral("make it lowercase"), never));
+        const GeneratedRenamer answer = RenamerGeneration::generate(loadingClient, {}, QStringLiteral("make it lowercase"), never);
+        QVERIFY(!answer);
+        QCOMPARE(answer.failure, AIFailure::notAnswering);
+        QCOMPARE(loading.chats().size(), 1);
+    }
 
-        QVERIFY(model.chats().isEmpty());
-        QVERIFY(loading.chats().isEmpty());
+    // What was last found of the server does not refuse a request: a server that started
+    // since is asked, and one that stopped since is told as not answering.
+    void theRequestFindsOutWhetherTheServerAnswers()
+    {
+        const quint16 port = Server::unusedPort();
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
+        settings.model = QStringLiteral("test-model");
+        settings.pollInterval = 0ms;
+        LocalModelClient client(settings);
+        QSignalSpy probed(&client, &LocalModelClient::probed);
+        QVERIFY(probed.wait(10'000));
+        QVERIFY(!client.isAvailable());
+        const GeneratedRenamer refused = RenamerGeneration::generate(client, {}, QStringLiteral("put INV- in front"), never);
+        QCOMPARE(refused.failure, AIFailure::notAnswering);
+
+        Server server(port);
+        QVERIFY(server.isListening());
+        server.on("/v1/chat/completions", Server::chatAnswer(validAnswer()));
+        QVERIFY(!client.isAvailable()); // still the old finding
+        const GeneratedRenamer made = RenamerGeneration::generate(client, {}, QStringLiteral("put INV- in front"), never);
+        QVERIFY(made);
+        QCOMPARE(made->name, QStringLiteral("Invoices"));
     }
 
     // Trimmed first, then cut to 2,000 user-perceived characters: an emoji sequence joined
@@ -165,7 +195,8 @@ private slots:
     }
 
     // Whatever goes wrong in the first attempt leads to exactly one more, with the second
-    // prompt and options; a renamer comes back only with at least one action.
+    // prompt and options, unless the server went silent; a renamer comes back only with at
+    // least one action.
     void attemptsUntilARenamerWithActions_data()
     {
         QTest::addColumn<QList<Server::Response>>("answers");
@@ -188,7 +219,7 @@ private slots:
         QTest::newRow("cut at the token limit, then valid")
             << QList{Server::chatAnswer("{\"name\":\"x\",\"addPr", "length"), valid} << 2 << true;
         QTest::newRow("server error twice") << QList{Server::status(500)} << 2 << false;
-        QTest::newRow("timed out, then valid") << QList{slow, valid} << 2 << true;
+        QTest::newRow("timed out: not asked again") << QList{slow, valid} << 1 << false;
     }
 
     void attemptsUntilARenamerWithActions()
@@ -200,9 +231,9 @@ private slots:
         ModelServer model(answers);
         LocalModelClient client(model.settings());
         waitUntilAvailable(client);
-        const std::optional<RenameSequence> result =
+        const GeneratedRenamer result =
             RenamerGeneration::generate(client, {}, QStringLiteral("put INV- in front and a number at the end"), never);
-        QCOMPARE(result.has_value(), renamer);
+        QCOMPARE(bool(result), renamer);
         if (result) {
             QCOMPARE(result->name, QStringLiteral("Invoices"));
             QCOMPARE(result->actions.size(), 2);
@@ -236,7 +267,7 @@ private slots:
         int renamers = 0;
         for (int i = 0; i < 3; ++i) {
             services->generateRenamer({}, QStringLiteral("put INV- in front"),
-                                      [&](std::optional<RenameSequence> renamer) {
+                                      [&](GeneratedRenamer renamer) {
                                           threads.append(QThread::currentThread());
                                           renamers += renamer ? 1 : 0;
                                       });
@@ -258,7 +289,7 @@ private slots:
         waitUntilAvailable(*services->client());
         bool answered = false;
         services->generateRenamer({}, QStringLiteral("put INV- in front"),
-                                  [&](std::optional<RenameSequence>) { answered = true; });
+                                  [&](GeneratedRenamer) { answered = true; });
         QTRY_COMPARE_WITH_TIMEOUT(model.chats().size(), 1, 10'000);
 
         QElapsedTimer clock;

@@ -1,7 +1,8 @@
-#include "ChannelTestSupport.h"
+#include "ProgramLaunch.h"
 
 #include "app/FileManagerActions.h"
 #include "platform/NativePath.h"
+#include "support/PrivateSessionBus.h"
 #include "support/RunProgram.h"
 
 #include <QDir>
@@ -14,139 +15,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
-
-// A home for the program: its own HOME and XDG folders, with the runtime folder of the
-// instance socket, shared by every launch made in it.
-struct Home
-{
-    QTemporaryDir dir;
-    QString files = dir.filePath(QStringLiteral("files"));
-
-    Home()
-    {
-        QDir().mkpath(files);
-        QDir().mkpath(runtime());
-        QFile::setPermissions(runtime(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-
-    QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
-    QByteArray socketPath() const { return QFile::encodeName(runtime()) + "/quorvantile/instance.sock"; }
-
-    QProcessEnvironment environment(const QStringList &extra = {}) const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("HOME"), dir.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), dir.filePath(QStringLiteral("cache")));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
-        env.insert(QStringLiteral("QUORVANTILE_TEST_CHANNEL"), QStringLiteral("1"));
-        env.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
-        env.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
-        for (const QString &entry : extra)
-            env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-        return env;
-    }
-
-    // The files of the running instance's list, in list order, as paths.
-    QList<QByteArray> listedFiles() const
-    {
-        const QByteArray path = socketPath();
-        return offThread([path] {
-            InstanceClient client;
-            QList<QByteArray> paths;
-            if (client.connectTo(path) != UnixSocketClient::Connection::connected)
-                return paths;
-            if (const std::optional<InstanceProtocol::Reply> reply = client.request(InstanceProtocol::filesLine())) {
-                for (const QUrl &url : InstanceProtocol::urlsOf(*reply))
-                    paths.append(NativePath::fromUrl(url));
-            }
-            return paths;
-        });
-    }
-
-    QByteArray file(const QByteArray &name) const { return QFile::encodeName(files) + '/' + name; }
-    void makeFile(const QByteArray &name) const
-    {
-        const int fd = ::open(file(name).constData(), O_CREAT | O_WRONLY, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// One start of the built program.
-struct Launch
-{
-    QProcess process;
-
-    Launch(const Home &home, const QStringList &arguments, const QStringList &environment = {},
-           const QString &program = QStringLiteral(QV_APP_BINARY))
-    {
-        process.setProcessEnvironment(home.environment(environment));
-        process.setWorkingDirectory(home.files);
-        process.start(program, arguments);
-    }
-
-    ~Launch()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-
-    // Waits for the end and answers the exit status (-1 for none in time or a crash).
-    int finish(int milliseconds = 30000)
-    {
-        // (waitForFinished answers false for a process that has already ended.)
-        if (process.state() != QProcess::NotRunning && !process.waitForFinished(milliseconds))
-            return -1;
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-
-    // Waits until the standard error holds `text`.
-    bool waitForError(const QByteArray &text, int milliseconds = 30000)
-    {
-        QDeadlineTimer deadline(milliseconds);
-        while (!deadline.hasExpired()) {
-            m_error += process.readAllStandardError();
-            if (m_error.contains(text))
-                return true;
-            if (process.state() == QProcess::NotRunning)
-                return false;
-            process.waitForReadyRead(200);
-        }
-        return false;
-    }
-    QByteArray error()
-    {
-        m_error += process.readAllStandardError();
-        return m_error;
-    }
-
-    // Ends the program the way the system does at logout, and answers its exit code.
-    int terminate()
-    {
-        ::kill(pid_t(process.processId()), SIGTERM);
-        return finish();
-    }
-
-private:
-    QByteArray m_error;
-};
-
-// The running instance of a home: started and listening.
-bool waitForInstance(const Home &home, Launch &launch)
-{
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired() && launch.process.state() != QProcess::NotRunning) {
-        if (QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())))
-            return true;
-        QTest::qWait(50);
-    }
-    return false;
-}
 
 class TestApplication : public QObject
 {
@@ -221,6 +89,25 @@ private slots:
         QCOMPARE(first.terminate(), 0);
         QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(home.socketPath())));
         ::unlink(home.file("caf\xE9.txt").constData());
+    }
+
+    // A path handed to the running instance that names nothing (a file removed after the
+    // launch looked, or a sender that did not look) is refused at intake as on the command
+    // line: reported, never listed; the files that exist are listed in order.
+    void handedPathsThatNameNothingAreRefused()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        home.makeFile("c.txt");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        const QList<QUrl> urls{NativePath::toUrl(home.file("a.txt")), NativePath::toUrl(home.file("gone.txt")),
+                               NativePath::toUrl(home.file("c.txt"))};
+        QCOMPARE(exchange(home.socketPath(), InstanceProtocol::openLines(urls, QString())), QStringList{"ok"});
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(), (QList<QByteArray>{home.file("a.txt"), home.file("c.txt")}),
+                                  20000);
+        QVERIFY(first.waitForError("quorvantile: no such file: " + home.file("gone.txt") + '\n'));
+        QCOMPARE(first.terminate(), 0);
     }
 
     // Nautilus runs its script in the folder it shows, with the names relative to it.
@@ -314,6 +201,126 @@ private slots:
         QVERIFY2(other.process.state() == QProcess::Running, other.error().constData());
         QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(), QList<QByteArray>{home.file("a.txt")}, 30000);
         QCOMPARE(other.terminate(), 0);
+    }
+
+    // Names that Qt would take for its options are files like any other: none is lost,
+    // and none changes the window ("-reverse" once turned it right to left). The file
+    // manager's script hands bare names over; the launch itself may be the instance.
+    void namesLikeOptionsAreFiles_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("the first launch") << false << QStringList{"-reverse", "-style", "b.txt", "--"};
+        QTest::newRow("the first launch, after --") << false << QStringList{"--", "-reverse", "-style", "b.txt", "--"};
+        QTest::newRow("to the running instance, by the Nautilus script")
+            << true << QStringList{"-reverse", "-style", "b.txt", "--"};
+    }
+
+    void namesLikeOptionsAreFiles()
+    {
+        QFETCH(bool, running);
+        QFETCH(QStringList, arguments);
+        Home home;
+        const QList<QByteArray> names{"-reverse", "-style", "b.txt", "--"};
+        for (const QByteArray &name : names)
+            home.makeFile(name);
+        QList<QByteArray> expected;
+        for (const QByteArray &name : names)
+            expected.append(home.file(name));
+
+        std::unique_ptr<Launch> instance;
+        if (running) {
+            instance = std::make_unique<Launch>(home, QStringList{});
+            QVERIFY(waitForInstance(home, *instance));
+            const QString script = home.dir.filePath(QStringLiteral("script"));
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(FileManagerActions::nautilusScript());
+            file.close();
+            QProcessEnvironment env = home.environment();
+            env.insert(QStringLiteral("PATH"), QFileInfo(QStringLiteral(QV_APP_BINARY)).absolutePath() + u':' +
+                                                   env.value(QStringLiteral("PATH")));
+            QProcess nautilus;
+            nautilus.setProcessEnvironment(env);
+            nautilus.setWorkingDirectory(home.files);
+            nautilus.start(QStringLiteral("/bin/sh"), QStringList{script} + arguments);
+            QVERIFY(nautilus.waitForFinished(30000));
+            QCOMPARE(nautilus.exitCode(), 0);
+        } else {
+            instance = std::make_unique<Launch>(home, arguments);
+            QVERIFY(waitForInstance(home, *instance));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(), expected, 20000);
+        const std::optional<InstanceProtocol::Reply> state = home.state();
+        QVERIFY(state);
+        QCOMPARE(state->fields.value(QStringLiteral("rightToLeft")).toBool(true), false);
+        QVERIFY2(!instance->error().contains("no such file"), instance->error().constData());
+        QCOMPARE(instance->terminate(), 0);
+    }
+
+    // A launch that names only a web address hands nothing over and does not bring the
+    // window forward; a bare launch does.
+    void aWebAddressDoesNotBringTheWindowForward()
+    {
+        Home home;
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        QCOMPARE(home.activations(), 0);
+        Launch bare(home, {});
+        QCOMPARE(bare.finish(), 0);
+        QTRY_COMPARE(home.activations(), 1);
+        Launch web(home, {QStringLiteral("https://example.com/a.txt")});
+        QCOMPARE(web.finish(), 0);
+        QTest::qWait(500);
+        QCOMPARE(home.activations(), 1);
+        QCOMPARE(home.listedFiles(), QList<QByteArray>{});
+        QCOMPARE(first.terminate(), 0);
+    }
+
+    // A running instance that answers nothing (here: stopped) does not lose a launch's
+    // files: the launch opens a window of its own with them and says so in a desktop
+    // notification; once the old instance has gone, it takes over and later launches
+    // come to it.
+    void aWedgedInstanceLosesNoFiles()
+    {
+        PrivateSessionBus bus;
+        QVERIFY2(bus.isValid(), "dbus-daemon did not start: run scripts/install-deps");
+        FakeNotifications notifications;
+        QVERIFY(notifications.start(bus.address()));
+        const QString busVariable = QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") + bus.address();
+
+        Home home;
+        home.makeFile("a.txt");
+        home.makeFile("b.txt");
+        home.makeFile("c.txt");
+        Launch first(home, {}, {busVariable});
+        QVERIFY(waitForInstance(home, first));
+        // Stopped once it has started whole: listening, and its start-up lock let go.
+        const QString lock = QFile::decodeName(home.socketPath()).replace(QStringLiteral("instance.sock"),
+                                                                           QStringLiteral("instance.lock"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lock), 20000);
+        QVERIFY(::kill(pid_t(first.process.processId()), SIGSTOP) == 0);
+
+        Launch second(home, {QStringLiteral("--"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {busVariable});
+        QTRY_COMPARE_WITH_TIMEOUT(notifications.notices().size(), 1, 30000);
+        const FakeNotifications::Notice notice = notifications.notices().first();
+        QCOMPARE(notice.appName, QStringLiteral("Quorvantile"));
+        QCOMPARE(notice.summary, QStringLiteral("Files opened in a new window"));
+        QVERIFY2(notice.body.contains(QStringLiteral("did not take the 2 files: the running instance does not answer")),
+                 qPrintable(notice.body));
+        QCOMPARE(notice.hints.value(QStringLiteral("desktop-entry")).toString(), QStringLiteral("quorvantile"));
+        QVERIFY2(second.process.state() == QProcess::Running, second.error().constData());
+
+        // The stopped instance dies; its socket file stays behind.
+        QVERIFY(::kill(pid_t(first.process.processId()), SIGKILL) == 0);
+        QCOMPARE(first.finish(), -1);
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles(), (QList<QByteArray>{home.file("a.txt"), home.file("b.txt")}),
+                                  30000);
+        Launch third(home, {QStringLiteral("c.txt")}, {busVariable});
+        QCOMPARE(third.finish(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(home.listedFiles().size(), 3, 20000);
+        QCOMPARE(notifications.notices().size(), 1);
+        QCOMPARE(second.terminate(), 0);
     }
 };
 

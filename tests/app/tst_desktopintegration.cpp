@@ -1,4 +1,5 @@
 #include "app/FileManagerActions.h"
+#include "support/SmallVolume.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,10 +81,21 @@ private slots:
         QVERIFY2(result.status == 0 && result.output.isEmpty(), result.output.constData());
     }
 
-    // Beside a file manager whose entry sorts after ours, the desktop still opens folders
-    // with the file manager: our entry claims files only.
-    void foldersStayWithTheFileManager()
+    // Installing Quorvantile makes it the program that opens nothing: not unknown files
+    // (it once claimed application/octet-stream, which made it their opener in a clean
+    // profile), not pictures, text, PDFs, music or folders. Files go to it through the
+    // file managers' own actions and "Open With Other Application".
+    void itOpensNoKindOfFile_data()
     {
+        QTest::addColumn<QString>("type");
+        for (const char *type : {"application/octet-stream", "image/jpeg", "text/plain", "application/pdf", "audio/mpeg",
+                                 "inode/directory"})
+            QTest::newRow(type) << QString::fromLatin1(type);
+    }
+
+    void itOpensNoKindOfFile()
+    {
+        QFETCH(QString, type);
         if (QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty() ||
             QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
             QSKIP("xdg-utils or desktop-file-utils are missing: run scripts/install-deps");
@@ -92,8 +104,6 @@ private slots:
         QDir().mkpath(applications);
         QVERIFY(QFile::copy(desktopFolder + QStringLiteral("/quorvantile.desktop"),
                             applications + QStringLiteral("/quorvantile.desktop")));
-        write(applications + QStringLiteral("/thunar.desktop"),
-              "[Desktop Entry]\nType=Application\nName=Thunar File Manager\nExec=thunar %F\nMimeType=inode/directory;\n");
         QCOMPARE(run(QStringLiteral("update-desktop-database"), {applications}).status, 0);
 
         QProcessEnvironment env;
@@ -102,10 +112,20 @@ private slots:
         env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_DATA_DIRS"), home.filePath(QStringLiteral("none")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-        const Run folders = run(QStringLiteral("xdg-mime"), {"query", "default", "inode/directory"}, env);
-        QCOMPARE(folders.output.trimmed(), QByteArray("thunar.desktop"));
-        const Run files = run(QStringLiteral("xdg-mime"), {"query", "default", "application/octet-stream"}, env);
-        QCOMPARE(files.output.trimmed(), QByteArray("quorvantile.desktop"));
+        const Run opener = run(QStringLiteral("xdg-mime"), {"query", "default", type}, env);
+        QVERIFY2(!opener.output.contains("quorvantile"), opener.output.constData());
+        QVERIFY(!readAll(applications + QStringLiteral("/mimeinfo.cache")).contains("quorvantile"));
+    }
+
+    // Every launcher of ours puts its files after "--", so that no name is read as an
+    // option.
+    void launchersEndTheOptions()
+    {
+        QVERIFY(readAll(desktopFolder + QStringLiteral("/quorvantile.desktop")).contains("\nExec=quorvantile -- %F\n"));
+        const QByteArray serviceMenu = readAll(desktopFolder + QStringLiteral("/quorvantile-servicemenu.desktop"));
+        QCOMPARE(serviceMenu.count("Exec=quorvantile --service -- %F\n"), 2);
+        QVERIFY(FileManagerActions::nautilusScript().contains("exec quorvantile --service -- \"$@\"\n"));
+        QVERIFY(FileManagerActions::thunarAction().contains("<command>quorvantile --service -- %F</command>"));
     }
 
     // Thunar's actions file gets our action and keeps everything else as it was; a second
@@ -177,8 +197,22 @@ private slots:
         QCOMPARE(readAll(script.filePath()), FileManagerActions::nautilusScript());
     }
 
-    // `cmake --install` puts the entry, the icon and the service menu in place and tells
-    // the desktop about the entry.
+    // A disk that fills up while Thunar's actions are merged: the error is told and the
+    // user's actions file stays as it was.
+    void aFullDiskKeepsThunarsActions()
+    {
+        QTemporaryDir home;
+        QV_SMALL_VOLUME(volume, home.filePath(QStringLiteral("config")));
+        const QString uca = volume.filePath(QStringLiteral("Thunar/uca.xml"));
+        const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + otherAction + "\n</actions>\n";
+        write(uca, original);
+        QVERIFY(volume.fill());
+        const QString error = FileManagerActions::installThunarAction(volume.path());
+        QVERIFY2(error.endsWith(QStringLiteral("No space left on device")), qPrintable(error));
+        QCOMPARE(readAll(uca), original);
+    }
+
+    // `cmake --install` puts the entry, the icon, the service menu and the pages in place.
     void installationPutsTheDesktopPiecesInPlace()
     {
         QTemporaryDir prefix;
@@ -192,10 +226,10 @@ private slots:
         QVERIFY(QFileInfo::exists(share + QStringLiteral("/icons/hicolor/scalable/apps/quorvantile.svg")));
         const QFileInfo serviceMenu(share + QStringLiteral("/kio/servicemenus/quorvantile.desktop"));
         QVERIFY(serviceMenu.isExecutable());
-        QVERIFY(readAll(serviceMenu.filePath()).contains("Exec=quorvantile --service %F"));
-        if (!QStandardPaths::findExecutable(QStringLiteral("update-desktop-database")).isEmpty())
-            QVERIFY(readAll(share + QStringLiteral("/applications/mimeinfo.cache"))
-                        .contains("application/octet-stream=quorvantile.desktop;"));
+        QCOMPARE(readAll(serviceMenu.filePath()), readAll(desktopFolder + QStringLiteral("/quorvantile-servicemenu.desktop")));
+        QVERIFY(QFileInfo::exists(share + QStringLiteral("/quorvantile/Manual/index.html")));
+        QVERIFY(QFileInfo::exists(share + QStringLiteral("/quorvantile/MoreApps/Feedback.html")));
+        QVERIFY(!QFileInfo::exists(share + QStringLiteral("/quorvantile/MoreApps/Feedback.html.in")));
     }
 };
 

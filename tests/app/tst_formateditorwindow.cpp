@@ -8,15 +8,15 @@
 #include "window/WindowFixture.h"
 
 #include <QMenu>
-#include <QToolButton>
+#include <QPushButton>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-QToolButton *buttonNamed(QWidget *root, const QString &text)
+QPushButton *buttonNamed(QWidget *root, const QString &text)
 {
-    for (QToolButton *button : root->findChildren<QToolButton *>()) {
+    for (QPushButton *button : root->findChildren<QPushButton *>()) {
         if (button->text() == text)
             return button;
     }
@@ -24,7 +24,7 @@ QToolButton *buttonNamed(QWidget *root, const QString &text)
 }
 
 // Opens the button's menu where the button would, without waiting in it.
-QMenu *openMenu(QToolButton *button)
+QMenu *openMenu(QPushButton *button)
 {
     QMenu *menu = button->menu();
     emit menu->aboutToShow();

@@ -11,6 +11,10 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+#include <cerrno>
+#include <future>
 
 #include <sys/stat.h>
 
@@ -70,6 +74,46 @@ struct Channel
             return false;
         return launch.listen(*server);
     }
+};
+
+// A socket that takes connections into its queue and never accepts one, as an instance
+// whose process has stopped; with `full`, its queue is filled to the brim first. Closed,
+// it leaves its file behind, as a process that died.
+struct WedgedListener
+{
+    int fd = -1;
+    QList<int> queued;
+
+    bool open(const QByteArray &path, bool full)
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 1) != 0)
+            return false;
+        while (full && queued.size() < 1000) {
+            const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (::connect(client, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+                ::close(client);
+                return errno == EAGAIN;
+            }
+            queued.append(client);
+        }
+        return !full;
+    }
+
+    void close()
+    {
+        for (int client : std::as_const(queued))
+            ::close(client);
+        queued.clear();
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    ~WedgedListener() { close(); }
 };
 
 // Runs a Python script as the user nobody, with the socket's path as its argument.
@@ -199,8 +243,77 @@ private slots:
         QCOMPARE(offThread([&] { return launch.handOff(urls, QStringLiteral("t")); }), SingleInstance::Outcome::handedOver);
         SingleInstance bare(c.settings());
         QCOMPARE(offThread([&] { return bare.handOff({}, {}); }), SingleInstance::Outcome::handedOver);
+        // A launch whose names gave no file (a web address) asks for nothing.
+        SingleInstance web(c.settings());
+        QCOMPARE(offThread([&] { return web.handOff({}, {}, false); }), SingleInstance::Outcome::handedOver);
         QTRY_COMPARE(c.recorder.calls, (QStringList{"open file:///tmp/a.txt file:///tmp/b%20c.txt token=t", "activate token="}));
+        QTest::qWait(100);
+        QCOMPARE(c.recorder.calls.size(), 2);
         QVERIFY(c.server->isListening());
+    }
+
+    // The instance answers from the socket's own thread: a launch is answered while the
+    // main thread is busy with something else for longer than the launch waits, and its
+    // files are acted on once the main thread is free again.
+    void answersWhileTheMainThreadIsBusy()
+    {
+        Channel c;
+        QVERIFY(c.start());
+        const QByteArray path = c.socketPath();
+        std::future<QString> answer = std::async(std::launch::async, [path] {
+            InstanceClient client(std::chrono::milliseconds(1000));
+            if (client.connectTo(path) != UnixSocketClient::Connection::connected)
+                return QStringLiteral("no connection: ") + client.lastError();
+            const std::optional<InstanceProtocol::Reply> reply =
+                client.requestAll(InstanceProtocol::openLines({NativePath::toUrl("/tmp/a.txt")}, QStringLiteral("t")));
+            return reply && reply->ok ? QStringLiteral("ok") : client.lastError();
+        });
+        // Busy: no event of this thread is handled meanwhile.
+        QThread::msleep(2500);
+        QCOMPARE(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        QCOMPARE(answer.get(), QStringLiteral("ok"));
+        QCOMPARE(c.recorder.calls, QStringList{});
+        QTRY_COMPARE(c.recorder.calls, QStringList{"open file:///tmp/a.txt token=t"});
+    }
+
+    // An instance that takes no connection does not hold a launch up: whether it stays
+    // silent or its queue is full, the launch runs apart in time, says why, and takes
+    // the socket over once that instance has gone.
+    void aWedgedInstanceIsLeftInTime_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("silent") << false;
+        QTest::newRow("its queue is full") << true;
+    }
+
+    void aWedgedInstanceIsLeftInTime()
+    {
+        QFETCH(bool, full);
+        Channel c;
+        QVERIFY(PrivateFolder::ensure(c.folder).isEmpty());
+        WedgedListener wedged;
+        QVERIFY(wedged.open(c.socketPath(), full));
+        SingleInstance::Settings settings = c.settings();
+        settings.replyTimeout = std::chrono::milliseconds(300);
+        settings.takeOverInterval = std::chrono::milliseconds(50);
+        // A launch that asked for nothing (a web address) just ends.
+        SingleInstance quiet(settings);
+        QCOMPARE(offThread([&] { return quiet.handOff({}, {}, false); }), SingleInstance::Outcome::handedOver);
+        SingleInstance launch(settings);
+        QCOMPARE(offThread([&] { return launch.handOff({NativePath::toUrl("/tmp/a.txt")}, {}); }),
+                 SingleInstance::Outcome::runApart);
+        QCOMPARE(launch.message(), QStringLiteral("the running instance does not answer"));
+
+        InstanceServer server(c.recorder.handlers());
+        QVERIFY(launch.listen(server));
+        QVERIFY(launch.isWaitingToTakeOver());
+        QTest::qWait(300);
+        QVERIFY(!server.isListening());
+        wedged.close();
+        QTRY_VERIFY(server.isListening());
+        QVERIFY(!launch.isWaitingToTakeOver());
+        QCOMPARE(exchange(c.socketPath(), {InstanceProtocol::activateLine({})}), QStringList{"ok"});
+        QTRY_COMPARE(c.recorder.calls, QStringList{"activate token="});
     }
 
     // Listening never takes a live instance's name; a stale socket is cleared by a launch

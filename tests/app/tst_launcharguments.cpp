@@ -74,33 +74,84 @@ private slots:
         QCOMPARE(files.missing, missing);
     }
 
-    // The launch reads its arguments before Qt has taken its own out of them.
-    void qtOptionsAreNotFiles_data()
+    // Every argument names a file, whatever it starts with: "--service" first and then
+    // "--" are the only words of their own. Names that Qt once took for its options
+    // arrive as files, with the name after them.
+    void everyNameIsAFile_data()
     {
-        QTest::addColumn<QList<QByteArray>>("argv");
         QTest::addColumn<QList<QByteArray>>("arguments");
-        QTest::newRow("none") << QList<QByteArray>{"a.txt", "b.txt"} << QList<QByteArray>{"a.txt", "b.txt"};
-        QTest::newRow("with values")
-            << QList<QByteArray>{"-platform", "offscreen", "--style", "fusion", "a.txt", "-display", ":1"}
-            << QList<QByteArray>{"a.txt"};
-        QTest::newRow("value after =") << QList<QByteArray>{"-stylesheet=x.qss", "--platform=xcb", "a.txt"}
-                                       << QList<QByteArray>{"a.txt"};
-        QTest::newRow("flags") << QList<QByteArray>{"-reverse", "a.txt", "--nograb"} << QList<QByteArray>{"a.txt"};
-        QTest::newRow("ours and unknown ones stay")
-            << QList<QByteArray>{"--service", "-x.txt", "-", "--styles"}
-            << QList<QByteArray>{"--service", "-x.txt", "-", "--styles"};
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<QList<QByteArray>>("paths"); // relative to the folder
+        QTest::addColumn<QList<QByteArray>>("missing");
+        QTest::newRow("Qt's flag") << QList<QByteArray>{"-reverse"} << false << QList<QByteArray>{"-reverse"}
+                                   << QList<QByteArray>{};
+        QTest::newRow("Qt's option with a value") << QList<QByteArray>{"-style", "b.txt"} << false
+                                                  << QList<QByteArray>{"-style", "b.txt"} << QList<QByteArray>{};
+        QTest::newRow("after --") << QList<QByteArray>{"--", "-reverse", "--", "-platform"} << false
+                                  << QList<QByteArray>{"-reverse", "--", "-platform"} << QList<QByteArray>{};
+        QTest::newRow("service, then --") << QList<QByteArray>{"--service", "--", "--service", "b.txt"} << true
+                                          << QList<QByteArray>{"--service", "b.txt"} << QList<QByteArray>{};
+        QTest::newRow("--service later is a name") << QList<QByteArray>{"b.txt", "--service"} << false
+                                                   << QList<QByteArray>{"b.txt", "--service"} << QList<QByteArray>{};
+        QTest::newRow("a dash name that is not there") << QList<QByteArray>{"-geometry", "b.txt"} << false
+                                                       << QList<QByteArray>{"b.txt"}
+                                                       << QList<QByteArray>{"-geometry"};
     }
 
-    void qtOptionsAreNotFiles()
+    void everyNameIsAFile()
     {
-        QFETCH(QList<QByteArray>, argv);
         QFETCH(QList<QByteArray>, arguments);
-        QList<QByteArray> storage = argv;
-        storage.prepend("quorvantile");
+        QFETCH(bool, service);
+        QFETCH(QList<QByteArray>, paths);
+        QFETCH(QList<QByteArray>, missing);
+        const QByteArray folder = m_root + "/dashes";
+        QDir().mkpath(QFile::decodeName(folder));
+        for (const QByteArray &name : {QByteArray("-reverse"), QByteArray("-style"), QByteArray("b.txt"),
+                                       QByteArray("--"), QByteArray("-platform"), QByteArray("--service")}) {
+            const int fd = ::open((folder + '/' + name).constData(), O_CREAT | O_WRONLY, 0644);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        const LaunchRequest request = launchRequestFromArguments(arguments, folder);
+        QCOMPARE(request.service, service);
+        QList<QByteArray> found;
+        for (const QUrl &url : request.files.urls)
+            found.append(NativePath::fromUrl(url).mid(folder.size() + 1));
+        QCOMPARE(found, paths);
+        QCOMPARE(request.files.missing, missing);
+        QVERIFY(request.namedAnything);
+    }
+
+    // The program's own arguments are all that follows its name, untouched.
+    void programArgumentsAreTakenWhole()
+    {
+        QList<QByteArray> storage{"quorvantile", "-platform", "offscreen", "-reverse", "caf\xE9.txt"};
         QList<char *> pointers;
         for (QByteArray &argument : storage)
             pointers.append(argument.data());
-        QCOMPARE(argumentsAfterQt(int(pointers.size()), pointers.data()), arguments);
+        QCOMPARE(programArguments(int(pointers.size()), pointers.data()), storage.mid(1));
+    }
+
+    // A launch that names nothing asks for the window; one whose names gave no file asks
+    // for nothing.
+    void whatALaunchNamed_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("arguments");
+        QTest::addColumn<bool>("namedAnything");
+        QTest::newRow("nothing") << QList<QByteArray>{} << false;
+        QTest::newRow("only --") << QList<QByteArray>{"--"} << false;
+        QTest::newRow("service without files") << QList<QByteArray>{"--service", "--"} << false;
+        QTest::newRow("a web address") << QList<QByteArray>{"https://example.com/a.txt"} << true;
+        QTest::newRow("a missing file") << QList<QByteArray>{"gone.txt"} << true;
+    }
+
+    void whatALaunchNamed()
+    {
+        QFETCH(QList<QByteArray>, arguments);
+        QFETCH(bool, namedAnything);
+        const LaunchRequest request = launchRequestFromArguments(arguments, m_root);
+        QCOMPARE(request.namedAnything, namedAnything);
+        QVERIFY(request.files.urls.isEmpty());
     }
 
     void serviceTakesItsFlagFirst()

@@ -1,5 +1,8 @@
 #include "ShellTestSupport.h"
 
+#include "app/ApplicationIdentity.h"
+#include "app/ApplicationVersion.h"
+
 #include "model/ActionVocabulary.h"
 #include "model/FileItem.h"
 #include "model/RenameAction.h"
@@ -8,8 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QMessageBox>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QXmlStreamReader>
 
@@ -85,9 +91,56 @@ QString manualFolder()
     return QStringLiteral(QV_SOURCE_DIR "/data/Manual");
 }
 
+// The feedback page as this build wrote it from its template.
 QString feedbackFolder()
 {
-    return QStringLiteral(QV_SOURCE_DIR "/data/MoreApps");
+    return QStringLiteral(QV_BUILD_DATA_DIR "/MoreApps");
+}
+
+// Mail to these names goes nowhere: they are reserved for examples and tests.
+bool isReservedDomain(const QString &domain)
+{
+    static const QRegularExpression reserved(
+        QStringLiteral("(^|\\.)(example|invalid|test|localhost|local)$|(^|\\.)example\\.(com|net|org)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return reserved.match(domain).hasMatch();
+}
+
+struct WrittenPage
+{
+    int status = -1;
+    QByteArray output;
+    Page page;
+};
+
+// The feedback page written by the build's script with these settings.
+WrittenPage writeFeedbackPage(const QString &address, const QString &projectUrl)
+{
+    QTemporaryDir dir;
+    const QString output = dir.filePath(QStringLiteral("Feedback.html"));
+    QProcess cmake;
+    cmake.setProcessChannelMode(QProcess::MergedChannels);
+    cmake.start(QStringLiteral(QV_CMAKE_COMMAND),
+                {QStringLiteral("-DTEMPLATE=" QV_SOURCE_DIR "/data/MoreApps/Feedback.html.in"),
+                 QStringLiteral("-DOUTPUT=") + output, QStringLiteral("-DADDRESS=") + address,
+                 QStringLiteral("-DPROJECT_URL=") + projectUrl, QStringLiteral("-P"),
+                 QStringLiteral(QV_SOURCE_DIR "/cmake/FeedbackPage.cmake")});
+    WrittenPage written;
+    if (cmake.waitForFinished(60000) && cmake.exitStatus() == QProcess::NormalExit)
+        written.status = cmake.exitCode();
+    written.output = cmake.readAll();
+    if (written.status == 0)
+        written.page = readPage(output);
+    return written;
+}
+
+QStringList linksOf(const Page &page)
+{
+    QStringList links;
+    for (const Element &element : page.elements)
+        if (element.name == QLatin1String("a") && element.attributes.hasAttribute(QLatin1String("href")))
+            links.append(element.attributes.value(QLatin1String("href")).toString());
+    return links;
 }
 
 // ---- Examples ------------------------------------------------------------------------
@@ -435,6 +488,85 @@ private slots:
         QVERIFY(css.open(QIODevice::ReadOnly));
         const QByteArray sheet = css.readAll();
         QVERIFY(!sheet.contains("url(") && !sheet.contains("@import"));
+    }
+
+    // The feedback page shows no address that cannot receive mail: the build's page, and
+    // the page with each kind of setting. Without an address it says where feedback goes
+    // instead; a setting that leads nowhere stops the build.
+    void theFeedbackPageOffersOnlyWaysThatWork()
+    {
+        for (const QString &link : linksOf(m_feedback)) {
+            if (!link.startsWith(QLatin1String("mailto:")))
+                continue;
+            const QString address = QUrl(link).path();
+            QVERIFY2(!isReservedDomain(address.section(u'@', 1)), qPrintable(link));
+        }
+    }
+
+    void theFeedbackPageFollowsTheBuildSettings_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("projectUrl");
+        QTest::addColumn<QStringList>("links"); // empty with `says` empty: the build stops
+        QTest::addColumn<QString>("says");
+        QTest::newRow("nothing set") << "" << "" << QStringList{} << "built without an address for feedback";
+        QTest::newRow("an address") << "feedback@quorvantile.org" << ""
+                                    << QStringList{"mailto:feedback@quorvantile.org?subject=Quorvantile%20feedback"}
+                                    << "Write to us";
+        QTest::newRow("the project's page") << "" << "https://quorvantile.org/contact"
+                                            << QStringList{"https://quorvantile.org/contact"}
+                                            << "Feedback goes through the project";
+        QTest::newRow("both") << "feedback@quorvantile.org" << "https://quorvantile.org"
+                              << QStringList{"mailto:feedback@quorvantile.org?subject=Quorvantile%20feedback",
+                                             "https://quorvantile.org"}
+                              << "Write to us";
+        QTest::newRow("an address reserved for examples") << "feedback@quorvantile.example" << "" << QStringList{} << "";
+        QTest::newRow("example.com") << "a@mail.example.com" << "" << QStringList{} << "";
+        QTest::newRow("not an address") << "feedback at quorvantile.org" << "" << QStringList{} << "";
+        QTest::newRow("markup in the address") << "a\"<b>@quorvantile.org" << "" << QStringList{} << "";
+        QTest::newRow("a page over http") << "" << "http://quorvantile.org" << QStringList{} << "";
+    }
+
+    void theFeedbackPageFollowsTheBuildSettings()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, projectUrl);
+        QFETCH(QStringList, links);
+        QFETCH(QString, says);
+        const WrittenPage written = writeFeedbackPage(address, projectUrl);
+        if (says.isEmpty()) {
+            QVERIFY2(written.status != 0, written.output.constData());
+            return;
+        }
+        QVERIFY2(written.status == 0, written.output.constData());
+        QVERIFY2(written.page.error.isEmpty(), qPrintable(written.page.error));
+        QCOMPARE(linksOf(written.page), links);
+        QString text;
+        for (const Element &element : written.page.elements)
+            if (element.name == QLatin1String("body"))
+                text = simplified(element.text);
+        QVERIFY2(text.contains(says), qPrintable(text));
+    }
+
+    // What the manual says the About box shows, it shows.
+    void theAboutBoxShowsWhatTheManualSays()
+    {
+        QString promise;
+        const Page &menus = m_manual[QStringLiteral("menus.html")];
+        for (qsizetype i = 0; i < menus.elements.size(); ++i) {
+            const Element &element = menus.elements.at(i);
+            if (element.name == QLatin1String("tr") && element.text.contains(QStringLiteral("Help > About Quorvantile")))
+                promise = simplified(element.text);
+        }
+        QVERIFY(!promise.isEmpty());
+        QMessageBox *box = showAboutBox(nullptr);
+        const QString shown = box->text();
+        box->close();
+        if (promise.contains(QStringLiteral("version"), Qt::CaseInsensitive))
+            QVERIFY2(shown.contains(buildVersion()), qPrintable(shown));
+        for (const QString &word : {QStringLiteral("licen"), QStringLiteral("copyright"), QStringLiteral("author")})
+            if (promise.contains(word, Qt::CaseInsensitive))
+                QVERIFY2(shown.contains(word, Qt::CaseInsensitive), qPrintable(promise + QStringLiteral(" | ") + shown));
     }
 
 private:

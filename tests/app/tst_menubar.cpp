@@ -3,6 +3,8 @@
 #include "app/ApplicationParts.h"
 #include "app/WindowParts.h"
 #include "editor/TemplateGallery.h"
+#include "support/OnScreen.h"
+#include "window/PreviewPane.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -186,7 +188,7 @@ private slots:
         else if (effect == QLatin1String("renaming"))
             QVERIFY(f.model->isRenaming());
         else if (effect == QLatin1String("pane shown"))
-            QVERIFY(f.window->view()->showPreviewPane());
+            QTRY_VERIFY(isOnScreen(f.window->findChild<PreviewPane *>()));
         else if (effect == QLatin1String("quit"))
             QCOMPARE(f.quits, 1);
         else
@@ -228,6 +230,7 @@ private slots:
         QTest::keySequence(f.window.get(), QKeySequence("Ctrl+Shift+P"));
         QCOMPARE(paneTriggered.size(), 1);
         QVERIFY(f.window->view()->showPreviewPane());
+        QTRY_VERIFY(isOnScreen(f.window->findChild<PreviewPane *>()));
     }
 
     // The preview pane item is titled after the setting, whoever changes it.

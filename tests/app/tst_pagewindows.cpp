@@ -61,6 +61,15 @@ struct PagesFixture
     ~PagesFixture() { qunsetenv("QUORVANTILE_DATA_DIR"); }
 };
 
+// The title the desktop shows: Qt's platform windows add " — " and the application's
+// display name to every title that does not already end with it.
+QString shownTitle(const QWidget *window)
+{
+    const QString title = window->windowTitle();
+    const QString name = QGuiApplication::applicationDisplayName();
+    return title.endsWith(name) ? title : title + QStringLiteral(" \u2014 ") + name;
+}
+
 // Centred up to the window frame, which the window system adds only once it is shown.
 bool isCentred(QWidget *window)
 {
@@ -182,7 +191,7 @@ private slots:
             PageWindow *window = launcher.window();
             QVERIFY(window && window->isVisible());
             QVERIFY(QTest::qWaitForWindowExposed(window));
-            QCOMPARE(window->windowTitle(), QStringLiteral("Quorvantile Help"));
+            QCOMPARE(window->windowTitle(), QStringLiteral("Help"));
             QCOMPARE(window->size(), QSize(980, 760));
             QCOMPARE(window->minimumSize(), QSize(420, 400));
             QVERIFY(isCentred(window));
@@ -246,6 +255,54 @@ private slots:
         emit window->view()->anchorClicked(QUrl("mailto:someone@example.org"));
         QCOMPARE(m_sink.urls, QList<QUrl>{QUrl("mailto:someone@example.org")});
         QCOMPARE(QFileInfo(window->view()->source().toLocalFile()).fileName(), QStringLiteral("Feedback.html"));
+    }
+
+    // Both windows close with Escape and with Ctrl+W, pressed anywhere in them, and show
+    // a title that names the application once.
+    void closedByTheirKeys_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("title");
+        for (const QString &window : {QStringLiteral("help"), QStringLiteral("feedback")}) {
+            const QString title = window == u"help" ? QStringLiteral("Help \u2014 Quorvantile")
+                                                    : QStringLiteral("Feedback \u2014 Quorvantile");
+            QTest::addRow("%s, Escape", qPrintable(window)) << window << int(Qt::Key_Escape) << int(Qt::NoModifier) << title;
+            QTest::addRow("%s, Ctrl+W", qPrintable(window)) << window << int(Qt::Key_W) << int(Qt::ControlModifier) << title;
+        }
+    }
+
+    void closedByTheirKeys()
+    {
+        QFETCH(QString, window);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, title);
+        PagesFixture pages;
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvantile"));
+        HelpLauncher help(std::make_shared<PreferencesStore>());
+        FeedbackLauncher feedback;
+        PageWindow *shown = nullptr;
+        if (window == u"help") {
+            help.show();
+            shown = help.window();
+        } else {
+            feedback.show();
+            shown = feedback.window();
+        }
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowActive(shown));
+        QCOMPARE(shownTitle(shown), title);
+        shown->view()->setFocus();
+        QTest::keyClick(shown->view(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!shown->isVisible());
+        // Closed as by its close button: the same window comes back.
+        if (window == u"help")
+            help.show();
+        else
+            feedback.show();
+        QVERIFY(shown->isVisible());
     }
 
     // Without its page a launcher opens nothing and says nothing; it looks again next time.

@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QNetworkInterface>
+#include <QProgressBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -306,9 +307,12 @@ private slots:
         QCOMPARE(server.connections, 0);
         QVERIFY(!store->contains(Updater::lastCheckKey));
 
-        // A user's check: disabled while it runs, shown when done, even without news.
+        // A user's check: shown at once as under way, disabled while it runs, its result
+        // shown when done, even without news.
         server.responses.insert("/feed.xml", FeedServer::ok(appcast({"1.0"})));
         updater.checkForUpdates();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().kind, UpdateCheckResult::Kind::checking);
         QVERIFY(!updater.canCheckForUpdates());
         updater.checkForUpdates(); // ignored while one runs
         QVERIFY(finished.wait(5000));
@@ -317,8 +321,8 @@ private slots:
         QCOMPARE(canCheck.at(0).first().toBool(), false);
         QCOMPARE(canCheck.at(1).first().toBool(), true);
         QCOMPARE(server.requestedPaths.size(), 1);
-        QCOMPARE(shown.size(), 1);
-        QCOMPARE(shown.first().kind, UpdateCheckResult::Kind::upToDate);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().kind, UpdateCheckResult::Kind::upToDate);
         QCOMPARE(store->value(Updater::lastCheckKey).toDateTime(), now);
 
         // Consent given an hour later: the day since the last check has not passed.
@@ -376,6 +380,49 @@ private slots:
         QCOMPARE(shown.first().message(), QStringLiteral("Updates for Quorvantile come from your package manager."));
         QVERIFY(canCheck.isEmpty());
         QVERIFY(!store->contains(Updater::lastCheckKey));
+    }
+
+    // "Check for Updates…" shows from the first moment that it works: the window opens
+    // at once with a moving bar and Cancel, and turns into the result when the server
+    // answers. Cancel gives the check up: nothing of it is shown later.
+    void aCheckShowsAtOnceThatItIsUnderWay()
+    {
+        FeedServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        server.responses.insert("/slow", FeedServer::Response{"HTTP/1.1 200 OK\r\nContent-Length: 500", {}, true});
+        server.responses.insert("/feed.xml", FeedServer::ok(appcast({"1.0"})));
+        auto store = std::make_shared<PreferencesStore>();
+        store->setValue(Updater::feedUrlKey, QString::fromLatin1(server.url("/slow")));
+        QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+        UpdateChecker::Options options = loopbackOptions();
+        options.transferTimeout = std::chrono::milliseconds(1500);
+        Updater updater(store, options);
+        QSignalSpy finished(&updater, &Updater::checkFinished);
+
+        updater.checkForUpdates();
+        auto *dialog = qobject_cast<UpdateResultDialog *>(updater.resultDialog());
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("Checking for updates\u2026"));
+        QVERIFY(dialog->progressBar()->isVisible());
+        QCOMPARE(dialog->closeButton()->text(), QStringLiteral("Cancel"));
+        QVERIFY(!dialog->openPageButton()->isVisible());
+        saveShot(dialog, QStringLiteral("update-checking"));
+
+        dialog->closeButton()->click();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(updater.canCheckForUpdates());
+        QTest::qWait(2000); // past the transfer's time limit
+        QVERIFY(finished.isEmpty());
+        QVERIFY(!dialog->isVisible());
+
+        store->setValue(Updater::feedUrlKey, QString::fromLatin1(server.url("/feed.xml")));
+        updater.checkForUpdates();
+        QVERIFY(dialog->isVisible());
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("You're up to date."));
+        QVERIFY(!dialog->progressBar()->isVisible());
+        QCOMPARE(dialog->closeButton()->text(), QStringLiteral("OK"));
     }
 
     // The result window in its states: the page button only for a newer version with an

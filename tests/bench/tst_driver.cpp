@@ -1,4 +1,5 @@
 // The headless driver on real folders: it must behave as the application does.
+#include "support/RunProgram.h"
 #include "support/TestVolume.h"
 
 #include <QDir>
@@ -155,6 +156,65 @@ private slots:
         rows.sort();
         QCOMPARE(rows, (QStringList{"back\\\\slash\tback\\\\slash\t", "line\\nfeed\tline\\nfeed\t", "plain\tplain\t",
                                     "tab\\there\ttab\\there\t"}));
+    }
+
+    // FAILED lines escape their fields as --print does: a name holding a line feed, a tab,
+    // a carriage return or a backslash keeps the line whole with its three fields. (The
+    // folder is immutable, so that every move fails.)
+    void failedLinesAreEscaped_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("rename") << "rename";
+        QTest::newRow("batch") << "batch";
+    }
+    void failedLinesAreEscaped()
+    {
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("files"));
+        QVERIFY(QDir().mkdir(folder));
+        // The batch's list holds one path a line and a tab between the two: no such names there.
+        const QStringList names = command == QLatin1String("rename")
+                                      ? QStringList{"tab\tthere", "lane\nfeed", "back\\slash"}
+                                      : QStringList{"carriage\rreturn", "back\\slash"};
+        QString pairs;
+        for (const QString &name : names) {
+            QVERIFY(writeText(folder + u'/' + name, "x"));
+            pairs += folder + u'/' + name + u'\t' + folder + u'/' + name + QStringLiteral(" new\n");
+        }
+        QVERIFY(writeText(dir.filePath("pairs"), pairs));
+        const QByteArray renamer =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><array><dict><key>Name</key>"
+            "<string>r</string><key>UUID</key><string>U</string><key>Actions</key><array><dict><key>Type</key>"
+            "<integer>1</integer><key>Find</key><string>a</string><key>Replace</key><string>A</string></dict>"
+            "</array></dict></array></plist>";
+        QVERIFY(writeFile(dir.filePath("renamer.plist"), renamer));
+        if (!runProgram("chattr", {"+i", folder}))
+            QSKIP("chattr +i is not available on this file system");
+        const QString out =
+            command == QLatin1String("rename")
+                ? runDriver({command, folder, QStringLiteral("--renamer"), dir.filePath("renamer.plist")})
+                : runDriver({command, dir.filePath("pairs")});
+        runProgram("chattr", {"-i", folder});
+
+        QStringList lines = out.split(u'\n', Qt::SkipEmptyParts);
+        QVERIFY2(!lines.isEmpty() && lines.takeLast().startsWith(QStringLiteral("renamed 0, failed %1").arg(names.size())),
+                 qPrintable(out));
+        QCOMPARE(lines.size(), names.size());
+        QStringList escapedNames;
+        for (QString name : names)
+            escapedNames.append(name.replace(u'\\', QStringLiteral("\\\\"))
+                                    .replace(u'\t', QStringLiteral("\\t"))
+                                    .replace(u'\n', QStringLiteral("\\n"))
+                                    .replace(u'\r', QStringLiteral("\\r")));
+        for (const QString &line : std::as_const(lines)) {
+            const QStringList fields = line.split(u'\t');
+            QCOMPARE(fields.size(), 3);
+            QCOMPARE(fields.at(0), QStringLiteral("FAILED"));
+            const QString name = fields.at(1).mid(folder.size() + 1);
+            QVERIFY2(escapedNames.contains(name), qPrintable(line));
+            QVERIFY2(fields.at(2).contains(u'\u201c' + name + u'\u201d'), qPrintable(line));
+        }
     }
 };
 

@@ -8,14 +8,22 @@
 #include "editor/FormatTokenEditor.h"
 #include "editor/NumberField.h"
 #include "editor/SegmentedPicker.h"
+#include "editor/TokenField.h"
 #include "model/ActionVocabulary.h"
 #include "session/LoadedListFixture.h"
+#include "support/PointerInput.h"
+#include "window/MainWindow.h"
+#include "window/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -95,10 +103,17 @@ QAction *menuItem(QMenu *menu, const QString &text)
     return nullptr;
 }
 
-void pick(QComboBox *picker, int index)
+// Chooses an option of a picker as a user does from the keyboard: the focus comes by
+// Tab, then the arrow keys step through the options.
+void chooseWithKeys(QComboBox *picker, const QString &text)
 {
-    picker->setCurrentIndex(index);
-    emit picker->activated(index);
+    const int target = picker->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    picker->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(picker->hasFocus());
+    for (int steps = 0; picker->currentIndex() != target && steps <= picker->count(); ++steps)
+        QTest::keyClick(picker, picker->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    QCOMPARE(picker->currentIndex(), target);
 }
 
 // Types into a number field as a user would and ends with Return.
@@ -107,6 +122,43 @@ void typeNumber(NumberField *field, const QString &text)
     field->selectAll();
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
+}
+
+// The colour in `area` of `picture` that stands out most from `ground`.
+QColor mostDistinct(const QImage &picture, const QRect &area, const QColor &ground)
+{
+    QColor found = ground;
+    double best = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor color = picture.pixelColor(x, y);
+            const double ratio = contrastRatio(color, ground);
+            if (ratio > best) {
+                best = ratio;
+                found = color;
+            }
+        }
+    }
+    return found;
+}
+
+// A main window whose middle column is the inspector, on renamer "Long" with these
+// actions, saved and previewed.
+RenamerInspectorView *openInspector(WindowFixture &f, const QList<RenameAction> &actions)
+{
+    const QString id = f.model().newRenamer(QStringLiteral("Long"));
+    for (const RenameAction &action : actions) {
+        f.model().addAction(action.type);
+        RenameAction stored = action;
+        stored.id = f.model().selectedRenamer()->actions.last().id;
+        f.model().actionBinding(id, stored.id).set(stored);
+    }
+    RenamerViewParts parts = f.parts();
+    parts.inspector = RenamerInspectorView::column([](auto &&...) { return false; });
+    MainWindow &window = f.open(parts);
+    f.list.t.clock->advance(2s);
+    f.list.t.runner->runAll();
+    return window.findChild<RenamerInspectorView *>();
 }
 
 } // namespace
@@ -396,13 +448,14 @@ private slots:
         QCOMPARE(dateRows(s.card(0)), QStringLiteral("Date: Format:[Month]"));
         QCOMPARE(controlNamed<QComboBox>(s.card(0), "Month format")->currentText(), QStringLiteral("Name"));
 
+        QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
         QComboBox *source = controlNamed<QComboBox>(s.card(0), "Date");
         QCOMPARE(source->currentIndex(), -1);
-        pick(source, source->findText("Photo taken"));
+        chooseWithKeys(source, "Photo taken");
         QCOMPARE(s.renamer().actions.first().dateFormatType, 4);
 
         QComboBox *month = controlNamed<QComboBox>(s.card(0), "Month format");
-        pick(month, month->findText("M"));
+        chooseWithKeys(month, "M");
         QCOMPARE(s.renamer().actions.first().monthFormat, 1);
 
         s.model->actionBinding("r", custom.id).set(actionOf(RenameActionType::customFormat, {F("File Name")}));
@@ -460,6 +513,276 @@ private slots:
         QCOMPARE(s.renamer().actions.first().format, expected.format + Format{F("Sequence")});
     }
 
+    // Scrolling a long column of cards never edits: over a picker or a number field that
+    // the user has not focused, the wheel scrolls the column and every action stays as it
+    // was. A control the user focused (Tab or a click) takes the wheel.
+    void wheelOverControls()
+    {
+        WindowFixture f;
+        RenameAction custom = actionOf(RenameActionType::customFormat, {F("Year"), L("-"), F("Month"), L("-"),
+                                                                        F("Day"), L(" "), F("Hour")});
+        RenameAction date = actionOf(RenameActionType::dateFormat, {F("Year"), F("Hour")});
+        QList<RenameAction> actions{custom, date};
+        for (RenameActionType type : {RenameActionType::replace, RenameActionType::convertCase, RenameActionType::sequence,
+                                      RenameActionType::removeCharacters, RenameActionType::insertCharacters})
+            actions.append(RenameAction::makeAction(type));
+        actions.append(custom);
+        RenamerInspectorView *inspector = openInspector(f, actions);
+        QVERIFY(inspector);
+        auto *scroll = inspector->findChild<QScrollArea *>("actionList");
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+
+        QList<QWidget *> controls;
+        for (QWidget *control : inspector->findChildren<QWidget *>()) {
+            if ((qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control)) &&
+                control->isVisibleTo(inspector))
+                controls.append(control);
+        }
+        // Two date sources and seven date parts a format card, the two "Apply to", the
+        // sequence's three numbers, and the counts and positions of the character cards.
+        QCOMPARE(controls.size(), 3 * 5 + 2 + 3 + 2 + 1);
+        const QList<RenameSequence> before = f.model().renamers();
+        QVERIFY(!f.model().isPersistPending());
+        for (QWidget *control : std::as_const(controls)) {
+            const QByteArray name = control->accessibleName().toUtf8();
+            scroll->ensureWidgetVisible(control, 0, 80);
+            if (QWidget *focused = QApplication::focusWidget())
+                focused->clearFocus();
+            const int from = bar->value();
+            turnWheel(control, control->rect().center(), from < bar->maximum() ? -1 : 1);
+            QVERIFY2(bar->value() != from, name.constData());
+            QVERIFY2(!control->hasFocus(), name.constData());
+            QVERIFY2(f.model().renamers() == before, name.constData());
+        }
+        QVERIFY(!f.model().isPersistPending());
+
+        // Focused by Tab, a picker takes the next notch: Created becomes Modified.
+        QComboBox *source = controlNamed<QComboBox>(inspector->cards().at(0), "Date");
+        scroll->ensureWidgetVisible(source, 0, 80);
+        source->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(source->hasFocus());
+        int from = bar->value();
+        turnWheel(source, source->rect().center(), -1);
+        QCOMPARE(bar->value(), from);
+        QCOMPARE(f.model().selectedRenamer()->actions.at(0).dateFormatType, 1);
+
+        // Clicked into, a number field steps up by one.
+        auto *start = controlNamed<NumberField>(inspector->cards().at(4), "Start");
+        scroll->ensureWidgetVisible(start, 0, 80);
+        QTest::mouseClick(start->findChild<QLineEdit *>(), Qt::LeftButton);
+        QTRY_VERIFY(start->hasFocus());
+        const qint64 first = *f.model().selectedRenamer()->actions.at(4).sequenceStartFrom;
+        from = bar->value();
+        turnWheel(start, start->rect().center(), 1);
+        QCOMPARE(bar->value(), from);
+        QCOMPARE(f.model().selectedRenamer()->actions.at(4).sequenceStartFrom, first + 1);
+    }
+
+    // Showing what the controller holds writes nothing back, even values that no control
+    // can show as they are (out of range, no option for them).
+    void refreshWritesNothingBack()
+    {
+        RenameAction custom = actionOf(RenameActionType::customFormat, {F("Year"), F("Month"), F("Day"), F("Hour")});
+        RenameAction replace = RenameAction::makeAction(RenameActionType::replace);
+        RenameAction changeCase = RenameAction::makeAction(RenameActionType::convertCase);
+        RenameAction sequence = RenameAction::makeAction(RenameActionType::sequence);
+        RenameAction remove = RenameAction::makeAction(RenameActionType::removeCharacters);
+        Inspecting s({custom, replace, changeCase, sequence, remove});
+        QList<RenameAction> shown = s.renamer().actions;
+        shown[0].dateFormatType = 3;
+        shown[0].yearFormat = 9;
+        shown[0].monthFormat = 2;
+        shown[0].hourFormat = -1;
+        shown[1].applyToSelection = 7;
+        shown[1].find = QStringLiteral("x");
+        shown[2].caseSelectionType = 8;
+        shown[3].sequenceDigits = 300;
+        shown[3].sequenceStartFrom = 5'000'000;
+        shown[3].sequenceIncrementStep = -4;
+        shown[4].sequenceIncrementStep.reset();
+        shown[4].removeFromEnd = true;
+        QSignalSpy changes(s.model.get(), &RenamePreviewViewModel::renamersChanged);
+        for (const RenameAction &action : std::as_const(shown))
+            s.model->actionBinding("r", action.id).set(action);
+        settle();
+        QCOMPARE(changes.size(), shown.size());
+        QCOMPARE(s.renamer().actions, shown);
+        // The controls show what they can.
+        QCOMPARE(controlNamed<QComboBox>(s.card(0), "Date")->currentIndex(), -1);
+        QCOMPARE(controlNamed<QComboBox>(s.card(0), "Month format")->currentText(), QStringLiteral("Name"));
+        QCOMPARE(controlNamed<NumberField>(s.card(3), "Digits")->value(), 255);
+        QCOMPARE(s.card(2)->findChild<SegmentedPicker *>()->value(), std::nullopt);
+    }
+
+    // Start From is an edit of the format like any other: Ctrl+Z brings back the format
+    // the preset replaced, typed by hand before it.
+    void startFromCanBeUndone()
+    {
+        Inspecting s({actionOf(RenameActionType::customFormat, {F("Hour")})});
+        QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
+        FormatTokenEditor *editor = qobject_cast<FormatActionEditor *>(s.card(0)->editor())->formatEditor();
+        TokenField *field = editor->tokenField();
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        field->moveCursor(QTextCursor::End);
+        QTest::keyClicks(field, "_shot");
+        const Format handMade{F("Hour"), L("_shot")};
+        QCOMPARE(s.renamer().actions.first().format, handMade);
+
+        const FormatPreset preset = RenameActionTypes::presets(RenameActionType::customFormat).at(1);
+        editor->startFromMenu()->actions().at(1)->trigger();
+        QCOMPARE(s.renamer().actions.first().format, preset.tokens);
+        QCOMPARE(field->tokens(), preset.tokens);
+        QTRY_VERIFY(field->hasFocus());
+
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(field->tokens(), handMade);
+        QCOMPARE(s.renamer().actions.first().format, handMade);
+        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(s.renamer().actions.first().format, preset.tokens);
+    }
+
+    void gridRows_data()
+    {
+        QTest::addColumn<RenameActionType>("kind");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("find & replace") << RenameActionType::replace << "Find:";
+        QTest::newRow("change case") << RenameActionType::convertCase << "Case:";
+        QTest::newRow("remove characters") << RenameActionType::removeCharacters << "Remove:";
+        QTest::newRow("insert characters") << RenameActionType::insertCharacters << "Insert:";
+        QTest::newRow("set extension") << RenameActionType::setExtension << "Extension:";
+    }
+
+    // Every grid starts at the card's leading edge: the label column as wide as its
+    // longest label, the control 10 pixels after it.
+    void gridRows()
+    {
+        QFETCH(RenameActionType, kind);
+        QFETCH(QString, label);
+        Inspecting s({RenameAction::makeAction(kind)});
+        QApplication::processEvents();
+        ActionEditor *editor = s.card(0)->editor();
+        QLabel *first = nullptr;
+        for (QLabel *candidate : editor->findChildren<QLabel *>()) {
+            if (candidate->text() == label)
+                first = candidate;
+        }
+        QVERIFY(first);
+        QWidget *control = first->buddy();
+        QVERIFY(control);
+        const QRect labelBox(first->mapTo(editor, QPoint()), first->size());
+        const QRect controlBox(control->mapTo(editor, QPoint()), control->size());
+        // The label column: from the editor's leading edge to the end of its longest label.
+        int labelsLeft = editor->width();
+        int labelsRight = 0;
+        for (QLabel *other : editor->findChildren<QLabel *>()) {
+            if (!other->buddy())
+                continue;
+            labelsLeft = std::min(labelsLeft, other->mapTo(editor, QPoint()).x());
+            labelsRight = std::max(labelsRight, other->mapTo(editor, QPoint(other->width(), 0)).x());
+        }
+        QCOMPARE(labelsLeft, 0);
+        QCOMPARE(labelBox.right() + 1, labelsRight);
+        QCOMPARE(controlBox.left(), labelsRight + 10);
+        QVERIFY(controlBox.right() < editor->width());
+        saveScreenshot(s.card(0), QStringLiteral("grid-") + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-'));
+    }
+
+    // The chosen segment of the case and position pickers is filled with the accent colour
+    // and its text reads on it; the other segments keep the control's ground.
+    void segmentsMarkTheChoice()
+    {
+        RenameAction changeCase = RenameAction::makeAction(RenameActionType::convertCase);
+        changeCase.caseSelectionType = 2;
+        RenameAction remove = RenameAction::makeAction(RenameActionType::removeCharacters);
+        remove.removeFromEnd = true;
+        Inspecting s({changeCase, remove});
+        QVERIFY(QTest::qWaitForWindowExposed(s.inspector.get()));
+        for (int card : {0, 1}) {
+            auto *picker = s.card(card)->findChild<SegmentedPicker *>();
+            const QImage picture = picker->grab().toImage();
+            const int chosen = card == 0 ? 2 : 1;
+            const auto ground = [&](int segment) {
+                const QRect box = picker->buttons().at(segment)->geometry();
+                return picture.pixelColor(box.left() + 4, box.center().y());
+            };
+            const QColor chosenGround = ground(chosen);
+            for (int other = 0; other < picker->buttons().size(); ++other) {
+                if (other != chosen)
+                    QVERIFY2(contrastRatio(ground(other), chosenGround) >= 3,
+                             qPrintable(ground(other).name() + " beside " + chosenGround.name()));
+            }
+            const QRect chosenBox = picker->buttons().at(chosen)->geometry().adjusted(3, 3, -3, -3);
+            QVERIFY(contrastRatio(mostDistinct(picture, chosenBox, chosenGround), chosenGround) >= 3);
+            saveScreenshot(s.inspector.get(), QStringLiteral("segments-") + QString::number(card));
+        }
+    }
+
+    // Add Field and Start From are borderless menu buttons: an arrow right of the text, and
+    // no frame left once their menu has closed.
+    void menuButtons()
+    {
+        Inspecting s({actionOf(RenameActionType::customFormat, {F("Year")})});
+        QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
+        FormatTokenEditor *editor = qobject_cast<FormatActionEditor *>(s.card(0)->editor())->formatEditor();
+        for (const QString &text : {QStringLiteral("Add Field"), QStringLiteral("Start From")}) {
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *candidate : editor->findChildren<QAbstractButton *>()) {
+                if (candidate->text() == text)
+                    button = candidate;
+            }
+            QVERIFY(button);
+            QCursor::setPos(s.inspector->mapToGlobal(QPoint(2, 2)));
+            QTest::mouseMove(s.inspector->windowHandle(), QPoint(2, 2));
+            const QImage resting = button->grab().toImage();
+            const QColor ground = resting.pixelColor(1, 1);
+            const auto inkIn = [&](int x) {
+                QPair<int, int> rows{resting.height(), -1};
+                for (int y = 0; y < resting.height(); ++y) {
+                    if (contrastRatio(resting.pixelColor(x, y), ground) > 1.6)
+                        rows = {std::min(rows.first, y), std::max(rows.second, y)};
+                }
+                return rows;
+            };
+            // The last run of columns with ink is the arrow; it stands level with the text,
+            // its middle on the button's middle, apart from the text.
+            int right = resting.width() - 1;
+            while (right > 0 && inkIn(right).second < 0)
+                --right;
+            int left = right;
+            while (left > 0 && inkIn(left - 1).second >= 0)
+                --left;
+            int top = resting.height(), bottom = -1;
+            for (int x = left; x <= right; ++x) {
+                top = std::min(top, inkIn(x).first);
+                bottom = std::max(bottom, inkIn(x).second);
+            }
+            const QString where = text + QStringLiteral(": arrow in columns %1-%2, rows %3-%4 of %5x%6")
+                                             .arg(left).arg(right).arg(top).arg(bottom).arg(resting.width())
+                                             .arg(resting.height());
+            QVERIFY2(right - left < 14 && bottom > top, qPrintable(where));
+            QVERIFY2(std::abs((top + bottom) / 2 - resting.height() / 2) <= 2, qPrintable(where));
+
+            // Through the window, as the pointer goes: onto the button, a click that opens
+            // its menu, and Escape. The button looks as it did before, the pointer on it or not.
+            QWindow *window = s.inspector->windowHandle();
+            const QPoint onButton = button->mapTo(s.inspector.get(), button->rect().center());
+            QMenu *menu = text == u"Add Field" ? editor->addFieldMenu() : editor->startFromMenu();
+            QCursor::setPos(button->mapToGlobal(button->rect().center()));
+            QTest::mouseMove(window, onButton);
+            QTimer::singleShot(0, menu, [menu] {
+                QTRY_VERIFY(menu->isVisible());
+                QTest::keyClick(menu, Qt::Key_Escape);
+            });
+            QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
+            QTRY_VERIFY(!menu->isVisible());
+            QApplication::processEvents();
+            saveScreenshot(button->parentWidget(), QStringLiteral("menu-button-closed-") + text.left(3).toLower());
+            QCOMPARE(button->grab().toImage(), resting);
+        }
+    }
+
     // The toggles, pickers and segments write their own fields; a stored value that no
     // option stands for marks none.
     void choicesWriteTheirFields()
@@ -470,11 +793,12 @@ private slots:
                       RenameAction::makeAction(RenameActionType::removeCharacters),
                       RenameAction::makeAction(RenameActionType::sequence)});
         const auto stored = [&s](int i) { return s.renamer().actions.at(i); };
+        QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
 
         QTest::mouseClick(s.card(0)->findChild<QCheckBox *>(), Qt::LeftButton); // Regex
         QVERIFY(stored(0).isRegEx);
         QVERIFY(!stored(0).caseSensitive);
-        pick(controlNamed<QComboBox>(s.card(0), "Apply to"), 2);
+        chooseWithKeys(controlNamed<QComboBox>(s.card(0), "Apply to"), "Extension only");
         QCOMPARE(stored(0).applyToSelection, 2);
 
         QCOMPARE(controlNamed<QComboBox>(s.card(1), "Apply to")->currentIndex(), -1);

@@ -8,6 +8,7 @@
 #include "model/ActionVocabulary.h"
 #include "session/LoadedListFixture.h"
 #include "support/AccessibilityAudit.h"
+#include "window/ColumnWidths.h"
 #include "window/WindowFixture.h"
 
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,13 +39,6 @@ QStringList menuTexts(const QMenu *menu)
 const QStringList addActionTitles{"Custom Format", "Find & Replace",    "Music Tags",        "Image Info",
                                   "Date",          "Sequence Number",   "Change Case",       "Add Prefix",
                                   "Add Suffix",    "Set Extension",     "Remove Characters", "Insert Characters"};
-
-QMimeData *payload(const QByteArray &bytes)
-{
-    auto *data = new QMimeData;
-    data->setData(ActionDrag::mimeType(), bytes);
-    return data;
-}
 
 } // namespace
 
@@ -136,6 +131,48 @@ private slots:
         QCOMPARE(inspector.cards().size(), 1);
     }
 
+    void nextRoundHintReadsWhole_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("smallest window") << QSize(ColumnWidths::minimumWindowWidth, ColumnWidths::minimumWindowHeight);
+        QTest::newRow("default window") << MainWindow::defaultSize;
+    }
+
+    // In the window, at its smallest and its default size, the hint's headline and its
+    // explanation get every line their words wrap to.
+    void nextRoundHintReadsWhole()
+    {
+        QFETCH(QSize, size);
+        WindowFixture f;
+        RenamerViewParts parts = f.parts();
+        parts.inspector = RenamerInspectorView::column([](auto &&...) { return false; });
+        MainWindow &window = f.open(parts);
+        makeFiles(f.list.path(), {"a.txt"});
+        f.list.load(f.list.path());
+        f.model().rename();
+        f.list.t.runner->runAll();
+        f.model().keepFilesInList();
+        f.list.t.runner->runAll();
+        window.resize(size);
+        QApplication::processEvents();
+        auto *inspector = window.findChild<RenamerInspectorView *>();
+        QCOMPARE(inspector->content(), Content::hint);
+        for (const char *name : {"nextRoundTitle", "nextRoundText"}) {
+            auto *label = inspector->findChild<QLabel *>(name);
+            const QRect box = label->contentsRect();
+            const QRect needed = label->fontMetrics().boundingRect(QRect(0, 0, box.width(), 10000),
+                                                                   Qt::TextWordWrap | Qt::AlignHCenter, label->text());
+            QVERIFY2(needed.height() <= box.height(), qPrintable(QStringLiteral("%1: %2 wide, needs %3 of %4 high")
+                                                                     .arg(name).arg(box.width()).arg(needed.height())
+                                                                     .arg(box.height())));
+            const QRect shown(label->mapTo(inspector, QPoint()), label->size());
+            QVERIFY(inspector->rect().contains(shown));
+            QCOMPARE(label->visibleRegion().boundingRect(), label->rect());
+        }
+        QVERIFY(inspector->findChild<QWidget *>("nextRoundHint")->width() <= 360);
+        saveScreenshot(&window, QStringLiteral("next-round-hint-%1x%2").arg(size.width()).arg(size.height()));
+    }
+
     // Each common start adds one action of its kind and shows it at once.
     void commonStarts()
     {
@@ -178,6 +215,80 @@ private slots:
         settle();
         QVERIFY(!old);
         QCOMPARE(s.cards().at(1)->actionID(), s.renamer().actions.at(1).id);
+    }
+
+    // A long renamer gets its cards as they come into view: one page when it is selected,
+    // a page more whenever the list is scrolled near its end, with a line counting the
+    // actions below; an action added at the end of a list that has all its cards, or the
+    // last card moved down, gets or keeps its card.
+    void longRenamerGetsItsCardsAsTheyComeIntoView()
+    {
+        constexpr int page = RenamerInspectorView::cardsPerPage;
+        QList<RenameAction> actions;
+        for (int i = 0; i < 5000; ++i)
+            actions.append(findAction(QString::number(i)));
+        Inspecting s(actions);
+        QCOMPARE(s.cards().size(), page);
+        QCOMPARE(s.inspector->dropZones().size(), page + 1);
+        QCOMPARE(s.cards().first()->actionID(), s.renamer().actions.first().id);
+        QLabel *more = s.inspector->moreActionsLabel();
+        QVERIFY(more->isVisibleTo(s.inspector.get()));
+        QCOMPARE(more->text(), QString::number(5000 - page) + QStringLiteral(" more actions"));
+        // The last card built may still move down: actions follow it.
+        QVERIFY(s.cards().last()->moveDownAction()->isEnabled());
+
+        // Scrolled to the end: the next page, in order.
+        auto *scroll = s.inspector->findChild<QScrollArea *>(QStringLiteral("actionList"));
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTRY_COMPARE(s.cards().size(), 2 * page);
+        for (int i = 0; i < s.cards().size(); ++i)
+            QCOMPARE(s.cards().at(i)->actionID(), s.renamer().actions.at(i).id);
+        QCOMPARE(more->text(), QString::number(5000 - 2 * page) + QStringLiteral(" more actions"));
+        settle();
+        saveScreenshot(s.inspector.get(), QStringLiteral("inspector-long-renamer"));
+
+        // The last card built moved down keeps its card, one place further.
+        const QUuid moved = s.cards().last()->actionID();
+        s.cards().last()->moveDownAction()->trigger();
+        QCOMPARE(s.renamer().actions.at(2 * page).id, moved);
+        QCOMPARE(s.cards().size(), 2 * page + 1);
+        QCOMPARE(s.cards().last()->actionID(), moved);
+
+        // Another renamer, then this one again: one page.
+        s.model->newRenamer(QStringLiteral("Other"));
+        s.model->selectRenamer(QStringLiteral("r"));
+        QCOMPARE(s.cards().size(), page);
+    }
+
+    void addedActionGetsItsCard_data()
+    {
+        QTest::addColumn<int>("actions");
+        QTest::addColumn<int>("cards");
+        QTest::addColumn<bool>("scrolledTo");
+        QTest::newRow("all cards built") << 3 << 4 << true;
+        QTest::newRow("a few actions without cards") << RenamerInspectorView::cardsPerPage + 5
+                                                     << RenamerInspectorView::cardsPerPage + 6 << true;
+        QTest::newRow("many actions without cards") << 500 << RenamerInspectorView::cardsPerPage << false;
+    }
+    void addedActionGetsItsCard()
+    {
+        QFETCH(int, actions);
+        QFETCH(int, cards);
+        QFETCH(bool, scrolledTo);
+        QList<RenameAction> list;
+        for (int i = 0; i < actions; ++i)
+            list.append(findAction(QString::number(i)));
+        Inspecting s(list);
+        s.model->addAction(RenameActionType::sequence);
+        QCOMPARE(s.cards().size(), cards);
+        QCOMPARE(s.cards().last()->actionID() == s.renamer().actions.last().id, scrolledTo);
+        if (scrolledTo) {
+            settle();
+            ActionCard *added = s.cards().last();
+            const QPoint centre = added->mapTo(s.inspector.get(), added->rect().center());
+            QVERIFY(s.inspector->rect().contains(centre));
+        }
     }
 
     void moveUpDown_data()
@@ -236,41 +347,6 @@ private slots:
         QCOMPARE(s.order(), QStringLiteral("bac"));
     }
 
-    void drop_data()
-    {
-        QTest::addColumn<int>("card");
-        QTest::addColumn<int>("zone");
-        QTest::addColumn<QString>("order");
-        QTest::newRow("first to the end") << 0 << 3 << "bca";
-        QTest::newRow("last to the start") << 2 << 0 << "cab";
-        QTest::newRow("first below the second") << 0 << 2 << "bac";
-        QTest::newRow("onto the zone above itself") << 1 << 1 << "abc";
-        QTest::newRow("onto the zone below itself") << 1 << 2 << "abc";
-    }
-
-    // A drop moves the action on the next loop turn, with the zone's index as the
-    // insertion offset; the cards stay the same.
-    void drop()
-    {
-        QFETCH(int, card);
-        QFETCH(int, zone);
-        QFETCH(QString, order);
-        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
-        const QList<ActionCard *> before = s.cards();
-        ActionCard *dragged = s.card(card);
-        std::unique_ptr<QMimeData> data(ActionDrag::mimeData(dragged->actionID()));
-        QVERIFY(s.inspector->dragEntered(zone, data.get(), dragged->header()));
-        QCOMPARE(s.inspector->dropIndex(), zone);
-        QVERIFY(s.inspector->dropped(zone, data.get(), dragged->header()));
-        QCOMPARE(s.inspector->dropIndex(), std::nullopt);
-        QCOMPARE(s.order(), QStringLiteral("abc"));
-        settle();
-        QCOMPARE(s.order(), order);
-        for (ActionCard *c : s.cards())
-            QVERIFY(before.contains(c));
-        QCOMPARE(s.cards().size(), 3);
-    }
-
     // The drag carries the id alone, in upper case, under the private type.
     void dragPayload()
     {
@@ -279,92 +355,6 @@ private slots:
         QCOMPARE(data->formats(), QStringList{"application/x-quorvantile.action"});
         QCOMPARE(data->data(ActionDrag::mimeType()), id.toString(QUuid::WithoutBraces).toUpper().toUtf8());
         QCOMPARE(ActionDrag::actionID(data.get()), id);
-    }
-
-    // Only the zone under the drag is highlighted: leaving a zone after entering the next
-    // keeps the new one; a drag that ends without a drop leaves none.
-    void dragHighlight()
-    {
-        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
-        ActionCardHeader *source = s.card(0)->header();
-        std::unique_ptr<QMimeData> data(ActionDrag::mimeData(s.card(0)->actionID()));
-        QSignalSpy changes(s.inspector.get(), &RenamerInspectorView::dropIndexChanged);
-        s.inspector->dragEntered(1, data.get(), source);
-        s.inspector->dragEntered(2, data.get(), source);
-        s.inspector->dragLeft(1);
-        QCOMPARE(s.inspector->dropIndex(), 2);
-        for (ActionDropZone *zone : s.inspector->dropZones())
-            QCOMPARE(zone->isHighlighted(), zone->index() == 2);
-        QCOMPARE(changes.size(), 2);
-
-        // A real drag from the header; without a drag service here it ends at once, as a
-        // cancelled one does.
-        const QPoint from = source->rect().center();
-        QMouseEvent press(QEvent::MouseButtonPress, from, source->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(source, &press);
-        const QPoint to = from + QPoint(0, QApplication::startDragDistance() + 4);
-        QMouseEvent move(QEvent::MouseMove, to, source->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(source, &move);
-        QCOMPARE(s.inspector->dropIndex(), std::nullopt);
-        settle();
-        QCOMPARE(s.order(), QStringLiteral("abc"));
-    }
-
-    void dropRefusals_data()
-    {
-        QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("taken");
-        QTest::newRow("another program") << "foreign" << false;
-        QTest::newRow("files") << "files" << false;
-        QTest::newRow("no uuid") << "bad uuid" << true;
-        QTest::newRow("not utf-8") << "bad utf8" << true;
-        QTest::newRow("action of no renamer") << "unknown id" << true;
-        QTest::newRow("card of the renamer left") << "duplicate" << false;
-    }
-
-    // Nothing but a card of the renamer shown is taken, and nothing but a valid id of one
-    // of its actions moves anything.
-    void dropRefusals()
-    {
-        QFETCH(QString, kind);
-        QFETCH(bool, taken);
-        Inspecting s({findAction("a"), findAction("b"), findAction("c")});
-        QPointer<ActionCardHeader> source = s.card(0)->header();
-        std::unique_ptr<QMimeData> data;
-        if (kind == "foreign") {
-            data.reset(ActionDrag::mimeData(s.card(0)->actionID()));
-            source = nullptr;
-        } else if (kind == "files") {
-            data = std::make_unique<QMimeData>();
-            data->setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt"))});
-        } else if (kind == "bad uuid") {
-            data.reset(payload("not a uuid"));
-        } else if (kind == "bad utf8") {
-            data.reset(payload(QByteArray("\xff\xfe\x80", 3)));
-        } else if (kind == "unknown id") {
-            data.reset(ActionDrag::mimeData(QUuid::createUuid()));
-        } else if (kind == "duplicate") {
-            // The copy holds actions with the same ids; a card of the original still
-            // waiting to be deleted must not move them.
-            data.reset(ActionDrag::mimeData(s.card(0)->actionID()));
-            s.model->duplicateRenamer(QStringLiteral("r"));
-            QVERIFY(source);
-        }
-        const QString copyID = s.model->selectedRenamerID().value();
-        QCOMPARE(s.inspector->dragEntered(3, data.get(), source), taken);
-        QCOMPARE(s.inspector->dropIndex().has_value(), taken);
-        QCOMPARE(s.inspector->dropped(3, data.get(), source), taken);
-        QCOMPARE(s.inspector->dropIndex(), std::nullopt);
-        const int generation = s.model->previewGeneration();
-        settle();
-        QCOMPARE(s.order(), QStringLiteral("abc"));
-        for (const RenameSequence &renamer : s.model->renamers()) {
-            QCOMPARE(renamer.actions.first().find, std::optional<QString>("a"));
-            QCOMPARE(renamer.actions.last().find, std::optional<QString>("c"));
-        }
-        QCOMPARE(s.model->previewGeneration(), generation);
-        QCOMPARE(s.model->selectedRenamerID(), copyID);
     }
 
     void deleteAction_data()

@@ -9,6 +9,8 @@
 #include "model/ActionVocabulary.h"
 #include "platform/AppIdentity.h"
 #include "session/LoadedListFixture.h"
+#include "support/PointerInput.h"
+#include "window/WindowFixture.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -94,6 +96,29 @@ QPoint characterCentre(TokenField *field, int position)
     cursor.setPosition(position + 1);
     const QRect right = field->cursorRect(cursor);
     return {(left.x() + right.x()) / 2, left.center().y()};
+}
+
+// The columns of the field's picture that the character at `position` takes.
+QPair<int, int> columnsOf(TokenField *field, int position)
+{
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(position);
+    const int left = field->viewport()->mapTo(field, field->cursorRect(cursor).topLeft()).x();
+    cursor.setPosition(position + 1);
+    const int right = field->viewport()->mapTo(field, field->cursorRect(cursor).topLeft()).x();
+    return {left, right - 1};
+}
+
+// The lowest row of dark ink (text) in these columns of the picture; -1 when none.
+int lowestInk(const QImage &picture, QPair<int, int> columns)
+{
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        for (int x = columns.first; x <= columns.second; ++x) {
+            if (relativeLuminance(picture.pixelColor(x, y)) < 0.12)
+                return y;
+        }
+    }
+    return -1;
 }
 
 // Plays a script on the field: key sequences ("Ctrl+Backspace"), "type:xy",
@@ -320,7 +345,7 @@ private slots:
     }
 
     // A caret taken before a preset changed the number of tokens is refused: the field
-    // goes to the end; the owner's rewrite leaves no undo step behind.
+    // goes to the end. The preset is one step of the field's undo history.
     void presetThenAddFieldAppends()
     {
         Inspecting s({customFormat("'ab' [Month] 'cd'")});
@@ -332,7 +357,10 @@ private slots:
         QVERIFY(preset != presets.end());
         menuItem(formatEditor(s.card(0))->startFromMenu(), preset->menuTitle())->trigger();
         QCOMPARE(show(field->tokens()), show(preset->tokens));
-        QVERIFY(!field->document()->isUndoAvailable());
+        field->undo();
+        QCOMPARE(show(field->tokens()), "'ab' [Month] 'cd'");
+        field->redo();
+        QCOMPARE(show(field->tokens()), show(preset->tokens));
         menuItem(formatEditor(s.card(0))->addFieldMenu(), "Year")->trigger();
         QCOMPARE(show(s.renamer().actions.first().format), show(preset->tokens + Format{FormatToken::metadata("Year")}));
     }
@@ -515,6 +543,62 @@ private slots:
         QVERIFY(field->document()->isUndoAvailable());
         field->undo();
         QCOMPARE(show(s.renamer().actions.first().format), "'x' [Year] 'y'");
+    }
+
+    // Fields stand on the typed text's baseline: the "x" of a field ends on the same row
+    // as the typed "x" beside it, so a "-" between two fields reads as a hyphen.
+    void fieldsStandOnTheBaseline()
+    {
+        Inspecting s({customFormat("'x' [x] 'x-' [x]")});
+        TokenField *field = fieldOf(s.card(0));
+        QVERIFY(QTest::qWaitForWindowExposed(s.inspector.get()));
+        const QImage picture = field->grab().toImage();
+        const int typed = lowestInk(picture, columnsOf(field, 0));
+        QVERIFY(typed > 0);
+        for (int position : {1, 4}) {
+            const int inField = lowestInk(picture, columnsOf(field, position));
+            QVERIFY2(std::abs(inField - typed) <= 1,
+                     qPrintable(QStringLiteral("typed text ends on row %1, the field's name on row %2").arg(typed).arg(inField)));
+        }
+        saveScreenshot(field, QStringLiteral("token-baseline"));
+    }
+
+    // A selected field stays a field: its name reads at full contrast on a solid chip
+    // whose edge stands apart from the selection around it.
+    void selectedFieldStaysLegible()
+    {
+        Inspecting s({customFormat("'ab' [Year] 'cd'")});
+        activate(s);
+        TokenField *field = fieldOf(s.card(0));
+        setCaret(field, 4, 1);
+        QApplication::processEvents();
+        const QImage picture = field->grab().toImage();
+        saveScreenshot(field, QStringLiteral("token-selected"));
+        const QPair<int, int> chip = columnsOf(field, 2);
+        const QPair<int, int> typed = columnsOf(field, 1);
+        QTextCursor at = field->textCursor();
+        at.setPosition(2);
+        const QRect line = field->cursorRect(at).translated(field->viewport()->mapTo(field, QPoint()));
+        const int middle = line.center().y();
+        // The ground of the selection beside the chip, behind the typed "b".
+        const QColor band = picture.pixelColor(typed.second, line.top() + 1);
+        // Inside the chip: its ground left of the name, and the darkest ink of the name.
+        const QColor chipGround = picture.pixelColor(chip.first + 6, middle);
+        QColor ink = chipGround;
+        for (int x = chip.first + 6; x <= chip.second - 6; ++x) {
+            for (int y = line.top(); y <= line.bottom(); ++y) {
+                if (contrastRatio(picture.pixelColor(x, y), chipGround) > contrastRatio(ink, chipGround))
+                    ink = picture.pixelColor(x, y);
+            }
+        }
+        QVERIFY2(contrastRatio(ink, chipGround) >= 7, qPrintable(ink.name() + " on " + chipGround.name()));
+        QVERIFY2(contrastRatio(chipGround, band) >= 3, qPrintable(chipGround.name() + " on " + band.name()));
+        // Its rounded outline shows: the selection fills the corner of the field's box, the
+        // chip its round end.
+        const QColor corner = picture.pixelColor(chip.first + 3, line.top() + 1);
+        const QColor end = picture.pixelColor(chip.first + 4, middle);
+        QVERIFY2(contrastRatio(corner, band) < 1.2, qPrintable(corner.name() + " in the corner"));
+        QVERIFY2(contrastRatio(end, band) >= 2, qPrintable(end.name() + " at the chip's end"));
     }
 
     // The hint line shows only with text; the field sits in its box under it.

@@ -78,16 +78,28 @@ QString obstacleText(const Manager::WriteAccess &access, const QString &folder)
         return QStringLiteral("declined");
     if (!access.obstacles.contains(folder))
         return QStringLiteral("writable");
-    return access.obstacles.value(folder) == Obstacle::readOnly ? QStringLiteral("readOnly") : QStringLiteral("blocked");
+    switch (access.obstacles.value(folder)) {
+    case Obstacle::readOnly: return QStringLiteral("readOnly");
+    case Obstacle::blocked: return QStringLiteral("blocked");
+    case Obstacle::missing: return QStringLiteral("missing");
+    case Obstacle::unreachable: return QStringLiteral("unreachable");
+    case Obstacle::tooLong: return QStringLiteral("tooLong");
+    }
+    return {};
 }
 
-// A temporary folder that a child running as another user can reach.
-QString openFolder(QTemporaryDir &dir, const QString &name)
+// A temporary folder that a child running as another user can reach, or (`reachable`
+// false) one inside a folder only its owner may open.
+QString openFolder(QTemporaryDir &dir, const QString &name, bool reachable = true)
 {
     QFile::setPermissions(dir.path(), QFile::Permissions(0x7755));
-    const QString path = dir.filePath(name);
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    // rwxr-xr-x or rwx------, owned by root
+    QFile::setPermissions(home, reachable ? QFile::Permissions(0x7755) : QFile::Permissions(0x7700));
+    const QString path = home + u'/' + name;
     QDir().mkpath(path);
-    QFile::setPermissions(path, QFile::Permissions(0x7755)); // rwxr-xr-x, owned by root
+    QFile::setPermissions(path, QFile::Permissions(0x7755));
     return path;
 }
 
@@ -212,18 +224,24 @@ private slots:
     void otherUser_data()
     {
         QTest::addColumn<QStringList>("identity");
+        QTest::addColumn<bool>("reachable");
         QTest::addColumn<QString>("expected");
+        const QStringList nobody{"--reuid=65534", "--regid=65534", "--clear-groups"};
         // access() answers for the real user: nobody may not write root's folder.
-        QTest::newRow("nobody") << QStringList{"--reuid=65534", "--regid=65534", "--clear-groups"} << "readOnly";
+        QTest::newRow("nobody") << nobody << true << "readOnly";
         // Real user root, effective user nobody: access() allows, creating is refused.
-        QTest::newRow("refused despite access") << QStringList{"--ruid=0", "--euid=65534", "--clear-groups"} << "blocked";
+        QTest::newRow("refused despite access")
+            << QStringList{"--ruid=0", "--euid=65534", "--clear-groups"} << true << "blocked";
+        // Inside another user's private folder: not read-only, out of reach.
+        QTest::newRow("inside another user's folder") << nobody << false << "unreachable";
     }
     void otherUser()
     {
         QFETCH(QStringList, identity);
+        QFETCH(bool, reachable);
         QFETCH(QString, expected);
         QTemporaryDir dir;
-        const QString folder = openFolder(dir, "Photos");
+        const QString folder = openFolder(dir, "Photos", reachable);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QV_ACCESS_CHILD_FOLDER", folder);
@@ -237,10 +255,55 @@ private slots:
         QVERIFY(listing(folder).isEmpty());
     }
 
+    void messages_data()
+    {
+        QTest::addColumn<int>("obstacle");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("readOnly") << int(Obstacle::readOnly) << "The folder \u201cPhotos\u201d is read-only.";
+        QTest::newRow("blocked") << int(Obstacle::blocked)
+                                 << "The system didn\u2019t let Quorvantile change the folder \u201cPhotos\u201d.";
+        QTest::newRow("missing") << int(Obstacle::missing) << "The folder \u201cPhotos\u201d no longer exists.";
+        QTest::newRow("unreachable") << int(Obstacle::unreachable)
+                                     << "The folder \u201cPhotos\u201d can\u2019t be reached: you don\u2019t have "
+                                        "permission to open a folder that holds it.";
+        QTest::newRow("tooLong") << int(Obstacle::tooLong)
+                                 << "The path of the folder \u201cPhotos\u201d is longer than the system allows.";
+    }
     void messages()
     {
-        QCOMPARE(Manager::obstacleMessage("/home/u/Photos", Obstacle::blocked),
-                 QStringLiteral("The system didn\u2019t let Quorvantile change the folder \u201cPhotos\u201d."));
+        QFETCH(int, obstacle);
+        QFETCH(QString, text);
+        QCOMPARE(Manager::obstacleMessage("/home/u/Photos", Obstacle(obstacle)), text);
+    }
+
+    // A folder that cannot be written for another reason than permission says that reason:
+    // gone since the files were added, a file where the folder was, a path too long.
+    void trueReasons_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("removed folder") << "removed" << "missing";
+        QTest::newRow("a file in its place") << "file" << "missing";
+        QTest::newRow("path longer than the system allows") << "long path" << "tooLong";
+        QTest::newRow("name longer than the system allows") << "long name" << "tooLong";
+    }
+    void trueReasons()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        QString folder = dir.filePath("Photos");
+        if (kind == QLatin1String("file")) {
+            QVERIFY(QFile(folder).open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("long path")) {
+            for (int level = 0; level < 20; ++level)
+                folder += u'/' + QString(250, u'p');
+        } else if (kind == QLatin1String("long name")) {
+            folder = dir.filePath(QString(300, u'p'));
+        }
+        const auto access = Manager().checkWriteAccess(QStringList{folder + "/a.jpg"});
+        QCOMPARE(obstacleText(access, folder), expected);
+        QCOMPARE(listing(dir.path()), kind == QLatin1String("file") ? QStringList{"Photos"} : QStringList{});
     }
 
     // The branches below need a system that stores grants or asks the user; Linux does

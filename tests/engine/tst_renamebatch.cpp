@@ -129,6 +129,18 @@ bool anyTemporaryName(const Fixture &f)
                        [](const QString &name) { return name.contains(QLatin1String(" (renaming ")); });
 }
 
+// Retry Undo: exactly the moves an undo did not take back, tried again.
+UndoResult retryUndo(const BatchResult &batch, const UndoResult &undo)
+{
+    MoveList retry;
+    QList<ItemStamp> stamps;
+    for (const qsizetype position : undo.failedPositions) {
+        retry.append(batch.performed.at(position));
+        stamps.append(batch.stamps.at(position));
+    }
+    return undoBatch(retry, stamps, FileOperations::system());
+}
+
 using Kind = RenameError::Kind;
 QString failure(const char *name, Kind kind)
 {
@@ -657,15 +669,46 @@ private slots:
             QVERIFY(QFile::remove(target));
         if (obstacle.startsWith(QLatin1String("remove")))
             QVERIFY(QFile::rename(f.path(QStringLiteral("elsewhere")), target));
-        MoveList retry;
-        QList<ItemStamp> stamps;
-        for (const qsizetype position : undo.failedPositions) {
-            retry.append(result.performed.at(position));
-            stamps.append(result.stamps.at(position));
-        }
-        const UndoResult again = undoBatch(retry, stamps, FileOperations::system());
+        const UndoResult again = retryUndo(result, undo);
         QCOMPARE(again.failed, 0);
         QCOMPARE(again.restored, int(moves.size()));
+        QCOMPARE(tree(f), before);
+    }
+
+    // Another program takes a name while a swap is moved back: the second move back finds
+    // its name taken, and the first file cannot go back to the name it was renamed to
+    // either. It stays under its temporary name (nothing is ever moved onto the other
+    // program's file), the result says where it is, and Retry Undo, once the name is free
+    // again, puts both back.
+    void undoRacingAnotherProgramLeavesATemporaryName()
+    {
+        Fixture f;
+        QVERIFY(f.make({"A", "B"}));
+        const QStringList before = tree(f);
+        const BatchResult result = renameBatch(f.pairs({{"A", "B"}, {"B", "A"}}));
+        QCOMPARE(result.failed, 0);
+
+        FaultyFileOperations ops;
+        ops.createBefore(f.path(QStringLiteral("B")));
+        const UndoResult undo = undoBatch(result.performed, result.stamps, ops);
+        QCOMPARE(undo.restored, 0);
+        QCOMPARE(undo.failed, 2);
+        QCOMPARE(readFile(f.path(QStringLiteral("B"))), QByteArray("intruder"));
+        QCOMPARE(readFile(f.path(QStringLiteral("A"))), QByteArray("B")); // as renamed
+        const QStringList temporary = f.entries().filter(QStringLiteral(" (renaming "));
+        QCOMPARE(temporary.size(), 1);
+        QCOMPARE(readFile(f.path(temporary.first())), QByteArray("A"));
+        const auto stranded = std::find_if(undo.failures.cbegin(), undo.failures.cend(), [](const Failure &failure) {
+            return failure.error.kind == Kind::strandedFile;
+        });
+        QVERIFY(stranded != undo.failures.cend());
+        QVERIFY2(stranded->error.text().contains(u'\u201c' + temporary.first() + u'\u201d'),
+                 qPrintable(stranded->error.text()));
+
+        QVERIFY(QFile::remove(f.path(QStringLiteral("B"))));
+        const UndoResult again = retryUndo(result, undo);
+        QCOMPARE(again.failed, 0);
+        QCOMPARE(again.restored, 2);
         QCOMPARE(tree(f), before);
     }
 

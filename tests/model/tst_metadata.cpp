@@ -1,4 +1,6 @@
+#include "model/FileItem.h"
 #include "model/MetadataProvider.h"
+#include "model/RenamePlanner.h"
 #include "platform/ExifDate.h"
 
 #include <QDir>
@@ -15,13 +17,18 @@
 #include <taglib/textidentificationframe.h>
 #include <unicode/timezone.h>
 
-// Fixtures are made here: images with QImage and exiv2, music files from a few hand-made
-// bytes and TagLib.
+Q_DECLARE_METATYPE(AudioTags)
+
+// Fixtures are made here (images with QImage and exiv2, music files from a few hand-made
+// bytes and TagLib) or, for tags written as other programs write them, kept in
+// tests/data/metadata (see its README).
 class TestMetadata : public QObject
 {
     Q_OBJECT
 
     QTemporaryDir m_dir;
+
+    static QString stored(const QString &name) { return QStringLiteral(QV_TEST_DATA_DIR "/metadata/") + name; }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -308,6 +315,14 @@ private slots:
         items.creationDate = QStringLiteral("2001");
         QCOMPARE(MetadataProvider::audioTagsFrom(items), AudioTags{});
 
+        // The other tag systems come last.
+        items = {};
+        items.itunesDiscNumber = QString();
+        items.propertyDiscNumber = QStringLiteral("2");
+        items.propertyTrackNumber = QStringLiteral("05/10");
+        QVERIFY(!MetadataProvider::audioTagsFrom(items).diskNumber);
+        QCOMPARE(MetadataProvider::audioTagsFrom(items).trackNumber, std::optional<qint64>(5));
+
         items = {};
         items.itunesTrackNumber = QStringLiteral("4/9");
         items.creationDate = QStringLiteral("c. 1987");
@@ -332,6 +347,84 @@ private slots:
         QFETCH(QString, text);
         QFETCH(qint64, number);
         QCOMPARE(MetadataProvider::leadingNumber(text).value_or(-1), number);
+    }
+
+    // Texts that cameras and older tools wrote in Latin-1 or Windows-1252 read as those,
+    // an IPTC record's declared UTF-8 as UTF-8.
+    void photoTextsInEveryEncoding_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        const QString notice = QStringLiteral("\u00a9 \u00dcmit \u00c7elik");
+        QTest::newRow("IPTC latin-1, no record") << "iptc-latin1.jpg" << "Copyright" << notice;
+        QTest::newRow("IPTC declared utf-8") << "iptc-utf8-declared.jpg" << "Copyright" << notice;
+        QTest::newRow("EXIF latin-1") << "exif-latin1.jpg" << "Creator" << QStringLiteral("\u00dcmit \u00c7elik");
+        QTest::newRow("EXIF utf-8") << "exif-latin1.jpg" << "Camera Make" << QStringLiteral("Caf\u00e9");
+        QTest::newRow("EXIF windows-1252") << "exif-latin1.jpg" << "Camera Model" << QStringLiteral("Mod\u00e8le \u20ac 5");
+    }
+    void photoTextsInEveryEncoding()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        // As the user sees it: the field in a new name.
+        RenameAction action = RenameAction::makeAction(RenameActionType::imageFormat);
+        action.format = {FormatToken::metadata(field)};
+        RenameSequence renamer;
+        renamer.actions = {action};
+        FileItem item(QUuid::createUuid(), QUrl::fromLocalFile(stored(file)), std::nullopt, std::nullopt,
+                      std::nullopt, FileItem::distantPast(), false, false);
+        item.loadMetadata(neededMetadata(renamer));
+        const RenamePlanner::NewName name = RenamePlanner::proposedName(item, renamer, 0);
+        QCOMPARE(name.name, value + QStringLiteral(".jpg"));
+        QVERIFY(name.missingInfo.isEmpty());
+    }
+
+    // Vorbis comments (FLAC, Ogg) and APE tags give the same fields as ID3 and iTunes
+    // atoms, numbers by the same rules ("07", "3/12").
+    void tagsOfOtherTagSystems_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<AudioTags>("expected");
+        AudioTags album;
+        album.title = QStringLiteral("Intro");
+        album.artist = QStringLiteral("Ensemble");
+        album.album = QStringLiteral("Suite");
+        album.genre = QStringLiteral("Classical");
+        album.trackNumber = 7;
+        album.diskNumber = 2;
+        album.year = 2019;
+        QTest::newRow("FLAC") << "vorbis-comment.flac" << album;
+        QTest::newRow("Ogg Vorbis") << "vorbis-comment.ogg" << album;
+        QTest::newRow("MP3 with an APE tag") << "ape-tag.mp3" << album;
+        AudioTags ofTotal;
+        ofTotal.title = QStringLiteral("Coda");
+        ofTotal.trackNumber = 3;
+        ofTotal.diskNumber = 1;
+        QTest::newRow("FLAC track of total") << "track-of-total.flac" << ofTotal;
+    }
+    void tagsOfOtherTagSystems()
+    {
+        QFETCH(QString, file);
+        QFETCH(AudioTags, expected);
+        QCOMPARE(MetadataProvider::audioTags(QUrl::fromLocalFile(stored(file))), expected);
+    }
+
+    // The "Track and Title" template numbers a FLAC album by its tags, not all 00.
+    void trackAndTitleOfFlac()
+    {
+        RenameAction action = RenameAction::makeAction(RenameActionType::musicFormat);
+        action.format = {FormatToken::metadata(QStringLiteral("Disk NO")), FormatToken::literal(QStringLiteral("-")),
+                         FormatToken::metadata(QStringLiteral("Track NO")), FormatToken::literal(QStringLiteral(" ")),
+                         FormatToken::metadata(QStringLiteral("Title"))};
+        RenameSequence renamer;
+        renamer.actions = {action};
+        FileItem item(QUuid::createUuid(), QUrl::fromLocalFile(stored(QStringLiteral("vorbis-comment.flac"))),
+                      std::nullopt, std::nullopt, std::nullopt, FileItem::distantPast(), false, false);
+        item.loadMetadata(neededMetadata(renamer));
+        QCOMPARE(RenamePlanner::proposedName(item, renamer, 0),
+                 (RenamePlanner::NewName{QStringLiteral("2-07 Intro.flac"), {}}));
     }
 
     void nonMediaFilesGiveEmptyRecords()

@@ -430,6 +430,17 @@ private slots:
         row("unknown case is sentence", QStringLiteral("/p/aB.txt"), 0, {caseAction(9, 0)}, QStringLiteral("Ab.txt"));
         row("lower extension only", QStringLiteral("/p/PHOTO.JPG"), 0, {caseAction(1, 2)}, QStringLiteral("PHOTO.jpg"));
         row("upper sharp s", QStringLiteral("/p/stra\u00dfe.txt"), 0, {caseAction(0, 1)}, QStringLiteral("STRASSE.TXT"));
+        // The whole name is mapped at once: a sigma that ends a word lowers to the final sigma.
+        const QString odysseus = QStringLiteral("/p/\u039f\u0394\u03a5\u03a3\u03a3\u0395\u03a5\u03a3 \u03a3\u0391\u03a3.txt");
+        row("lower final sigma", odysseus, 0, {caseAction(1, 0)},
+            QStringLiteral("\u03bf\u03b4\u03c5\u03c3\u03c3\u03b5\u03c5\u03c2 \u03c3\u03b1\u03c2.txt"));
+        row("sentence final sigma", odysseus, 0, {caseAction(2, 0)},
+            QStringLiteral("\u039f\u03b4\u03c5\u03c3\u03c3\u03b5\u03c5\u03c2 \u03c3\u03b1\u03c2.txt"));
+        row("title final sigma", odysseus, 0, {caseAction(3, 0)},
+            QStringLiteral("\u039f\u03b4\u03c5\u03c3\u03c3\u03b5\u03c5\u03c2 \u03a3\u03b1\u03c2.txt"));
+        // On the whole name the dot is case-ignorable: the sigma before it is not final.
+        row("whole name sigma before extension", QStringLiteral("/p/\u039f\u03a3.TXT"), 0, {caseAction(1, 1)},
+            QStringLiteral("\u03bf\u03c3.txt"));
         row("folder suffix", folder, 1, {affix(T::addSuffix, "_x")}, QStringLiteral("Album.2024_x"));
         row("folder set extension", folder, 1, {extensionAction("bak")}, QStringLiteral("Album.2024.bak"));
         row("folder sentence case keeps dots", folder, 1, {caseAction(0, 2)}, QStringLiteral("Album.2024"));

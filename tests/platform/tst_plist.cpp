@@ -251,6 +251,39 @@ private slots:
         bomb += t;
         QString error;
         QVERIFY(!Plist::read(bomb, &error));
+        QCOMPARE(error, QStringLiteral("The property list holds too many values."));
+    }
+
+    // The tree built from a list is bounded by its number of values (keys and containers
+    // count), in XML as in binary form, whatever the bytes allow: a small file of tiny
+    // values stands for a huge tree.
+    void valuesAreBounded_data()
+    {
+        QTest::addColumn<bool>("binary");
+        QTest::addColumn<int>("values");
+        QTest::addColumn<quint64>("bound");
+        QTest::addColumn<bool>("read");
+        // A dictionary of one key whose array holds `values` flags: values + 3 in all.
+        QTest::newRow("XML at the bound") << false << 7 << quint64(10) << true;
+        QTest::newRow("XML over the bound") << false << 8 << quint64(10) << false;
+        QTest::newRow("binary at the bound") << true << 7 << quint64(10) << true;
+        QTest::newRow("binary over the bound") << true << 8 << quint64(10) << false;
+    }
+    void valuesAreBounded()
+    {
+        QFETCH(bool, binary);
+        QFETCH(int, values);
+        QFETCH(quint64, bound);
+        QFETCH(bool, read);
+        const QVariantMap map{{QStringLiteral("Many"), QVariantList(values, QVariant(true))}};
+        const QByteArray bytes = binary ? Plist::writeBinary(map) : Plist::writeXml(map);
+        QString error;
+        const std::optional<QVariant> value = Plist::read(bytes, &error, Plist::maxInputSize, bound);
+        QCOMPARE(value.has_value(), read);
+        if (!read) {
+            QCOMPARE(error, QStringLiteral("The property list holds too many values."));
+            QVERIFY(Plist::read(bytes, nullptr, Plist::maxInputSize, bound * 2));
+        }
     }
 };
 

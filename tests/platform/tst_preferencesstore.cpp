@@ -1,15 +1,20 @@
 #include "platform/Plist.h"
 #include "platform/PreferencesStore.h"
 #include "platform/StoredBool.h"
+#include "support/OddEntry.h"
 #include "support/ReplacementCounter.h"
+#include "support/SmallVolume.h"
+#include "support/TestVolume.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -207,6 +212,137 @@ private slots:
         if (stored.isValid())
             store.setValue(QStringLiteral("Flag"), stored);
         QCOMPARE(storedBool(store, QStringLiteral("Flag")), flag);
+    }
+
+    // The disk fills up: the save fails with the system's reason, the file keeps the last
+    // values saved (nothing cut, nothing emptied), and the next start reads them. Once
+    // there is room the next change, or a flush, saves everything.
+    void fullDiskKeepsThePreferences_data()
+    {
+        QTest::addColumn<QString>("retry");
+        QTest::newRow("retried by the next change") << "change";
+        QTest::newRow("retried by a flush") << "flush";
+        QTest::newRow("retried on request") << "request";
+    }
+    void fullDiskKeepsThePreferences()
+    {
+        QFETCH(QString, retry);
+        QTemporaryDir dir;
+        QV_SMALL_VOLUME(volume, dir.filePath("config"));
+        const QString path = volume.filePath("preferences.plist");
+        const QStringList renamers(40, QString(80, u'r'));
+        QList<PreferencesStore::SaveOutcome> outcomes;
+        QMutex outcomesMutex;
+        {
+            PreferencesStore store(path);
+            store.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
+                QMutexLocker lock(&outcomesMutex);
+                outcomes.append(outcome);
+            });
+            store.setValue("RenameActionsSeq", renamers);
+            QVERIFY(store.lastSaveSucceeded());
+            const QByteArray saved = readFile(path);
+
+            // Smaller than a write buffer: a buffered writer learns of the full disk only
+            // when it flushes.
+            QVERIFY(volume.fill());
+            store.setValue("RenameActionsSeq", renamers + QStringList(20, QString(80, u'n')));
+            QVERIFY(!store.lastSaveSucceeded());
+            QVERIFY2(store.lastSaveError().endsWith(QStringLiteral(": No space left on device.")),
+                     qPrintable(store.lastSaveError()));
+            QCOMPARE(readFile(path), saved);
+            QCOMPARE(PreferencesStore(path).value("RenameActionsSeq").toStringList(), renamers);
+            {
+                QMutexLocker lock(&outcomesMutex);
+                QVERIFY(!outcomes.isEmpty() && !outcomes.last().ok());
+                QCOMPARE(outcomes.last().revision, store.revision());
+                QCOMPARE(outcomes.last().error, store.lastSaveError());
+            }
+
+            QVERIFY(volume.empty());
+            if (retry == QLatin1String("change"))
+                store.setValue("Other", 1);
+            else if (retry == QLatin1String("flush"))
+                store.flush();
+            else
+                store.retryFailedWrite();
+            QTRY_VERIFY(store.lastSaveSucceeded());
+        }
+        QCOMPARE(PreferencesStore(path).value("RenameActionsSeq").toStringList().size(), 60);
+        QMutexLocker lock(&outcomesMutex);
+        QVERIFY(outcomes.last().ok());
+    }
+
+    // What is at the path and is no regular file is never read (a pipe would hold the start
+    // forever, a device would be read until memory runs out): the store starts empty at
+    // once, keeps the odd entry aside under a new name, says why, and saves at the path.
+    void oddPathsAreKeptAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("named pipe") << "fifo" << "It is not a regular file.";
+        QTest::newRow("link to /dev/zero") << "zero" << "It is not a regular file.";
+        QTest::newRow("folder") << "folder" << "It is not a regular file.";
+        QTest::newRow("larger than the store reads") << "large" << "It is larger than 1 MB.";
+    }
+    void oddPathsAreKeptAside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        if (kind == QLatin1String("large"))
+            QVERIFY(writeFile(path, QByteArray(1024 * 1024 + 1, ' ')));
+        else
+            QVERIFY(makeOddEntry(path, kind));
+
+        // Opened on a thread of its own, so that a store that waits forever fails the test.
+        auto opened = std::make_shared<std::atomic<bool>>(false);
+        auto store = std::make_shared<std::unique_ptr<PreferencesStore>>();
+        std::thread([path, opened, store] {
+            *store = std::make_unique<PreferencesStore>(path, 1024 * 1024);
+            opened->store(true);
+        }).detach();
+        QTRY_VERIFY_WITH_TIMEOUT(opened->load(), 10000);
+
+        PreferencesStore &prefs = **store;
+        QVERIFY(prefs.allValues().isEmpty());
+        QCOMPARE(prefs.keptAsidePath(), path + QStringLiteral(".unreadable"));
+        QCOMPARE(prefs.keptAsideReason(), reason);
+        const QFileInfo kept(prefs.keptAsidePath());
+        QVERIFY(kept.exists() || kept.isSymLink());
+        prefs.setValue("k", QStringLiteral("v"));
+        QVERIFY(prefs.lastSaveSucceeded());
+        QCOMPARE(PreferencesStore(path).value("k").toString(), QStringLiteral("v"));
+    }
+
+    // The values read are bounded as their bytes are: a file of more values than the store
+    // takes is kept aside with the reason, and the store never writes one it would refuse.
+    void valueCountIsBounded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                         "<key>Many</key>\n<array>\n";
+        for (quint64 i = 0; i < PreferencesStore::maxValueCount; ++i)
+            xml += "<true/>";
+        xml += "\n</array>\n</dict>\n</plist>\n";
+        QVERIFY(writeFile(path, xml));
+        {
+            PreferencesStore store(path);
+            QVERIFY(store.allValues().isEmpty());
+            QCOMPARE(store.keptAsideReason(), QStringLiteral("The property list holds too many values."));
+            QCOMPARE(readFile(store.keptAsidePath()), xml);
+        }
+
+        PreferencesStore store(dir.filePath("fresh.plist"));
+        store.setValue("kept", QStringLiteral("old"));
+        QVERIFY(store.lastSaveSucceeded());
+        store.setValue("Many", QVariantList(qsizetype(PreferencesStore::maxValueCount), QVariant(true)));
+        QVERIFY(!store.lastSaveSucceeded());
+        QVERIFY2(store.lastSaveError().contains(QStringLiteral("at most 2,000,000 can be read back")),
+                 qPrintable(store.lastSaveError()));
+        QCOMPARE(PreferencesStore(dir.filePath("fresh.plist")).keys(), QStringList{"kept"});
     }
 };
 

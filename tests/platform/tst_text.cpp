@@ -33,7 +33,7 @@ private slots:
         QTest::addColumn<QString>("lower");
         QTest::newRow("ascii") << QStringLiteral("Photo_01.JPG") << QStringLiteral("PHOTO_01.JPG") << QStringLiteral("photo_01.jpg");
         QTest::newRow("sharp s expands") << QStringLiteral("stra\u00dfe") << QStringLiteral("STRASSE") << QStringLiteral("stra\u00dfe");
-        // Each scalar maps on its own: a final capital sigma lowers to the ordinary sigma.
+        // Keys map each scalar on its own: a final capital sigma lowers to the ordinary sigma.
         QTest::newRow("no final sigma") << QStringLiteral("\u039f\u0394\u039f\u03a3") << QStringLiteral("\u039f\u0394\u039f\u03a3")
                                         << QStringLiteral("\u03bf\u03b4\u03bf\u03c3");
         QTest::newRow("dotted capital I") << QStringLiteral("\u0130") << QStringLiteral("\u0130") << QStringLiteral("i\u0307");
@@ -49,6 +49,74 @@ private slots:
         QCOMPARE(Text::lower(input), lower);
     }
 
+    // The case styles map the whole text with Unicode's default mapping (checked against
+    // Python's str methods): context rules hold, and no language's rules apply (no Dutch
+    // "IJ", no Turkish dotless i).
+    void caseStyles_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("capitalized");
+        QTest::newRow("final sigma ends each word")
+            << QStringLiteral("\u039f\u0394\u03a5\u03a3\u03a3\u0395\u03a5\u03a3 \u03a3\u0391\u03a3")
+            << QStringLiteral("\u039f\u0394\u03a5\u03a3\u03a3\u0395\u03a5\u03a3 \u03a3\u0391\u03a3")
+            << QStringLiteral("\u03bf\u03b4\u03c5\u03c3\u03c3\u03b5\u03c5\u03c2 \u03c3\u03b1\u03c2")
+            << QStringLiteral("\u039f\u03b4\u03c5\u03c3\u03c3\u03b5\u03c5\u03c2 \u03c3\u03b1\u03c2")
+            << QStringLiteral("\u039f\u03b4\u03c5\u03c3\u03c3\u03b5\u03c5\u03c2 \u03a3\u03b1\u03c2");
+        QTest::newRow("lone sigma is not final") << QStringLiteral("\u03a3") << QStringLiteral("\u03a3")
+                                                 << QStringLiteral("\u03c3") << QStringLiteral("\u03a3")
+                                                 << QStringLiteral("\u03a3");
+        QTest::newRow("final before punctuation") << QStringLiteral("\u0391\u03a3.") << QStringLiteral("\u0391\u03a3.")
+                                                  << QStringLiteral("\u03b1\u03c2.") << QStringLiteral("\u0391\u03c2.")
+                                                  << QStringLiteral("\u0391\u03c2.");
+        QTest::newRow("not final before dot and letter")
+            << QStringLiteral("\u03a3\u0391\u03a3.\u03a4\u039f") << QStringLiteral("\u03a3\u0391\u03a3.\u03a4\u039f")
+            << QStringLiteral("\u03c3\u03b1\u03c3.\u03c4\u03bf") << QStringLiteral("\u03a3\u03b1\u03c3.\u03c4\u03bf")
+            << QStringLiteral("\u03a3\u03b1\u03c3.\u03a4\u03bf");
+        QTest::newRow("final under an accent") << QStringLiteral("\u0391\u03a3\u0301 \u0392")
+                                               << QStringLiteral("\u0391\u03a3\u0301 \u0392")
+                                               << QStringLiteral("\u03b1\u03c2\u0301 \u03b2")
+                                               << QStringLiteral("\u0391\u03c2\u0301 \u03b2")
+                                               << QStringLiteral("\u0391\u03c2\u0301 \u0392");
+        QTest::newRow("final before digits") << QStringLiteral("\u038c\u03a3\u039f\u03a3_2024")
+                                             << QStringLiteral("\u038c\u03a3\u039f\u03a3_2024")
+                                             << QStringLiteral("\u03cc\u03c3\u03bf\u03c2_2024")
+                                             << QStringLiteral("\u038c\u03c3\u03bf\u03c2_2024")
+                                             << QStringLiteral("\u038c\u03c3\u03bf\u03c2_2024");
+        QTest::newRow("sharp s") << QStringLiteral("stra\u00dfe") << QStringLiteral("STRASSE")
+                                 << QStringLiteral("stra\u00dfe") << QStringLiteral("Stra\u00dfe")
+                                 << QStringLiteral("Stra\u00dfe");
+        QTest::newRow("sharp s first") << QStringLiteral("\u00dfen") << QStringLiteral("SSEN") << QStringLiteral("\u00dfen")
+                                       << QStringLiteral("SSen") << QStringLiteral("Ssen");
+        QTest::newRow("dutch ij") << QStringLiteral("ijsselmeer") << QStringLiteral("IJSSELMEER")
+                                  << QStringLiteral("ijsselmeer") << QStringLiteral("Ijsselmeer")
+                                  << QStringLiteral("Ijsselmeer");
+        QTest::newRow("dotted capital I") << QStringLiteral("\u0130STANBUL") << QStringLiteral("\u0130STANBUL")
+                                          << QStringLiteral("i\u0307stanbul") << QStringLiteral("I\u0307stanbul")
+                                          << QStringLiteral("\u0130stanbul");
+        QTest::newRow("dotted small i") << QStringLiteral("istanbul") << QStringLiteral("ISTANBUL")
+                                        << QStringLiteral("istanbul") << QStringLiteral("Istanbul")
+                                        << QStringLiteral("Istanbul");
+        QTest::newRow("digraph") << QStringLiteral("\u01c6ungla") << QStringLiteral("\u01c4UNGLA")
+                                 << QStringLiteral("\u01c6ungla") << QStringLiteral("\u01c4ungla")
+                                 << QStringLiteral("\u01c5ungla");
+        QTest::newRow("empty") << QString() << QString() << QString() << QString() << QString();
+    }
+    void caseStyles()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+        QFETCH(QString, sentence);
+        QFETCH(QString, capitalized);
+        QCOMPARE(Text::upperCase(input), upper);
+        QCOMPARE(Text::lowerCase(input), lower);
+        QCOMPARE(Text::sentenceCase(input), sentence);
+        QCOMPARE(Text::capitalized(input), capitalized);
+    }
+
     void capitalized_data()
     {
         QTest::addColumn<QString>("input");
@@ -62,6 +130,9 @@ private slots:
         QTest::newRow("upper input") << QStringLiteral("HELLO WORLD") << QStringLiteral("Hello World");
         QTest::newRow("combining mark inside word") << QStringLiteral("cafe\u0301 ole") << QStringLiteral("Cafe\u0301 Ole");
         QTest::newRow("digraph titlecase") << QStringLiteral("\u01c6ungla") << QStringLiteral("\u01c5ungla");
+        // Symbols and numbers with a lower case of their own are not letters: kept as they are.
+        QTest::newRow("circled letter and roman numeral") << QStringLiteral("\u24b6b \u216bx")
+                                                          << QStringLiteral("\u24b6B \u216bX");
     }
     void capitalized()
     {

@@ -1,4 +1,6 @@
 #include "session/AINameCache.h"
+#include "support/OddEntry.h"
+#include "support/SmallVolume.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,6 +114,30 @@ private slots:
         blocked.save();
         QCOMPARE(blocked.lookup("a"), std::optional<QString>("b"));
         QVERIFY(QFileInfo(dir.filePath("taken")).isDir());
+    }
+
+    // A disk that fills up keeps the names saved before, whole; a named pipe at the path is
+    // not waited on.
+    void fullDiskAndOddPaths()
+    {
+        QTemporaryDir dir;
+        const QString pipe = dir.filePath("pipe.json");
+        QVERIFY(makeOddEntry(pipe, QStringLiteral("fifo")));
+        QVERIFY(AINameCache(pipe).entries().isEmpty());
+
+        QV_SMALL_VOLUME(volume, dir.filePath("data"));
+        const QString path = volume.filePath("ai-names.json");
+        AINameCache cache(path);
+        cache.store("a|1|2", "Beach day");
+        cache.save();
+        QVERIFY(volume.fill());
+        for (int i = 0; i < 50; ++i)
+            cache.store(QStringLiteral("/photos/%1.jpg|1|2").arg(i), QStringLiteral("Holiday %1").arg(i));
+        cache.save();
+        QCOMPARE(AINameCache(path).entries(), (QHash<QString, QString>{{"a|1|2", "Beach day"}}));
+        QVERIFY(volume.empty());
+        cache.save();
+        QCOMPARE(AINameCache(path).entries().size(), 51);
     }
 
     // Lookups, stores and saves from several threads at once (run under the sanitizers).

@@ -16,6 +16,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using Failures = QHash<QString, AIFailure>;
+
 RenameAction aiNameAction()
 {
     return customFormat({FormatToken::metadata(AINaming::tokenName())});
@@ -98,7 +100,7 @@ public:
     std::atomic_int cancelledSeen = 0;
 
     bool isAvailable() const override { return true; }
-    std::optional<QString> generateName(const ContentSignals &, const CancelToken &cancel) override
+    GeneratedName generateName(const ContentSignals &, const CancelToken &cancel) override
     {
         const int now = ++waiting;
         int most = mostWaiting;
@@ -110,7 +112,7 @@ public:
             QThread::msleep(5);
         cancelledSeen += cancel.isCancelled() ? 1 : 0;
         --waiting;
-        return std::nullopt;
+        return GeneratedName::cancelled();
     }
     std::shared_ptr<AINameCache> makeNameCache() const override { return std::make_shared<AINameCache>(std::nullopt); }
 };
@@ -373,6 +375,100 @@ private slots:
         QCOMPARE(int(ai->mostWaiting), 3);
     }
 
+    // Files the model failed keep their names, are not cached, and are told with their
+    // number and the gravest reason; Try Again asks for them again, and only for them.
+    void failuresAreToldAndTriedAgain_data()
+    {
+        QTest::addColumn<Failures>("failures");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<AIFailure>("reason");
+        QTest::newRow("server errors") << Failures{{"a.txt", AIFailure::serverError}, {"b.txt", AIFailure::serverError}}
+                                       << 2 << AIFailure::serverError;
+        QTest::newRow("gave up, and no usable name")
+            << Failures{{"a.txt", AIFailure::gaveUp}, {"b.txt", AIFailure::unusableAnswer}} << 2
+            << AIFailure::gaveUp;
+        QTest::newRow("stopped answering midway")
+            << Failures{{"b.txt", AIFailure::serverError}, {"c.txt", AIFailure::notAnswering}} << 2
+            << AIFailure::notAnswering;
+        QTest::newRow("a blank answer") << Failures{{"c.txt", AIFailure::unusableAnswer}} << 1
+                                        << AIFailure::unusableAnswer;
+    }
+    void failuresAreToldAndTriedAgain()
+    {
+        QFETCH(Failures, failures);
+        QFETCH(int, count);
+        QFETCH(AIFailure, reason);
+        Naming n;
+        n.ai->names = {{"a.txt", "Alpha"}, {"b.txt", "Beta"}, {"c.txt", "Gamma"}, {"d.txt", "Delta"}};
+        n.ai->failures = failures;
+        n.add({"a.txt", "b.txt", "c.txt", "d.txt"});
+        QCOMPARE(n.model->aiNamingFailure(), std::nullopt); // not while it runs
+        n.runAll();
+        QVERIFY(!n.model->isAINamingActive());
+        QCOMPARE(n.model->aiNamingFailure(), std::optional(RenamePreviewViewModel::AINamingFailure{count, reason}));
+        for (auto it = failures.cbegin(); it != failures.cend(); ++it)
+            QCOMPARE(n.aiNames().value(it.key()), it.key().chopped(4));
+        QCOMPARE(n.ai->cache->entries().size(), 4 - count);
+        QCOMPARE(n.ai->asked().size(), 4);
+
+        n.ai->failures.clear();
+        n.model->retryAINaming();
+        n.runAll();
+        QCOMPARE(n.model->aiNamingFailure(), std::nullopt);
+        QCOMPARE(n.ai->asked().size(), 4 + count);
+        QCOMPARE(n.newNames(), QStringLiteral("Alpha.txt,Beta.txt,Delta.txt,Gamma.txt"));
+    }
+
+    // With no model answering, every file waiting for a name is told as kept for that
+    // reason; Try Again finds out again first, and names them once a model answers.
+    void noModelIsToldAndCheckedAgain()
+    {
+        Naming n;
+        n.ai->names = {{"a.txt", "Alpha"}, {"b.txt", "Beta"}};
+        n.ai->available = false;
+        n.add({"a.txt", "b.txt"});
+        n.runAll();
+        QCOMPARE(n.model->aiNamingFailure(), std::optional(RenamePreviewViewModel::AINamingFailure{2, AIFailure::notAnswering}));
+
+        n.ai->recheck = [] { return false; };
+        n.model->retryAINaming();
+        n.runAll();
+        QCOMPARE(n.ai->rechecks, 1);
+        QVERIFY(n.ai->asked().isEmpty());
+        QCOMPARE(n.model->aiNamingFailure(), std::optional(RenamePreviewViewModel::AINamingFailure{2, AIFailure::notAnswering}));
+
+        n.ai->recheck = [] { return true; };
+        n.model->retryAINaming();
+        n.runAll();
+        QCOMPARE(n.model->aiNamingFailure(), std::nullopt);
+        QCOMPARE(n.newNames(), QStringLiteral("Alpha.txt,Beta.txt"));
+
+        // Without the field nothing is told.
+        n.ai->available = false;
+        n.model->selectRenamer("plain");
+        n.runAll();
+        QCOMPARE(n.model->aiNamingFailure(), std::nullopt);
+    }
+
+    // A model that starts answering again names, by itself, the files it did not answer
+    // for; files it failed otherwise wait for Try Again.
+    void aModelThatAnswersAgainNamesWhatItDidNotAnswer()
+    {
+        Naming n;
+        n.ai->names = {{"a.txt", "Alpha"}, {"b.txt", "Beta"}, {"c.txt", "Gamma"}};
+        n.ai->failures = {{"a.txt", AIFailure::notAnswering}, {"b.txt", AIFailure::notAnswering},
+                          {"c.txt", AIFailure::serverError}};
+        n.add({"a.txt", "b.txt", "c.txt"});
+        n.runAll();
+        QCOMPARE(n.model->aiNamingFailure(), std::optional(RenamePreviewViewModel::AINamingFailure{3, AIFailure::notAnswering}));
+
+        n.ai->failures.clear();
+        n.ai->notifyAvailabilityChanged();
+        n.runAll();
+        QCOMPARE(n.model->aiNamingFailure(), std::optional(RenamePreviewViewModel::AINamingFailure{1, AIFailure::serverError}));
+        QCOMPARE(n.newNames(), QStringLiteral("Alpha.txt,Beta.txt,c.txt"));
+    }
+
     void noRunWithoutModelOrField()
     {
         Naming n;
@@ -389,6 +485,8 @@ private slots:
         QCOMPARE(n.model->aiNamingCancelledCount(), 0);
     }
 };
+
+Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_GUILESS_MAIN(TestAINaming)
 #include "tst_ainaming.moc"

@@ -1,4 +1,7 @@
 #include "ControllerFixtures.h"
+#include "model/AINaming.h"
+#include "support/FakeAIServices.h"
+#include "support/OddEntry.h"
 #include "support/SessionTestEnvironment.h"
 #include "support/TestVolume.h"
 
@@ -33,20 +36,79 @@ private slots:
         QCOMPARE(again.renamers(), model.renamers());
     }
 
+    // Smart Rename joins the defaults of a first run when a model answers during that run,
+    // though none answered when they were seeded: once, at the end, saved, not selected.
+    // Neither a later start nor a library that was not seeded gets it that way.
+    void smartRenameJoinsAFirstRunWhenAModelAnswers()
+    {
+        SessionTestEnvironment t;
+        auto ai = std::make_shared<FakeAIServices>();
+        ai->available = false;
+        SessionEnvironment env = t.env();
+        env.ai = ai;
+        RenamePreviewViewModel model(std::nullopt, t.store, env);
+        QCOMPARE(model.renamers().size(), 5);
+        const QString selected = model.selectedRenamerIDText();
+
+        ai->available = true;
+        ai->notifyAvailabilityChanged();
+        QCOMPARE(model.renamers().size(), 6);
+        const RenameSequence &smart = model.renamers().last();
+        QCOMPARE(smart.name, QStringLiteral("Smart Rename"));
+        QCOMPARE(smart.actions.size(), 1);
+        QCOMPARE(smart.actions.first().format, Format{FormatToken::metadata(AINaming::tokenName())});
+        QCOMPARE(model.layout().last(), RenamerLayoutNode::renamer(smart.uuid));
+        QCOMPARE(model.selectedRenamerIDText(), selected);
+        QCOMPARE(LegacyStore::loadRenamers(*t.store), model.renamers());
+
+        ai->available = false;
+        ai->notifyAvailabilityChanged();
+        ai->available = true;
+        ai->notifyAvailabilityChanged();
+        QCOMPARE(model.renamers().size(), 6);
+
+        RenamePreviewViewModel again(std::nullopt, t.store, env);
+        QCOMPARE(again.renamers().size(), 6);
+
+        SessionTestEnvironment emptied;
+        emptied.store->setValue(LegacyStore::renamersKey, QVariantList{});
+        ai->available = false;
+        SessionEnvironment emptiedEnv = emptied.env();
+        emptiedEnv.ai = ai;
+        RenamePreviewViewModel chosen(std::nullopt, emptied.store, emptiedEnv);
+        ai->available = true;
+        ai->notifyAvailabilityChanged();
+        QVERIFY(chosen.renamers().isEmpty());
+    }
+
     // A preferences file the store could not read at start was kept aside: the user is told
     // once where it went, and starts with the default renamers.
+    void keptAsideFileIsReported_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("damaged") << "damaged" << "The file is not a property list.";
+        QTest::newRow("named pipe") << "fifo" << "It is not a regular file.";
+    }
     void keptAsideFileIsReported()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
-        QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>"));
+        if (kind == QLatin1String("damaged"))
+            QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq</key>"));
+        else
+            QVERIFY(makeOddEntry(path, kind));
 
         SessionTestEnvironment t;
         t.store = std::make_shared<PreferencesStore>(path);
         const QString kept = t.store->keptAsidePath();
         QVERIFY(!kept.isEmpty() && kept != path);
         RenamePreviewViewModel model(std::nullopt, t.store, t.env());
-        QVERIFY(model.statusMessageText().contains(u'\u201c' + kept + u'\u201d'));
+        QCOMPARE(model.statusMessageText(),
+                 QStringLiteral("The preferences file could not be read. ") + reason + QStringLiteral(" It was kept as \u201c")
+                     + kept + QStringLiteral("\u201d, and Quorvantile started with its default settings and renamers."));
         QCOMPARE(model.renamers().size(), 5);
 
         SessionTestEnvironment fresh;

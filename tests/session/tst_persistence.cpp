@@ -1,6 +1,7 @@
 #include "ControllerFixtures.h"
 #include "support/ReplacementCounter.h"
 #include "support/SessionTestEnvironment.h"
+#include "support/SmallVolume.h"
 
 #include "model/RenameAction.h"
 
@@ -270,6 +271,72 @@ private slots:
         PreferencesStore reopened(path);
         QCOMPARE(LegacyStore::loadRenamers(reopened), model.renamers());
         QCOMPARE(layoutText(LegacyStore::loadLayout(reopened)), QStringLiteral("A Folder[]"));
+    }
+
+    // A save that fails (a full disk, a settings folder turned read-only) is told, with the
+    // reason, and tried again: with the next change, on request (Try Again) and at quit.
+    // Until a save succeeds, quitting hears that the renamers are not saved.
+    void failedSaveIsToldAndTriedAgain_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<QString>("retry");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk, the next change") << "full" << "change" << "No space left on device";
+        QTest::newRow("full disk, Try Again") << "full" << "request" << "No space left on device";
+        QTest::newRow("full disk, at quit") << "full" << "quit" << "No space left on device";
+        QTest::newRow("read-only folder, the next change") << "readOnly" << "change" << "Read-only file system";
+    }
+    void failedSaveIsToldAndTriedAgain()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(QString, retry);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QV_SMALL_VOLUME(volume, dir.filePath("config"));
+        const QString path = volume.filePath("preferences.plist");
+        SessionTestEnvironment t;
+        t.store = std::make_shared<PreferencesStore>(path);
+        RenamePreviewViewModel model(QList<RenameSequence>{{"a", "A", {replaceAction("x")}}}, t.store, t.env());
+        QSignalSpy told(&model, &RenamePreviewViewModel::renamersSaveErrorChanged);
+        model.newRenamer(QStringLiteral("Kept"));
+        t.store->flush();
+        QCoreApplication::processEvents();
+        QVERIFY(!model.renamersSaveError());
+        QCOMPARE(told.size(), 0);
+
+        if (obstacle == QLatin1String("full"))
+            QVERIFY(volume.fill());
+        else
+            QVERIFY(volume.setReadOnly(true));
+        model.newRenamer(QString(2000, u'L')); // saved at once, and refused
+        QTRY_VERIFY(model.renamersSaveError().has_value());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(model.renamersSaveError()->contains(path) && model.renamersSaveError()->contains(reason),
+                 qPrintable(*model.renamersSaveError()));
+        {
+            PreferencesStore saved(path);
+            QCOMPARE(LegacyStore::loadRenamers(saved).size(), 2); // as saved before
+        }
+        // Quitting now says so, with the reason.
+        QCOMPARE(model.saveRenamersBeforeQuit(), model.renamersSaveError());
+
+        if (obstacle == QLatin1String("full"))
+            QVERIFY(volume.empty());
+        else
+            QVERIFY(volume.setReadOnly(false));
+        if (retry == QLatin1String("change")) {
+            model.newFolder(QStringLiteral("F"));
+            QTRY_VERIFY(!model.renamersSaveError());
+        } else if (retry == QLatin1String("request")) {
+            model.retrySavingRenamers();
+            QTRY_VERIFY(!model.renamersSaveError());
+        } else {
+            QCOMPARE(model.saveRenamersBeforeQuit(), std::nullopt);
+            QVERIFY(!model.renamersSaveError());
+        }
+        QCOMPARE(told.size(), 2);
+        PreferencesStore saved(path);
+        QCOMPARE(LegacyStore::loadRenamers(saved).size(), 3);
     }
 };
 

@@ -177,11 +177,11 @@ private slots:
     void createWithAI()
     {
         Library l(renamersNamed({"a"}));
-        QList<bool> results;
-        const auto record = [&](bool added) { results.append(added); };
+        QList<AIFailure> results;
+        const auto record = [&](AIFailure failure) { results.append(failure); };
 
         l.model->createRenamerWithAI(" \n ", record);
-        QCOMPARE(results, QList<bool>{false});
+        QCOMPARE(results, QList<AIFailure>{AIFailure::unusableAnswer});
         QVERIFY(l.ai->renamerRequests.isEmpty());
 
         l.model->createRenamerWithAI("  number my photos ", record);
@@ -189,21 +189,25 @@ private slots:
         // The library changes while the model works; the answer joins it as it is then.
         l.model->newRenamer("meanwhile");
         l.ai->pendingRenamerRequests.takeFirst()(RenameSequence{"Photo Numbers", "AI-1", {findAndReplace("x")}});
-        QCOMPARE(results, (QList<bool>{false, true}));
+        QCOMPARE(results.last(), AIFailure::none);
         QCOMPARE(l.storedNames(), (QStringList{"a", "meanwhile", "Photo Numbers"}));
         QCOMPARE(l.model->selectedRenamerIDText(), QStringLiteral("AI-1"));
 
         l.model->createRenamerWithAI("nonsense", record);
         l.ai->pendingRenamerRequests.takeFirst()(std::nullopt);
-        QCOMPARE(results, (QList<bool>{false, true, false}));
+        QCOMPARE(results.last(), AIFailure::unusableAnswer);
+        l.model->createRenamerWithAI("nonsense", record);
+        l.ai->pendingRenamerRequests.takeFirst()(GeneratedRenamer::failed(AIFailure::gaveUp));
+        QCOMPARE(results.last(), AIFailure::gaveUp);
         QCOMPARE(l.model->renamers().size(), 3);
 
-        // Without a model nothing is asked.
+        // A last finding of no model does not refuse: the request is made, and its failure
+        // told as such.
         l.ai->available = false;
         QVERIFY(!l.model->isAIAvailable());
         l.model->createRenamerWithAI("anything", record);
-        QCOMPARE(results.last(), false);
-        QCOMPARE(l.ai->renamerRequests.size(), 2);
+        QCOMPARE(results.last(), AIFailure::notAnswering);
+        QCOMPARE(l.ai->renamerRequests.size(), 4);
     }
 
     // The production services have no model.
@@ -214,6 +218,8 @@ private slots:
         QVERIFY(!model.isAIAvailable());
     }
 };
+
+Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_GUILESS_MAIN(TestRenamerOperations)
 #include "tst_renameroperations.moc"

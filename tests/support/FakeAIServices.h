@@ -14,13 +14,19 @@
 class FakeAIServices final : public AIServices
 {
 public:
-    bool available = true;
-    // Renamer requests wait here until the test answers them.
-    QList<std::function<void(std::optional<RenameSequence>)>> pendingRenamerRequests;
+    std::atomic_bool available = true;
+    // Renamer requests wait here until the test answers them; while not available they
+    // fail at once, as a request to a server that is not there does.
+    QList<std::function<void(GeneratedRenamer)>> pendingRenamerRequests;
     QStringList renamerRequests;
 
-    // Names by file name; a file not listed gets no name from the model.
+    // Names by file name; a file not listed gets no usable name from the model, or fails
+    // as listed in `failures`. While not available every request fails: nothing answers.
     QHash<QString, QString> names;
+    QHash<QString, AIFailure> failures;
+    // What recheckAvailability finds.
+    std::function<bool()> recheck;
+    int rechecks = 0;
     // A memory-only cache that counts its saves.
     class CountingCache final : public AINameCache
     {
@@ -36,10 +42,21 @@ public:
     std::shared_ptr<CountingCache> cache = std::make_shared<CountingCache>();
 
     bool isAvailable() const override { return available; }
+    void recheckAvailability(std::function<void(bool)> done) override
+    {
+        ++rechecks;
+        if (recheck)
+            available = recheck();
+        done(available);
+    }
     void generateRenamer(const RenamerAIGenerator &, const QString &request,
-                         std::function<void(std::optional<RenameSequence>)> done) override
+                         std::function<void(GeneratedRenamer)> done) override
     {
         renamerRequests.append(request);
+        if (!available) {
+            done(GeneratedRenamer::failed(AIFailure::notAnswering));
+            return;
+        }
         pendingRenamerRequests.append(std::move(done));
     }
     ContentSignals extract(const QUrl &url, const CancelToken &) override
@@ -50,12 +67,16 @@ public:
         content.fileName = url.fileName();
         return content;
     }
-    std::optional<QString> generateName(const ContentSignals &content, const CancelToken &) override
+    GeneratedName generateName(const ContentSignals &content, const CancelToken &) override
     {
         QMutexLocker lock(&m_mutex);
         m_asked.append(content.fileName);
+        if (!available)
+            return GeneratedName::failed(AIFailure::notAnswering);
+        if (const auto failure = failures.constFind(content.fileName); failure != failures.constEnd())
+            return GeneratedName::failed(*failure);
         const auto it = names.constFind(content.fileName);
-        return it == names.constEnd() ? std::nullopt : std::optional<QString>(*it);
+        return it == names.constEnd() ? GeneratedName(std::nullopt) : GeneratedName(*it);
     }
     // How often the controller asked for its cache (it reads a file in the real services).
     mutable std::atomic_int cachesMade = 0;

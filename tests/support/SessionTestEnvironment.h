@@ -23,7 +23,7 @@ class RecordingRevealer final : public FileRevealer
 {
 public:
     QList<QStringList> calls;
-    void reveal(const QStringList &paths) override { calls.append(paths); }
+    void reveal(const QStringList &paths, Failure) override { calls.append(paths); }
 };
 
 // An environment with nothing real in it: an in-memory store standing in for the standard

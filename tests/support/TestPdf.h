@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QFont>
 #include <QPageSize>
 #include <QPainter>
@@ -26,4 +27,40 @@ inline void writeTestPdf(const QString &path, const QStringList &pages, qreal po
         else
             painter.drawText(area, Qt::TextWordWrap, pages[i]);
     }
+}
+
+// Writes a small PDF whose one page draws the same line of text `lines` times, in one
+// compressed content stream: a few hundred kilobytes on disk that a PDF reader spends a
+// long time and much memory on.
+inline void writeHeavyPdf(const QString &path, int lines)
+{
+    QByteArray operators;
+    const QByteArray line = "BT /F1 12 Tf 72 720 Td (All work and no play makes Jack a dull boy) Tj ET\n";
+    operators.reserve(line.size() * lines);
+    for (int i = 0; i < lines; ++i)
+        operators += line;
+    // A zlib stream, as FlateDecode reads it: qCompress puts the length in front.
+    const QByteArray stream = qCompress(operators, 9).mid(4);
+    QList<QByteArray> objects{
+        "<< /Type /Catalog /Pages 2 0 R >>",
+        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Length " + QByteArray::number(stream.size()) + " /Filter /FlateDecode >>\nstream\n" + stream + "\nendstream",
+        "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+    };
+    QByteArray pdf = "%PDF-1.4\n";
+    QList<qsizetype> offsets;
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        offsets.append(pdf.size());
+        pdf += QByteArray::number(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+    }
+    const qsizetype xref = pdf.size();
+    pdf += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets)
+        pdf += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    pdf += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+           QByteArray::number(xref) + "\n%%EOF\n";
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(pdf);
 }

@@ -1,4 +1,5 @@
 #include "PanelFixture.h"
+#include "WindowFixture.h"
 #include "platform/NativePath.h"
 #include "support/AccessibilityAudit.h"
 #include "window/AddFilesPanel.h"
@@ -188,6 +189,49 @@ private slots:
         QTest::keyClick(panel->fileView(), Qt::Key_Return); // the default button
         f.settle();
         QTRY_COMPARE(rowNames(*f.model), (QStringList{QStringLiteral("x.txt"), QStringLiteral("y.txt")}));
+    }
+
+    // While Add would take the whole folder shown (nothing selected), no row looks chosen:
+    // the first row, which has the keyboard's place, is drawn as the second is. Sizes say
+    // "1 byte" for one byte.
+    void nothingSelectedLooksLikeNothingSelected()
+    {
+        PanelFixture f;
+        const QString folder = f.path(QStringLiteral("plain"));
+        makeFiles(folder, {QStringLiteral("x.txt"), QStringLiteral("y.txt"), QStringLiteral("z.txt")});
+        for (const QString &name : {QStringLiteral("x.txt"), QStringLiteral("y.txt")}) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("1");
+        }
+        AddFilesPanel *panel = openPanel(f, folder);
+        QVERIFY(panel);
+        QTreeView *view = panel->fileView();
+        // Reached with the keyboard, as the panel opens with it.
+        view->clearFocus();
+        view->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(view->hasFocus());
+        QApplication::processEvents();
+        QVERIFY(view->selectionModel()->selection().isEmpty());
+        QCOMPARE(panel->chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(folder)});
+        const auto sizeText = [panel](int row) {
+            return panel->entries()->index(row, FolderEntriesModel::sizeColumn).data().toString();
+        };
+        QCOMPARE(sizeText(0), QStringLiteral("1 byte"));
+        QCOMPARE(sizeText(2), QStringLiteral("0 bytes"));
+
+        // The same text in both rows' size cells, so they must look alike.
+        const auto sizeCell = [view, panel](int row) {
+            return view->viewport()->grab(view->visualRect(panel->entries()->index(row, FolderEntriesModel::sizeColumn)))
+                .toImage();
+        };
+        saveScreenshot(panel, QStringLiteral("add-files-nothing-selected"));
+        QCOMPARE(sizeCell(0), sizeCell(1));
+
+        // The first arrow key chooses the first row, which then looks chosen.
+        QTest::keyClick(view, Qt::Key_Down);
+        QCOMPARE(panel->chosenUrls(), QList<QUrl>{QUrl::fromLocalFile(folder + QStringLiteral("/x.txt"))});
+        QVERIFY(sizeCell(0) != sizeCell(1));
     }
 
     // A name that is not UTF-8, and a pipe, which is listed and added without anything

@@ -275,7 +275,8 @@ private slots:
             QCOMPARE(header->newNameButton()->mapTo(f.window.get(), QPoint(0, 0)).x(), newNameColumn);
             QCOMPARE(f.table->columnWidth(FileTableModel::BadgeColumn), RenamerView::badgeColumnWidth);
             const int names = f.table->viewport()->width() - 2 * 10 - RenamerView::badgeColumnWidth;
-            QVERIFY(qAbs((f.table->columnWidth(0) - 10) - (f.table->columnWidth(2) - 10)) <= 1);
+            // The new names get the larger share: 3 parts to the current names' 2.
+            QVERIFY(qAbs((f.table->columnWidth(0) - 10) * 3 - (f.table->columnWidth(2) - 10) * 2) <= 5);
             QCOMPARE(f.table->columnWidth(0) + f.table->columnWidth(2) - 20, names);
         }
     }

@@ -4,6 +4,7 @@
 #include "support/AccessibilityAudit.h"
 #include "support/ControllerTestAccess.h"
 #include "support/FakeAIServices.h"
+#include "window/FittedLabel.h"
 #include "window/StatusBar.h"
 
 #include <QCheckBox>
@@ -108,6 +109,27 @@ private slots:
         QTest::newRow("cancelled n") << inputs([](auto &in) { in.aiNamingCancelledCount = 5; })
                                      << int(Kind::aiCancelled)
                                      << "AI naming cancelled: 5 files keep their current name." << "Resume";
+        const auto failed = [](int count, AIFailure failure) {
+            return inputs([count, failure](auto &in) {
+                in.aiNamingFailedCount = count;
+                in.aiNamingFailure = failure;
+            });
+        };
+        QTest::newRow("not answering 1")
+            << failed(1, AIFailure::notAnswering) << int(Kind::aiFailed)
+            << "The AI model server isn\u2019t answering: 1 file keeps its name." << "Try Again";
+        QTest::newRow("not answering n")
+            << failed(7, AIFailure::notAnswering) << int(Kind::aiFailed)
+            << "The AI model server isn\u2019t answering: 7 files keep their names." << "Try Again";
+        QTest::newRow("gave up") << failed(7, AIFailure::gaveUp) << int(Kind::aiFailed)
+                                 << "The AI model server stopped responding: 7 files keep their names."
+                                 << "Try Again";
+        QTest::newRow("errors") << failed(2, AIFailure::serverError) << int(Kind::aiFailed)
+                                << "The AI model server answered with errors: 2 files keep their names."
+                                << "Try Again";
+        QTest::newRow("no usable name") << failed(3, AIFailure::unusableAnswer) << int(Kind::aiFailed)
+                                        << "The AI model gave no usable names: 3 files keep their names."
+                                        << "Try Again";
         QTest::newRow("naming") << inputs([](auto &in) { in.aiNamingProgress = qMakePair(2, 9); })
                                 << int(Kind::aiNaming) << "Generating names\u2026" << "Cancel";
     }
@@ -129,11 +151,12 @@ private slots:
         all.aiNamingProgress = qMakePair(0, 0);
         all.blockedNameCount = all.missingInfoCount = all.duplicateCount = all.aiNamingCancelledCount = 1;
         all.listFileCount = 1;
+        all.aiNamingFailedCount = 1;
         QList<Kind> kinds;
         for (const NoticeText &notice : noticeTexts(all))
             kinds.append(notice.kind);
         QCOMPARE(kinds, (QList<Kind>{Kind::aiNaming, Kind::blockedNames, Kind::missingInfo, Kind::listFiles,
-                                     Kind::duplicates, Kind::aiCancelled}));
+                                     Kind::duplicates, Kind::aiCancelled, Kind::aiFailed}));
         // Naming that starts with nothing counted: an empty bar of range 1 and "0 of 0".
         const NoticeText naming = noticeTexts(all).first();
         QCOMPARE(naming.progressMaximum, 1);
@@ -244,6 +267,41 @@ private slots:
         host.settle();
         host.settle();
         QVERIFY(!host.notices->row(Kind::aiCancelled)->isVisible());
+        QStringList names;
+        for (const RenameRow &row : host.model().rows())
+            names.append(row.newName);
+        QCOMPARE(names, (QStringList{"beach.txt", "forest.txt"}));
+    }
+
+    // A server that fails the files is told under the list, with the count, and Try Again
+    // (the button on top where it stands) asks for those files again.
+    void namingFailureIsToldAndTriedAgain()
+    {
+        auto ai = std::make_shared<FakeAIServices>();
+        ai->names = {{"a.txt", "beach"}, {"b.txt", "forest"}};
+        ai->failures = {{"a.txt", AIFailure::gaveUp}, {"b.txt", AIFailure::gaveUp}};
+        FilesHost host({"a.txt", "b.txt"}, {customFormat({FormatToken::metadata(AINaming::tokenName())})}, ai);
+        host.settle();
+        host.settle();
+        QVERIFY(!host.model().isAINamingActive());
+        QCOMPARE(host.notices->message(Kind::aiFailed),
+                 "The AI model server stopped responding: 2 files keep their names.");
+        QPushButton *tryAgain = host.notices->button(Kind::aiFailed);
+        QCOMPARE(tryAgain->text(), "Try Again");
+        host.window->resize(1020, 560);
+        QTest::qWait(50);
+        saveScreenshot(host.window.get(), QStringLiteral("naming-failure-1020x560"));
+        // Whole at the default window size.
+        FittedLabel *message = host.notices->row(Kind::aiFailed)->message;
+        QVERIFY2(!message->isCut(), qPrintable(message->shownLines().join(u'|')));
+        const QPoint centre = tryAgain->mapTo(host.window.get(), tryAgain->rect().center());
+        QCOMPARE(host.window->childAt(centre), tryAgain);
+
+        ai->failures.clear();
+        QTest::mouseClick(tryAgain, Qt::LeftButton);
+        host.settle();
+        host.settle();
+        QVERIFY(!host.notices->row(Kind::aiFailed)->isVisible());
         QStringList names;
         for (const RenameRow &row : host.model().rows())
             names.append(row.newName);

@@ -14,6 +14,10 @@
 
 #include <QLabel>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 
 using Style = ExplanationLine::Style;
@@ -181,6 +185,67 @@ private slots:
         f.settle();
         QVERIFY(f.model().lastResult());
         QVERIFY(host.pane->showsPlaceholder());
+    }
+
+    // A file whose name, or whose folder's name, is not UTF-8 keeps its name: the pane and
+    // the tooltip over its new name say why, with the name it would have had struck out.
+    void aNameThatIsNotTextSaysWhyItStays()
+    {
+        TableFixture f(QStringList{});
+        const QByteArray root = QFile::encodeName(f.folder());
+        QVERIFY(QDir().mkpath(f.folder()));
+        for (const QByteArray &path : {root + "/caf\xe9.txt", root + "/plain.txt"}) {
+            const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        QVERIFY(::mkdir((root + "/old\xff").constData(), 0700) == 0);
+        const int inner = ::open((root + "/old\xff/inner.txt").constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(inner >= 0);
+        ::close(inner);
+        f.list.load(f.folder());
+        f.settle();
+        PaneHost host(f, {900, 500});
+
+        const auto rowNamed = [&f](const QString &start) {
+            for (int row = 0; row < f.model().visibleRows().size(); ++row) {
+                if (f.model().visibleRows().at(row).oldName.startsWith(start))
+                    return row;
+            }
+            return -1;
+        };
+        const struct
+        {
+            QString start;
+            QString reason;
+        } cases[] = {
+            {QStringLiteral("caf"), QStringLiteral("This name is not UTF-8 text, so the file can\u2019t be renamed safely "
+                                                   "and will be skipped.")},
+            {QStringLiteral("inner"), QStringLiteral("A folder above this file has a name that is not UTF-8 text, so the "
+                                                     "file can\u2019t be renamed safely and will be skipped.")},
+        };
+        for (const auto &[start, reason] : cases) {
+            const int row = rowNamed(start);
+            QVERIFY2(row >= 0, qPrintable(start));
+            const RenameRow &shown = f.model().visibleRows().at(row);
+            QVERIFY(!shown.willRename());
+            QCOMPARE(undecodablePathReason(shown), reason);
+
+            f.view().setSelectedRows({shown.id});
+            QApplication::processEvents();
+            const QStringList texts = labelTexts(host.pane->detailsColumn());
+            QVERIFY2(texts.contains(reason), qPrintable(texts.join(u'|')));
+            QVERIFY(!texts.contains(QStringLiteral("No change")));
+
+            const QModelIndex cell = f.tableModel().index(row, FileTableModel::NewNameColumn);
+            QCOMPARE(f.tableModel().data(cell, Qt::ToolTipRole).toString(), reason);
+        }
+        // A file with a name that is text is renamed as usual.
+        QVERIFY(f.model().visibleRows().at(rowNamed(QStringLiteral("plain"))).willRename());
+        QCOMPARE(undecodablePathReason(f.model().visibleRows().at(rowNamed(QStringLiteral("plain")))), std::nullopt);
+        ::unlink((root + "/caf\xe9.txt").constData());
+        ::unlink((root + "/old\xff/inner.txt").constData());
+        ::rmdir((root + "/old\xff").constData());
     }
 
     void quickMovesLoadOnce()

@@ -7,7 +7,10 @@
 #include "window/PreviewWindow.h"
 #include "window/QuickLookController.h"
 
+#include <QFutureWatcher>
 #include <QLineEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSignalSpy>
 
 #include <fcntl.h>
@@ -87,16 +90,55 @@ private slots:
         }
     }
 
+    // A PDF whose reading ends after the text asked for next never replaces it: the PDF's
+    // read is held until the text shows, then let go, and its end is waited for.
     void newerFileWins()
     {
+        const QUrl pdf = QUrl::fromLocalFile(m_files.pdf);
+        QSemaphore reading, letGo;
+        FilePreviewWidget::setLoadHook([&](const QUrl &file) {
+            if (file == pdf) {
+                reading.release();
+                letGo.acquire();
+            }
+        });
+        auto unhook = qScopeGuard([] { FilePreviewWidget::setLoadHook({}); });
         FilePreviewWidget widget;
         QSignalSpy loaded(&widget, &FilePreviewWidget::loaded);
-        widget.setUrl(QUrl::fromLocalFile(m_files.pdf));
+        widget.setUrl(pdf);
+        QVERIFY(reading.tryAcquire(1, 20000));
         widget.setUrl(QUrl::fromLocalFile(m_files.text));
-        QVERIFY(loaded.wait());
-        QTest::qWait(200);
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(widget.shown(), FilePreviewWidget::Shown::text);
+
+        letGo.release();
+        // Every read has come back once no watcher is left.
+        QTRY_VERIFY_WITH_TIMEOUT(widget.findChildren<QFutureWatcherBase *>().isEmpty(), 20000);
         QCOMPARE(loaded.size(), 1);
         QCOMPARE(widget.shown(), FilePreviewWidget::Shown::text);
+        QCOMPARE(widget.pageCount(), 0);
+    }
+
+    // A picture first shown small is read again when its window grows, up to its own size,
+    // and a window that shrinks keeps what it has.
+    void anEnlargedPictureIsReadAgain()
+    {
+        FilePreviewWidget widget;
+        widget.resize(336, 226); // room for 320 x 200 inside the margins
+        widget.show();
+        QCOMPARE(previewOf(widget, m_files.picture), FilePreviewWidget::Shown::image);
+        const QSize small = widget.image().size();
+        QVERIFY(small.width() <= 336 && small.height() <= 226);
+
+        QSignalSpy sharpened(&widget, &FilePreviewWidget::sharpened);
+        widget.resize(1200, 900);
+        QVERIFY(sharpened.wait(20000));
+        QCOMPARE(widget.image().size(), QSize(640, 400));
+
+        widget.resize(300, 200);
+        QTest::qWait(400);
+        QCOMPARE(sharpened.size(), 1);
+        QCOMPARE(widget.image().size(), QSize(640, 400));
     }
 
     void textEndsBeforeACutCharacter()

@@ -1,6 +1,10 @@
 #include "WindowFixture.h"
+#include "platform/PreferencesStore.h"
+#include "support/SmallVolume.h"
+#include "window/RenamersSaveNotice.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -172,6 +176,72 @@ private slots:
         QVERIFY(f.quitGuard.isQuitDecided());
         if (moving)
             QCOMPARE(f.model().lastResult()->renamed, 1);
+    }
+
+    // Renamers that could not be saved (here: the disk is full) show under the renamer list
+    // with the reason, and a quit says so first: "Don't Quit" keeps everything, "Quit
+    // Anyway" quits, and room made meanwhile lets the quit's own save go through.
+    void unsavedRenamersAreToldBeforeQuitting_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("quits");
+        QTest::newRow("Don't Quit") << "Don't Quit" << 0;
+        QTest::newRow("Quit Anyway") << "Quit Anyway" << 1;
+        QTest::newRow("room made, Try Again") << "Try Again" << 1;
+        QTest::newRow("room made, the quit saves") << "room" << 1;
+    }
+    void unsavedRenamersAreToldBeforeQuitting()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, quits);
+        QTemporaryDir dir;
+        QV_SMALL_VOLUME(volume, dir.filePath("config"));
+        WindowFixture f;
+        auto store = std::make_shared<PreferencesStore>(volume.filePath("preferences.plist"));
+        f.list.model = std::make_unique<RenamePreviewViewModel>(
+            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, store, f.list.t.env());
+        f.quitGuard.setModel(f.list.model.get());
+        MainWindow &window = f.open();
+        window.resize(900, 560);
+
+        QVERIFY(volume.fill());
+        f.model().newRenamer(QString(2000, u'L'));
+        QTRY_VERIFY(f.model().renamersSaveError().has_value());
+        auto *notice = window.findChild<RenamersSaveNotice *>();
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->detail()->isVisible());
+        // What is on top where the notice stands is the notice.
+        const QPoint at = notice->detail()->mapTo(&window, notice->detail()->rect().center());
+        QCOMPARE(window.childAt(at), notice->detail());
+        QVERIFY(notice->detail()->text().contains(QStringLiteral("No space left on device")));
+        saveScreenshot(&window, QStringLiteral("window-renamers-not-saved"));
+
+        if (answer == QLatin1String("Try Again")) {
+            QVERIFY(volume.empty());
+            QTest::mouseClick(notice->tryAgainButton(), Qt::LeftButton);
+            QTRY_VERIFY(!notice->isVisible());
+            f.quitGuard.requestQuit();
+        } else if (answer == QLatin1String("room")) {
+            QVERIFY(volume.empty());
+            f.quitGuard.requestQuit();
+        } else {
+            f.quitGuard.requestQuit();
+            QMessageBox *box = f.quitGuard.box();
+            QVERIFY(box);
+            QCOMPARE(box->text(), QStringLiteral("Your renamers could not be saved"));
+            QVERIFY(box->informativeText().contains(QStringLiteral("No space left on device")));
+            QVERIFY(box->informativeText().endsWith(
+                QStringLiteral("If you quit now, the latest changes to your renamers are lost.")));
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("Don't Quit"));
+            saveScreenshot(&window, QStringLiteral("window-quit-with-unsaved-renamers"));
+            f.quitGuard.requestQuit(); // brings the same box forward
+            QCOMPARE(f.quitGuard.box(), box);
+            QTest::mouseClick(buttonTitled(box, answer), Qt::LeftButton);
+            QVERIFY(!f.quitGuard.box());
+        }
+        QCOMPARE(f.quits, quits);
+        if (quits == 0)
+            QVERIFY(notice->isVisible());
     }
 };
 

@@ -1,5 +1,7 @@
 #include "PanelFixture.h"
+#include "support/SmallVolume.h"
 #include "model/RenamersFile.h"
+#include "window/FilePanel.h"
 #include "window/RenamerFilePanels.h"
 
 #include <QFileDialog>
@@ -167,6 +169,30 @@ private slots:
         QVERIFY(QDir(f.path()).entryList({QStringLiteral("*.plist")}, QDir::Files).filter("out").isEmpty());
     }
 
+    // A disk that fills up during the export: the alert says so, and an earlier export at
+    // that path stays whole (it was once replaced by an empty file without a word).
+    void exportOntoAFullDiskSaysWhyAndKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        QV_SMALL_VOLUME(volume, dir.filePath("stick"));
+        PanelFixture f({renamer("Dates", "d", "date_")});
+        f.open();
+        const QString path = volume.filePath("out.plist");
+        writeFile(path, "an earlier export");
+        QVERIFY(volume.fill());
+        ScriptedChooser save;
+        save.answer = path;
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName(), save.chooser());
+        const std::optional<AlertSeen> alert = waitForAlert(f);
+        QVERIFY(alert);
+        QCOMPARE(alert->icon, QMessageBox::Warning);
+        QCOMPARE(alert->text, QStringLiteral("Couldn't export the renamers"));
+        QCOMPARE(alert->informative, QStringLiteral("\u201Cout.plist\u201D could not be written: No space left on device."));
+        QFile kept(path);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("an earlier export"));
+    }
+
     void importSaysWhatItFound_data()
     {
         QTest::addColumn<QString>("content");
@@ -286,6 +312,47 @@ private slots:
         QCOMPARE(save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->text(),
                  QStringLiteral("Quorvantile Renamers.plist"));
         QCOMPARE(save->labelText(QFileDialog::Accept), QStringLiteral("Export"));
+    }
+
+    // The import and export dialogs open in the folder the last one ended in; that folder
+    // is kept in the preferences, so the next launch starts there too.
+    void dialogsOpenInTheFolderUsedLast()
+    {
+        PanelFixture f;
+        f.open();
+        const auto openDialog = [&f]() -> QFileDialog * {
+            QFileDialog *dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
+                return nullptr;
+            return dialog;
+        };
+        const QString exports = f.path(QStringLiteral("exports"));
+        QVERIFY(QDir().mkpath(exports));
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        dialog->setDirectory(exports);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(QStringLiteral("Mine.plist"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_VERIFY((f.settle(), QFile::exists(exports + QStringLiteral("/Mine.plist"))));
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+        QCOMPARE(f.store->value(QString::fromLatin1(FilePanel::lastFolderKey)).toString(), exports);
+
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->directory().absolutePath(), exports);
+        dialog->reject();
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+
+        // As a later launch finds it: the kept folder, whatever this process saw last.
+        const QString earlier = f.path(QStringLiteral("earlier"));
+        QVERIFY(QDir().mkpath(earlier));
+        f.store->setValue(QString::fromLatin1(FilePanel::lastFolderKey), earlier);
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->directory().absolutePath(), earlier);
+        dialog->reject();
     }
 };
 

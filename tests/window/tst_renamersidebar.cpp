@@ -262,7 +262,8 @@ private slots:
         QTest::keyClicks(field, QStringLiteral("Draft"));
 
         bool added = false;
-        f.model->createRenamerWithAI(QStringLiteral("date first"), [&added](bool ok) { added = ok; });
+        f.model->createRenamerWithAI(QStringLiteral("date first"),
+                                     [&added](AIFailure failure) { added = failure == AIFailure::none; });
         QCOMPARE(f.ai->pendingRenamerRequests.size(), 1);
         f.ai->pendingRenamerRequests.takeFirst()(RenameSequence{QStringLiteral("Dated"), QStringLiteral("z"), {}});
         QTRY_VERIFY(added);

@@ -1,9 +1,15 @@
 #include "FilesHostFixture.h"
 #include "platform/FileManager.h"
 #include "platform/NativePath.h"
+#include "support/PrivateSessionBus.h"
 
+#include "window/FileListActions.h"
+#include "window/StatusAlert.h"
+
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <unistd.h>
 
@@ -90,7 +96,7 @@ private slots:
     {
         FakeFileManagerProcess fileManager;
         QList<QUrl> opened;
-        const auto opener = [&opened](const QUrl &folder) { opened.append(folder); };
+        const auto opener = [&opened](const QUrl &folder, const FileManager::Failure &) { opened.append(folder); };
         const QList<QUrl> files{NativePath::toUrl(QByteArray("/srv/photos/caf\xe9 1.txt")),
                                 NativePath::toUrl(QByteArray("/srv/photos/b.txt"))};
 
@@ -111,9 +117,75 @@ private slots:
     {
         QList<QUrl> opened;
         QVERIFY(FileManager::showItems({NativePath::toUrl(QByteArray("/srv/caf\xe9/a.txt"))},
-                                       [&opened](const QUrl &folder) { opened.append(folder); }));
+                                       [&opened](const QUrl &folder, const FileManager::Failure &) {
+                                           opened.append(folder);
+                                       }));
         QTRY_COMPARE_WITH_TIMEOUT(opened, (QList<QUrl>{NativePath::toUrl(QByteArray("/srv/caf\xe9"))}), 20000);
         QCOMPARE(opened.first().toString(QUrl::FullyEncoded), "file:///srv/caf%E9");
+    }
+
+    // No file manager on the bus, and xdg-open missing or failing: Reveal on the result
+    // screen and in a row's menu tells the user, in the window's alert, that the files
+    // could not be shown. An xdg-open that succeeds says nothing.
+    void aRevealThatShowsNothingIsReported_data()
+    {
+        QTest::addColumn<QString>("xdgOpen"); // the script, or empty for none at all
+        QTest::addColumn<bool>("reported");
+        QTest::newRow("no xdg-open") << QString() << true;
+        QTest::newRow("xdg-open finds no opener") << "#!/bin/sh\nexit 3\n" << true;
+        QTest::newRow("xdg-open opens the folder") << "#!/bin/sh\n/usr/bin/touch \"$0.ran\"\nexit 0\n" << false;
+    }
+
+    void aRevealThatShowsNothingIsReported()
+    {
+        QFETCH(QString, xdgOpen);
+        QFETCH(bool, reported);
+        QTemporaryDir bin;
+        if (!xdgOpen.isEmpty()) {
+            QFile script(bin.filePath(QStringLiteral("xdg-open")));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(xdgOpen.toUtf8());
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        auto restore = qScopeGuard([&path] { qputenv("PATH", path); });
+
+        // The revealer of the desktop, as the application has it.
+        struct DesktopRevealer final : FileRevealer
+        {
+            void reveal(const QStringList &paths, Failure failed) override
+            {
+                FileManager::showItems(paths, std::move(failed));
+            }
+        };
+        FilesHost host({"a.txt", "b.txt"}, {}, {},
+                       [](SessionEnvironment &env) { env.fileRevealer = std::make_shared<DesktopRevealer>(); });
+        const QString message = FileRevealer::failureMessage();
+        const auto alertText = [&host]() -> QString {
+            QMessageBox *box = host.view().statusAlert()->box();
+            return box && box->isVisible() ? box->informativeText() : QString();
+        };
+
+        FileListActions::revealFiles(host.view(), {host.model().rows().first().id});
+        if (reported) {
+            QTRY_COMPARE_WITH_TIMEOUT(alertText(), message, 20000);
+            host.view().statusAlert()->box()->accept();
+            QTRY_VERIFY(!host.model().statusMessage());
+        }
+
+        host.rename();
+        QTest::mouseClick(host.result->revealButton(), Qt::LeftButton);
+        if (reported) {
+            QTRY_COMPARE_WITH_TIMEOUT(alertText(), message, 20000);
+        } else {
+            // Once xdg-open has run and its end has come back, nothing is said.
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(bin.filePath(QStringLiteral("xdg-open.ran"))), 20000);
+            QTest::qWait(300);
+            QVERIFY(!host.model().statusMessage());
+            QCOMPARE(alertText(), QString());
+        }
     }
 };
 
@@ -121,19 +193,7 @@ private slots:
 // file manager and a name nobody owns fails at once.
 int main(int argc, char **argv)
 {
-    if (qgetenv("QV_PRIVATE_SESSION_BUS") != "1") {
-        setenv("QV_PRIVATE_SESSION_BUS", "1", 1);
-        static char program[] = "dbus-run-session";
-        static char config[] = "--config-file=" QV_TEST_SESSION_BUS_CONFIG;
-        static char separator[] = "--";
-        std::vector<char *> arguments{program, config, separator};
-        for (int i = 0; i < argc; ++i)
-            arguments.push_back(argv[i]);
-        arguments.push_back(nullptr);
-        execvp(program, arguments.data());
-        perror("dbus-run-session");
-        return 1;
-    }
+    runOnPrivateSessionBus(argc, argv);
     QApplication app(argc, argv);
     TestReveal test;
     QTEST_SET_MAIN_SOURCE_PATH

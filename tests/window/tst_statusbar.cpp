@@ -1,8 +1,11 @@
 #include "FilesHostFixture.h"
+#include "support/OnScreen.h"
+#include "window/PreviewPane.h"
 #include "window/PreviewPaneKey.h"
 #include "window/StatusBarTexts.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QToolButton>
 
 class TestStatusBar : public QObject
@@ -113,6 +116,31 @@ private slots:
         QCOMPARE(host.list.t.store->value(PreviewPaneSettings::kShowPreviewPaneKey).toBool(), false);
         QCOMPARE(paneSwitch->accessibleName(), "Show Preview Pane");
         QCOMPARE(paneSwitch->icon().pixmap(16).toImage(), hidden);
+    }
+
+    // In the whole window the switch brings the pane onto the screen beside the list, and
+    // takes it away again.
+    void previewPaneSwitchShowsThePane()
+    {
+        WindowFixture f;
+        makeFiles(f.list.path(QStringLiteral("dir")), {"a.txt", "b.txt"});
+        f.list.load(f.list.path(QStringLiteral("dir")));
+        f.open();
+        f.window->resize(1400, 600);
+        auto *bar = f.window->findChild<StatusBar *>();
+        QVERIFY(bar && isOnScreen(bar->previewPaneSwitch()));
+        QVERIFY(!isOnScreen(f.window->findChild<PreviewPane *>()));
+
+        QTest::mouseClick(bar->previewPaneSwitch(), Qt::LeftButton);
+        QPointer<PreviewPane> pane;
+        QTRY_VERIFY(isOnScreen(pane = f.window->findChild<PreviewPane *>()));
+        QVERIFY(pane->width() >= 260);
+        const QPoint centre = pane->mapTo(f.window.get(), pane->rect().center());
+
+        QTest::mouseClick(bar->previewPaneSwitch(), Qt::LeftButton);
+        QTRY_VERIFY(!isOnScreen(f.window->findChild<PreviewPane *>()));
+        QWidget *there = f.window->childAt(centre);
+        QVERIFY(there && !qobject_cast<PreviewPane *>(there) && !(pane && pane->isAncestorOf(there)));
     }
 };
 

@@ -16,7 +16,7 @@ QDialog *makeSheet(RenamerView &view)
     return new AIAssistSheet(
         [model](const QString &text, AIAssistSheet::Done done) {
             if (!model) {
-                done(false);
+                done(AIFailure::notAnswering);
                 return;
             }
             model->createRenamerWithAI(text, std::move(done));

@@ -1,6 +1,6 @@
 #include "AIAssistSheet.h"
 
-#include "ElidedButton.h"
+#include "ExampleButton.h"
 #include "RoundedFrame.h"
 #include "platform/Text.h"
 #include "window/Colors.h"
@@ -8,6 +8,7 @@
 #include "window/TextStyles.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -88,9 +89,25 @@ QStringList AIAssistSheet::examples()
     };
 }
 
-QString AIAssistSheet::failureText()
+QString AIAssistSheet::failureText(AIFailure failure)
 {
+    switch (failure) {
+    case AIFailure::notAnswering:
+        return QStringLiteral("The AI model server isn\u2019t answering. Check that it is running, then try again.");
+    case AIFailure::gaveUp:
+        return QStringLiteral("The AI model server stopped responding. Try again in a moment.");
+    case AIFailure::serverError:
+        return QStringLiteral("The AI model server answered with an error. Try again in a moment.");
+    case AIFailure::none:
+    case AIFailure::unusableAnswer:
+        break;
+    }
     return QStringLiteral("Couldn\u2019t build a renamer from that. Try rephrasing.");
+}
+
+QString AIAssistSheet::shownFailure() const
+{
+    return m_failureLine->isVisible() ? m_failureText->text() : QString();
 }
 
 QWidget *AIAssistSheet::buildTitle()
@@ -109,13 +126,17 @@ QWidget *AIAssistSheet::buildTitle()
 
 QWidget *AIAssistSheet::buildExamples()
 {
-    auto *row = new QWidget(this);
-    auto *layout = new QHBoxLayout(row);
+    // Two rows of two, each example whole, wrapped within its half of the row where it is
+    // longer than that.
+    auto *grid = new QWidget(this);
+    auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    QList<int> wanted;
-    for (const QString &example : examples()) {
-        auto *button = new ElidedButton(example, row);
+    layout->setHorizontalSpacing(6);
+    layout->setVerticalSpacing(2);
+    const QStringList texts = examples();
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        const QString example = texts.at(i);
+        auto *button = new ExampleButton(example, grid);
         TextStyles::apply(button, TextStyle::caption);
         connect(button, &QPushButton::clicked, this, [this, example] {
             // Replaces what was typed; a failure line stays until the next Generate.
@@ -124,19 +145,11 @@ QWidget *AIAssistSheet::buildExamples()
             m_editor->setFocus();
         });
         m_exampleButtons.append(button);
-        wanted.append(button->sizeHint().width());
+        layout->addWidget(button, int(i / 2), int(i % 2));
     }
-    // The four never fit whole: the longest are cut, the short ones kept.
-    const QMargins margins = this->layout()->contentsMargins();
-    const int available = sheetWidth - margins.left() - margins.right() - layout->spacing() * int(wanted.size() - 1);
-    const QList<int> widths = ElidedButton::sharedWidths(wanted, available);
-    layout->addStretch(1);
-    for (qsizetype i = 0; i < m_exampleButtons.size(); ++i) {
-        m_exampleButtons[i]->setFixedWidth(widths[i]);
-        layout->addWidget(m_exampleButtons[i]);
-    }
-    layout->addStretch(1);
-    return row;
+    layout->setColumnStretch(0, 1);
+    layout->setColumnStretch(1, 1);
+    return grid;
 }
 
 QWidget *AIAssistSheet::buildFailureLine()
@@ -147,14 +160,15 @@ QWidget *AIAssistSheet::buildFailureLine()
     layout->setContentsMargins(0, 0, 0, 0);
     const QColor orange = Colors::named(Colors::Named::orange);
     const QFont font = TextStyles::font(TextStyle::caption, QApplication::font(this));
-    layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), font, orange, m_failureLine));
-    auto *text = new QLabel(failureText(), m_failureLine);
-    text->setFont(font);
-    QPalette palette = text->palette();
+    layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), font, orange, m_failureLine), 0, Qt::AlignTop);
+    m_failureText = new QLabel(failureText(), m_failureLine);
+    m_failureText->setFont(font);
+    m_failureText->setWordWrap(true);
+    QPalette palette = m_failureText->palette();
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         palette.setColor(group, QPalette::WindowText, orange);
-    text->setPalette(palette);
-    layout->addWidget(text, 1);
+    m_failureText->setPalette(palette);
+    layout->addWidget(m_failureText, 1);
     return m_failureLine;
 }
 
@@ -209,22 +223,23 @@ void AIAssistSheet::startGenerating()
     showState();
     // The answer may come at once, inside this call, or after the sheet has closed.
     QPointer<AIAssistSheet> self(this);
-    m_generate(text(), [self](bool added) {
+    m_generate(text(), [self](AIFailure failure) {
         if (self)
-            self->finishGenerating(added);
+            self->finishGenerating(failure);
     });
 }
 
-void AIAssistSheet::finishGenerating(bool added)
+void AIAssistSheet::finishGenerating(AIFailure failure)
 {
     if (!m_working)
         return;
     m_working = false;
-    if (added) {
+    if (failure == AIFailure::none) {
         accept();
         return;
     }
     m_failed = true;
+    m_failureText->setText(failureText(failure));
     showState();
 }
 

@@ -6,7 +6,7 @@
 #include "ai/LocalModelServices.h"
 #include "ai/sheet/AIAssistPresenter.h"
 #include "ai/sheet/AIAssistSheet.h"
-#include "ai/sheet/ElidedButton.h"
+#include "ai/sheet/ExampleButton.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileIntake.h"
 #include "window/MenuBridge.h"
@@ -19,6 +19,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 using Server = ScriptedModelServer;
@@ -44,7 +46,8 @@ struct ScriptedSheet
     }
 
     void type(const QString &text) { sheet->editor()->setPlainText(text); }
-    void answer(bool added) { pending.takeFirst()(added); }
+    void answer(bool added) { pending.takeFirst()(added ? AIFailure::none : AIFailure::unusableAnswer); }
+    void fail(AIFailure failure) { pending.takeFirst()(failure); }
 };
 
 // Pixels of the editor that differ from its background: the placeholder's or the text's.
@@ -195,7 +198,7 @@ private slots:
         s.answer(false);
         QVERIFY(s.sheet->failureLine()->isVisible());
 
-        ElidedButton *example = s.sheet->exampleButtons().at(2);
+        ExampleButton *example = s.sheet->exampleButtons().at(2);
         example->click();
         QCOMPARE(s.sheet->text(), AIAssistSheet::examples().at(2));
         QVERIFY(s.sheet->failureLine()->isVisible());
@@ -241,52 +244,66 @@ private slots:
         QVERIFY(s.sheet->isVisible());
     }
 
-    // The four examples share one row of the 440 px sheet: each on one line, whole or cut
-    // with an ellipsis, none past the sheet's edge.
-    void examplesShareOneRow()
+    // The four examples stand on two rows of the 440 px sheet, each shown whole (wrapped
+    // within its half of the row where it is longer), each on top where it stands, none
+    // past the sheet's edge; the text is the button's, not only its tooltip's.
+    void examplesAreShownWholeOnTwoRows()
     {
         ScriptedSheet s;
-        const QList<ElidedButton *> buttons = s.sheet->exampleButtons();
+        const QList<ExampleButton *> buttons = s.sheet->exampleButtons();
         QCOMPARE(buttons.size(), 4);
-        const int right = s.sheet->width() - s.sheet->layout()->contentsMargins().right();
-        int cut = 0;
+        const QMargins margins = s.sheet->layout()->contentsMargins();
+        QSet<int> rows;
         for (qsizetype i = 0; i < buttons.size(); ++i) {
-            ElidedButton *button = buttons[i];
+            ExampleButton *button = buttons[i];
             QCOMPARE(button->text(), AIAssistSheet::examples().at(i));
-            QCOMPARE(button->toolTip(), button->text());
             const QRect box(button->mapTo(s.sheet.get(), QPoint(0, 0)), button->size());
-            QVERIFY2(box.left() >= s.sheet->layout()->contentsMargins().left() && box.right() < right,
+            QVERIFY2(box.left() >= margins.left() && box.right() < s.sheet->width() - margins.right(),
                      qPrintable(button->text()));
-            QCOMPARE(box.top(), buttons[0]->mapTo(s.sheet.get(), QPoint(0, 0)).y());
-            const QString shown = button->shownText();
-            QVERIFY(button->fontMetrics().horizontalAdvance(shown) <= button->width());
-            // Enough of each to tell them apart.
-            QVERIFY2(shown.size() >= 10, qPrintable(shown));
-            if (shown != button->text()) {
-                QVERIFY2(shown.endsWith(u'\u2026'), qPrintable(shown));
-                ++cut;
-            }
+            rows.insert(box.top());
+            const QStringList lines = button->shownLines();
+            QCOMPARE(lines.join(u' '), button->text());
+            QVERIFY(lines.size() <= 2);
+            for (const QString &line : lines)
+                QVERIFY2(button->fontMetrics().horizontalAdvance(line) <= button->width(), qPrintable(line));
+            QVERIFY(button->height() >= button->heightForWidth(button->width()));
+            QWidget *onTop = s.sheet->childAt(box.center());
+            QVERIFY2(onTop == button || button->isAncestorOf(onTop), qPrintable(button->text()));
         }
-        QVERIFY(cut > 0); // they cannot all fit whole
+        QCOMPARE(rows.size(), 2);
+        saveShot(s.sheet.get(), QStringLiteral("ai-assist-examples"));
     }
 
-    void sharedWidthsCapTheLongest_data()
+    // How a generation failed decides the failure line: a server that does not answer, or
+    // fails, is told as such, not as a request to rephrase.
+    void failureLineTellsWhy_data()
     {
-        QTest::addColumn<QList<int>>("wanted");
-        QTest::addColumn<int>("available");
-        QTest::addColumn<QList<int>>("widths");
-        QTest::newRow("room for all") << QList<int>{50, 80} << 200 << QList<int>{50, 80};
-        QTest::newRow("short ones whole") << QList<int>{60, 300, 250, 200} << 400 << QList<int>{60, 114, 113, 113};
-        QTest::newRow("all cut equally") << QList<int>{300, 300} << 100 << QList<int>{50, 50};
-        QTest::newRow("no room") << QList<int>{30, 40} << -5 << QList<int>{0, 0};
+        QTest::addColumn<AIFailure>("failure");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no renamer in the answer") << AIFailure::unusableAnswer
+                                                  << QStringLiteral("Couldn\u2019t build a renamer from that. Try rephrasing.");
+        QTest::newRow("not answering")
+            << AIFailure::notAnswering
+            << QStringLiteral("The AI model server isn\u2019t answering. Check that it is running, then try again.");
+        QTest::newRow("stopped responding") << AIFailure::gaveUp
+                                            << QStringLiteral("The AI model server stopped responding. Try again in a moment.");
+        QTest::newRow("error") << AIFailure::serverError
+                               << QStringLiteral("The AI model server answered with an error. Try again in a moment.");
     }
-
-    void sharedWidthsCapTheLongest()
+    void failureLineTellsWhy()
     {
-        QFETCH(QList<int>, wanted);
-        QFETCH(int, available);
-        QFETCH(QList<int>, widths);
-        QCOMPARE(ElidedButton::sharedWidths(wanted, available), widths);
+        QFETCH(AIFailure, failure);
+        QFETCH(QString, text);
+        ScriptedSheet s;
+        s.type(QStringLiteral("make it lowercase"));
+        s.sheet->generateButton()->click();
+        s.fail(failure);
+        QCOMPARE(s.sheet->shownFailure(), text);
+        // Whole, within the sheet.
+        QVERIFY(s.sheet->failureLine()->geometry().bottom() < s.sheet->height());
+        QVERIFY(s.sheet->height() >= s.sheet->layout()->totalHeightForWidth(AIAssistSheet::sheetWidth));
+        if (failure == AIFailure::notAnswering)
+            saveShot(s.sheet.get(), QStringLiteral("ai-assist-not-answering"));
     }
 
     // Through the window and the controller: success adds and selects the renamer and
@@ -303,7 +320,7 @@ private slots:
         sheet->generateButton()->click();
         QCOMPARE(ai->renamerRequests, QStringList{QStringLiteral("odd request")});
         ai->pendingRenamerRequests.takeFirst()(std::nullopt);
-        QVERIFY(sheet->failureLine()->isVisible());
+        QCOMPARE(sheet->shownFailure(), AIAssistSheet::failureText(AIFailure::unusableAnswer));
         QCOMPARE(sheet->text(), QStringLiteral("  odd request\n"));
         QCOMPARE(f.view->aiAssistSheet(), sheet);
 
@@ -318,8 +335,9 @@ private slots:
         QCOMPARE(f.sidebarNames(), QStringList({QStringLiteral("Tidy"), QStringLiteral("Invoices")}));
     }
 
-    // The controller may refuse at once, inside the call (the model went away after the
-    // sheet opened): the sheet shows the failure, and no sheet opens without a model.
+    // The controller may answer at once, inside the call (the model went away after the
+    // sheet opened): the sheet says the server is not answering, and no sheet opens while
+    // no model answers.
     void refusalsAndNoModel()
     {
         auto ai = std::make_shared<FakeAIServices>();
@@ -330,14 +348,75 @@ private slots:
         sheet->editor()->setPlainText(QStringLiteral("make it lowercase"));
         sheet->generateButton()->click();
         QVERIFY(!sheet->isWorking());
-        QVERIFY(sheet->failureLine()->isVisible());
-        QVERIFY(ai->renamerRequests.isEmpty());
+        QCOMPARE(sheet->shownFailure(), AIAssistSheet::failureText(AIFailure::notAnswering));
+        QCOMPARE(ai->renamerRequests, QStringList{QStringLiteral("make it lowercase")});
         sheet->cancelButton()->click();
         QTRY_VERIFY(!f.view->showAIAssist());
 
         f.view->setShowAIAssist(true);
         QVERIFY(!f.view->aiAssistSheet());
         QTRY_VERIFY(!f.view->showAIAssist());
+    }
+
+    // The server went away while the sheet was open and came back: its old finding does
+    // not refuse the next Generate, which builds the renamer.
+    void aServerThatCameBackIsAskedAtOnce()
+    {
+        auto server = std::make_unique<Server>();
+        const quint16 port = server->port();
+        server->on("/health", Server::status(200));
+        ModelSettings settings = ModelSettings::forEndpoint(server->endpoint());
+        settings.model = QStringLiteral("test-model");
+        settings.pollInterval = std::chrono::milliseconds(0);
+        auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(services->isAvailable(), 10'000);
+        ViewFixture f(services);
+        QPointer<AIAssistSheet> sheet = f.openSheet();
+        QVERIFY(sheet);
+
+        server.reset();
+        services->client()->probe();
+        QTRY_VERIFY_WITH_TIMEOUT(!services->isAvailable(), 10'000);
+        Server back(port);
+        QVERIFY(back.isListening());
+        back.on("/health", Server::status(200));
+        back.on(Server::chatPath, Server::chatAnswer(validAnswer()));
+        QVERIFY(!services->isAvailable());
+
+        sheet->editor()->setPlainText(QStringLiteral("put INV- in front"));
+        sheet->generateButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet, 10'000);
+        QCOMPARE(f.sidebarNames(), QStringList({QStringLiteral("Tidy"), QStringLiteral("Invoices")}));
+    }
+
+    // A server started while the program is idle is noticed without anyone doing
+    // anything, and the button that creates a renamer with AI appears.
+    void theAIButtonAppearsWhenAServerStarts()
+    {
+        const quint16 port = Server::unusedPort();
+        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
+        settings.pollInterval = std::chrono::milliseconds(300);
+        auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
+        QSignalSpy probed(services->client().get(), &LocalModelClient::probed);
+        QVERIFY(probed.wait(10'000));
+        ViewFixture f(services);
+        const auto aiButton = [&f]() -> QWidget * {
+            for (QWidget *widget : f.view->findChildren<QWidget *>()) {
+                if (widget->accessibleName() == QStringLiteral("Create a renamer with AI") && widget->isVisible()) {
+                    const QPoint centre = widget->mapTo(f.view.get(), widget->rect().center());
+                    QWidget *onTop = f.view->childAt(centre);
+                    if (onTop == widget || widget->isAncestorOf(onTop))
+                        return widget;
+                }
+            }
+            return nullptr;
+        };
+        QVERIFY(!aiButton());
+
+        Server server(port);
+        QVERIFY(server.isListening());
+        server.on("/health", Server::status(200));
+        QTRY_VERIFY_WITH_TIMEOUT(aiButton(), 10'000);
     }
 
     // Closing the sheet while the model works, then the model answering: nothing touches
@@ -370,6 +449,8 @@ private slots:
         QCOMPARE(f.model->renamerName(f.model->selectedRenamerIDText()), std::optional<QString>(QStringLiteral("Invoices")));
     }
 };
+
+Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_MAIN(TestAIAssistSheet)
 #include "tst_aiassistsheet.moc"

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "session/TaskRunner.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+
+// The reading helper, quorvantile-reader: a program of its own that reads one document
+// (text recognition in an image, the text of a PDF) so that a hostile document costs at
+// most that process. Each run is held to a time limit (wall clock, and processor time
+// through the system's limit, which also ends a helper left behind by a killed
+// application), and to an address-space limit; it is killed at once when the caller
+// cancels, at the limits, or when the caller has read enough. Its standard error is
+// dropped, and it writes no core file. Safe for concurrent use: each run starts its own
+// process, and waits for it in the calling (background) thread.
+struct ReaderLimits
+{
+    std::chrono::milliseconds time{20'000};
+    qint64 memoryBytes = qint64(1) << 30;
+};
+
+class ReaderHelper
+{
+public:
+    using Limits = ReaderLimits;
+
+    // The installed helper (in the helpers' folder beside the programs' folder), else the
+    // one beside the program, else the one of this build.
+    static QString defaultPath();
+
+    explicit ReaderHelper(QString path = defaultPath(), ReaderLimits limits = ReaderLimits());
+
+    const QString &path() const { return m_path; }
+    const Limits &limits() const { return m_limits; }
+
+    enum class End {
+        // Exited with status 0 after writing all it had.
+        finished,
+        // Could not start, crashed, was killed by a limit, or exited with another status.
+        failed,
+        // Stopped by the caller: enough was read.
+        enough,
+        cancelled,
+    };
+    struct Result
+    {
+        QByteArray output;
+        End end = End::failed;
+    };
+    // Tells, after each piece of output, whether what was read so far suffices.
+    using Enough = std::function<bool(const QByteArray &output)>;
+
+    // Runs the helper with `arguments`, `input` written on its standard input.
+    Result run(const QStringList &arguments, const QByteArray &input, const CancelToken &cancel,
+               const Enough &enough = {}) const;
+    // Runs the helper with `arguments`, the open file `inputFile` as its standard input.
+    Result runOnFile(const QStringList &arguments, int inputFile, const CancelToken &cancel,
+                     const Enough &enough = {}) const;
+
+    // Output beyond this is not read: far more than the few thousand characters used.
+    static constexpr qsizetype maxOutputBytes = 1 << 20;
+
+private:
+    Result start(const QStringList &arguments, const QByteArray *input, int inputFile, const CancelToken &cancel,
+                 const Enough &enough) const;
+
+    QString m_path;
+    Limits m_limits;
+};
