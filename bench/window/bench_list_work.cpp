@@ -8,6 +8,7 @@
 // The files are made anew in a temporary folder for every run, since the run renames them.
 // Run (a Release build): QT_QPA_PLATFORM=offscreen build/release/bench/bench_list_work [count]
 
+#include "BenchFolder.h"
 #include "EventLoopWatch.h"
 #include "platform/PreferencesStore.h"
 #include "session/RenamePreviewViewModel.h"
@@ -25,21 +26,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
-
-void makeFiles(const QString &folder, int count)
-{
-    const QByteArray base = QFile::encodeName(folder);
-    for (int i = 0; i < count; ++i) {
-        const QByteArray path = base + "/IMG_" + QByteArray::number(i).rightJustified(6, '0') + ".jpg";
-        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
 
 // Runs the event loop until `done` holds (tested every 5 ms).
 void waitUntil(const std::function<bool()> &done)
@@ -82,8 +70,7 @@ int main(int argc, char **argv)
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
 
     QTemporaryDir files;
-    std::fprintf(stderr, "making %d files in %s\n", count, qPrintable(files.path()));
-    makeFiles(files.path(), count);
+    makeBenchFiles(files.path(), count);
 
     RenameAction prefix = RenameAction::makeAction(RenameActionType::addPrefix);
     prefix.format = {FormatToken::literal(QStringLiteral("Trip "))};

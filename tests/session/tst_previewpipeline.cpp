@@ -22,6 +22,18 @@ QStringList oldNames(const QList<RenameRow> &rows)
     return names;
 }
 
+// Runs whatever is still under way, then expects the list to hold `count` files with their
+// names, and the controller idle.
+void expectListOnceSettled(LoadedList &c, qsizetype count)
+{
+    c.t.runner->runAll();
+    QCOMPARE(c.model->session().items.size(), count);
+    QCOMPARE(c.model->rows().size(), count);
+    QCOMPARE(c.knownNames(), count);
+    QVERIFY(!c.model->loadStatus());
+    QVERIFY(!c.model->isBusy());
+}
+
 } // namespace
 
 using namespace std::chrono_literals;
@@ -271,12 +283,38 @@ private slots:
         QCOMPARE(c.model->loadStatus()->count, 90);
         c.model->cancelLoading();
         QCOMPARE(c.model->session().items.size(), 10);
-        c.t.runner->runAll();
-        QCOMPARE(c.model->session().items.size(), 10);
-        QCOMPARE(c.model->rows().size(), 10);
-        QCOMPARE(c.knownNames(), 10);
+        expectListOnceSettled(c, 10);
+    }
+
+    // Cancel while the load card shows, at each step of the load, puts back the list from
+    // before it; nothing that was under way brings the files in afterwards.
+    void cancelAtEachStepOfTheLoad_data()
+    {
+        QTest::addColumn<int>("delivered"); // the load's jobs delivered before Cancel
+        QTest::newRow("while scanning") << 0;
+        QTest::newRow("while the files join the list") << 1;
+        QTest::newRow("while the first names are computed") << 2;
+    }
+    void cancelAtEachStepOfTheLoad()
+    {
+        QFETCH(int, delivered);
+        LoadedList c;
+        makeFiles(c.path("A"), numberedNames(10));
+        makeFiles(c.path("B"), numberedNames(400));
+        c.load(c.path("A"));
+        const qsizetype first = c.t.runner->jobCount();
+        c.add(c.path("B"));
+        c.t.runner->runJob(first);
+        c.t.clock->advance(300ms);
+        QVERIFY(c.model->loadStatus());
+        for (int step = 0; step < delivered; ++step) {
+            c.t.runner->deliver(c.lastJob());
+            QVERIFY(c.model->loadStatus());
+        }
+        QCOMPARE(c.t.runner->jobCount(), first + delivered + 1); // the next step is under way
+        c.model->cancelLoading();
         QVERIFY(!c.model->loadStatus());
-        QVERIFY(!c.model->isBusy());
+        expectListOnceSettled(c, 10);
     }
 
     void scanEndingAfterClearAddsNothing()
