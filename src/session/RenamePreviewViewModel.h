@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 
+class FolderAccessManager;
 class NamingRun;
 class PreferencesStore;
 
@@ -258,6 +259,9 @@ public:
     bool isRenaming() const { return m_isRenaming; }
     // True while a rename or an undo moves files.
     bool isMovingFiles() const;
+    // Keep Files in List was asked for and waits until the list at the files' new places
+    // is worked out (a second or so after a batch of 100,000 files).
+    bool isKeepingFiles() const { return m_keepWhenFollowed; }
     // Runs `action` now when no files are moving, else once the running rename or undo
     // has finished (before its result is applied).
     void whenFilesStopMoving(std::function<void()> action);
@@ -367,7 +371,7 @@ public:
     void moveFiles(const QSet<qsizetype> &offsets, qsizetype destination);
     // Asks the ranges to go on until the first `count` names are known.
     void requestLazyNames(qsizetype count, bool showOverlay);
-    void requestAllNames(bool showOverlay = false) { requestLazyNames(m_rows.size(), showOverlay); }
+    void requestAllNames(bool showOverlay = false) { requestLazyNames(m_session.items.size(), showOverlay); }
     bool isPreviewIncomplete() const;
     int previewGeneration() const { return m_previewGeneration; }
 
@@ -429,6 +433,12 @@ private:
     void filesStoppedMoving();
     struct BatchExecution;
     struct UndoExecution;
+    struct RenamePlan;
+    // The moves of a Rename, or why none can be made, from the visible rows; runs in the
+    // batch's background job.
+    static RenamePlan planRename(const QList<RenameRow> &visibleRows, FolderAccessManager &folderAccess);
+    void followResult(const FileMoves &moves);
+    void finishFollowingResult(QList<FileItem> &&items, const CancelToken &token);
     static BatchExecution performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles);
     void finishRename(BatchExecution &&batch);
     static UndoExecution performUndo(const FileMoves &moves, const QList<RenameEngine::ItemStamp> &stamps);
@@ -550,8 +560,54 @@ private:
     // Runs the actions waiting for files to stop moving, in order, each once.
     void runFilesStoppedMovingActions();
 
+    // What the window thread would otherwise work out from a list of rows: the facets of
+    // every row, and the visible rows with their counts under the filter named.
+    struct RowsDigest
+    {
+        RowFilter filter;
+        QList<KindFacet> kindFacets;
+        QList<ExtensionFacet> extensionFacets;
+        QList<RenameRow> visibleRows;
+        int changedCount = 0;
+        int duplicateCount = 0;
+        int blockedNameCount = 0;
+        int missingInfoCount = 0;
+        QStringList missingInfoLabels;
+    };
+    // The change of the visible rows from `before` to `after`, worked out off the thread.
+    struct VisibleRowsHint
+    {
+        QList<RenameRow> before;
+        QList<RenameRow> after;
+        VisibleRowsChange change;
+    };
+    // Rows made by a background job, with their digest and how they differ from the rows
+    // the job started from (`base`, with `base`'s visible rows), all worked out there.
+    struct PreparedRows
+    {
+        QList<RenameRow> rows;
+        QList<RenameRow> base;
+        bool differsFromBase = true;
+        RowsDigest digest;
+        VisibleRowsHint visibleRowsHint;
+    };
+    static void countFacets(const QList<RenameRow> &rows, RowsDigest &digest);
+    static void countVisible(RowsDigest &digest);
+    static RowsDigest digestRows(const QList<RenameRow> &rows, const RowFilter &filter);
+    // Runs in a background job.
+    static PreparedRows prepareRows(QList<RenameRow> rows, const QList<RenameRow> &base,
+                                    const QList<RenameRow> &baseVisible, const RowFilter &filter);
     // Assigns the rows: facets, pruned filters, visible rows and counts follow.
     void setRows(const QList<RenameRow> &rows);
+    // The same for prepared rows, using what was worked out as long as it still holds.
+    void setRows(PreparedRows &&prepared);
+    // Puts `items` in the working list; the list it replaces is freed off the window thread.
+    void takeItems(QList<FileItem> items);
+    // Drops what Keep Files in List would have taken, freeing it off the window thread.
+    void forgetItemsAfterResult();
+    void takeFacets(const RowsDigest &digest);
+    void takeVisible(const RowsDigest &digest);
+    std::optional<VisibleRowsHint> m_visibleRowsHint;
     // Change handling of the filters.
     void filterTextChanged(const QString &oldText);
     void adjustedOnlyChanged(bool oldValue);
@@ -572,23 +628,36 @@ private:
     struct PreviewComputation
     {
         QList<FileItem> items;
-        QList<RenameRow> rows;
+        PreparedRows rows;
+        // Replanning only: a row shown had no name to plan from (the list is named anew),
+        // or nothing was planned.
+        bool incomplete = false;
+        bool planned = true;
     };
     struct LazyPreviewChunk
     {
-        QList<FileItem> items;
+        QList<FileItem> startItems; // the list the job started from
+        QList<FileItem> items;      // the same list, sorted when asked, with what the range loaded
         QList<ProposedName> names;
         qsizetype endIndex = 0;
-        QList<RenameRow> rows;
+        QList<RenameRow> namedRows; // the rows of every range named so far, this one's included
         RenameEngine::DestinationPlanner planner;
+        PreparedRows prepared; // every row of the list
     };
-    void startFullPreview(bool needsPhotos, bool needsDates = false);
+    // What a replan plans from: the names of the rows shown, or those of a preview's ranges.
+    struct ReplanInput
+    {
+        QList<FileItem> items;
+        QList<RenameRow> rows;
+        QList<std::optional<ProposedName>> names;
+    };
+    void startFullPreview(bool needsPhotos, bool needsDates, bool sortsFirst);
     void finishPreview(PreviewComputation &&result, int generation, const CancelToken &token);
-    void startLazyPreview();
+    void startLazyPreview(std::optional<FileSortField> sortFirst);
     void startLazyChunk();
     void mergeLazyChunk(LazyPreviewChunk &&chunk, int generation, qsizetype start, const CancelToken &token);
     void finishLazyPreview();
-    void startReplanWorker(const QList<FileItem> &items, const QList<ProposedName> &names);
+    void startReplanWorker(ReplanInput &&input);
     void finishReplan(PreviewComputation &&result, int generation, const CancelToken &token);
     void resetLazyPreview();
     void refreshBusy();
@@ -596,6 +665,10 @@ private:
     // The load.
     void reportScanProgress(qsizetype count, int generation, const QUuid &scanID);
     void finishScan(QList<FileItem> &&found, int generation, const QUuid &scanID, const CancelToken &token);
+    // Adds the files found to the list in a background job, one batch after another.
+    void startMerge();
+    void finishMerge(QList<FileItem> &&merged, QList<FileItem> base, QList<QList<FileItem>> found, int generation,
+                     const CancelToken &token);
     void updateLoadOverlay();
     void setLoadStatus(const std::optional<LoadStatus> &status);
     void cancelScans();
@@ -641,6 +714,9 @@ private:
     QList<bool> m_undoListAtNewPaths;
     RenameSession m_session;
     QHash<QUuid, CancelToken> m_scanWorkers;
+    // Files found by scans that have ended, waiting to join the list, in the order found.
+    QList<QList<FileItem>> m_foundToMerge;
+    std::optional<CancelToken> m_mergeWorker;
     int m_scanGeneration = 0;
     std::optional<CancelToken> m_previewWorker;
     Debounce m_previewDebounce;
@@ -654,9 +730,21 @@ private:
     RenameEngine::DestinationPlanner m_lazyPreviewPlanner;
     std::shared_ptr<NamingRun> m_lazyNamingRun; // shared by the ranges of one preview
     QList<RenameRow> m_lazyExactRows;
+    // A preview's first range is under way: the rows shown are still those from before.
+    bool m_lazyRowsPending = false;
+    // The sort by the files' own data that the first range's job applies.
+    std::optional<FileSortField> m_lazySortFirst;
     bool m_renameAfterPreview = false;
     qsizetype m_lazyPreviewChunkSize = 250;
     std::optional<CancelToken> m_renameWorker;
+    // The list as the last batch's result found it, and the same list at the batch's
+    // destinations, worked out in the background (m_followWorker): Keep Files in List
+    // takes the latter while the list is still the former, and waits for it when asked
+    // before it is ready (m_keepWhenFollowed).
+    QList<FileItem> m_itemsBeforeResult;
+    QList<FileItem> m_itemsAfterResult;
+    std::optional<CancelToken> m_followWorker;
+    bool m_keepWhenFollowed = false;
     std::optional<CancelToken> m_undoWorker;
     bool m_isRenaming = false;
     std::optional<LoadStatus> m_loadStatus;

@@ -9,9 +9,11 @@
 #include "engine/FileScanner.h"
 #include "engine/RenamePreview.h"
 #include "platform/PreferencesStore.h"
+#include "session/BackgroundFree.h"
 #include "session/ScanSettingKeys.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <numeric>
 
@@ -61,7 +63,7 @@ void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolder
     const bool readDates = m_sortField && RenamePreview::sortNeedsFileStatus(*m_sortField);
     const QUuid scanID = QUuid::createUuid();
     const int generation = m_scanGeneration;
-    if (m_scanWorkers.isEmpty() && !m_previewWorker) {
+    if (m_scanWorkers.isEmpty() && !m_mergeWorker && !m_previewWorker) {
         // A new load; a request while one is under way joins it and keeps its snapshot.
         m_loadSnapshot = m_session.items;
         m_scanFoundLatest = 0;
@@ -121,7 +123,61 @@ void RenamePreviewViewModel::finishScan(QList<FileItem> &&found, int generation,
         refreshBusy();
         return;
     }
-    m_session.addItems(found);
+    // The files found join the list off the window thread; the load goes on until then.
+    m_foundToMerge.append(std::move(found));
+    startMerge();
+}
+
+void RenamePreviewViewModel::startMerge()
+{
+    if (m_mergeWorker || m_foundToMerge.isEmpty()) {
+        refreshBusy();
+        return;
+    }
+    const QList<QList<FileItem>> found = std::exchange(m_foundToMerge, {});
+    const QList<FileItem> base = m_session.items;
+    const int generation = m_scanGeneration;
+    QPointer<RenamePreviewViewModel> self(this);
+    m_mergeWorker = runTask<QList<FileItem>>(
+        *m_tasks,
+        [base, found](const CancelToken &) {
+            RenameSession merged;
+            merged.items = base;
+            for (const QList<FileItem> &batch : found)
+                merged.addItems(batch);
+            return merged.items;
+        },
+        [self, generation, base, found](QList<FileItem> &&merged, const CancelToken &token) mutable {
+            if (self)
+                self->finishMerge(std::move(merged), std::move(base), std::move(found), generation, token);
+        });
+    refreshBusy();
+}
+
+void RenamePreviewViewModel::finishMerge(QList<FileItem> &&merged, QList<FileItem> base,
+                                         QList<QList<FileItem>> found, int generation, const CancelToken &token)
+{
+    // The list the merge started from is freed off the window thread, whatever happens.
+    const auto freeBase = qScopeGuard([&base] { freeInBackground(std::move(base)); });
+    // Cancel and Clear List make every merge of the load stale.
+    if (generation != m_scanGeneration || token.isCancelled()) {
+        freeInBackground(std::move(merged));
+        return;
+    }
+    Step step(this);
+    m_mergeWorker.reset();
+    if (!m_session.items.isSharedWith(base)) {
+        // The list changed meanwhile (files were removed): merge into the list as it is.
+        m_foundToMerge = found + m_foundToMerge;
+        startMerge();
+        return;
+    }
+    takeItems(std::move(merged));
+    // More files found meanwhile join first; the preview follows the last merge.
+    if (!m_foundToMerge.isEmpty()) {
+        startMerge();
+        return;
+    }
     recomputePreview(true);
 }
 
@@ -129,7 +185,9 @@ void RenamePreviewViewModel::updateLoadOverlay()
 {
     std::optional<LoadStatus> status;
     const bool computing = m_previewWorker || m_lazyPreviewWorker || m_replanWorker;
-    if (!m_scanWorkers.isEmpty())
+    // A load lasts until its files are in the list and its first rows are shown.
+    const bool loading = !m_scanWorkers.isEmpty() || m_mergeWorker || (m_loadSnapshot && m_lazyRowsPending);
+    if (loading)
         status = LoadStatus{LoadStatus::Kind::scanning, m_scanFoundLatest, std::nullopt, std::nullopt};
     else if (m_computeOverlayEnabled && computing)
         status = LoadStatus{LoadStatus::Kind::calculating, m_calcDoneLatest, m_calcTotalLatest, m_calcItemTotalLatest};
@@ -175,6 +233,10 @@ void RenamePreviewViewModel::cancelScans()
     for (const CancelToken &token : std::as_const(m_scanWorkers))
         token.cancel();
     m_scanWorkers.clear();
+    if (m_mergeWorker)
+        m_mergeWorker->cancel();
+    m_mergeWorker.reset();
+    m_foundToMerge.clear();
     m_scanProgressByID.clear();
     m_completedScanFound = 0;
 }
@@ -198,7 +260,7 @@ void RenamePreviewViewModel::cancelLoading()
     resetLazyPreview();
     if (m_loadSnapshot) {
         const QList<FileItem> snapshot = *std::exchange(m_loadSnapshot, std::nullopt);
-        m_session.replaceItems(snapshot);
+        takeItems(snapshot);
         recomputePreview(false);
         return;
     }
@@ -211,6 +273,7 @@ void RenamePreviewViewModel::clearFiles(bool keepUndoHistory)
     if (m_isRenaming || m_undoWorker)
         return;
     cancelScans();
+    forgetItemsAfterResult();
 
     ++m_previewGeneration;
     if (m_previewWorker)
@@ -225,8 +288,9 @@ void RenamePreviewViewModel::clearFiles(bool keepUndoHistory)
     endAINamingUI();
     m_aiNamingSuppressed = false;
 
+    freeInBackground(std::exchange(m_session.items, {}));
     m_session.clear();
-    setRows({});
+    setRows(QList<RenameRow>());
 
     if (keepUndoHistory) {
         // The list no longer holds the last batch's files at their old paths.

@@ -3,6 +3,8 @@
 // rows; the language model's availability; the receiver of moved files.
 #include "session/RenamePreviewViewModel.h"
 
+#include "session/BackgroundFree.h"
+
 #include <QPointer>
 
 namespace {
@@ -165,8 +167,15 @@ quint32 RenamePreviewViewModel::takeAnnouncements(quint32 marked, quint32 forced
         note(RenamingChange, differs);
     }
     if (marked & RowsChange) {
-        m_visibleRowsChange = VisibleRowsChange::between(a.visibleRows, m_visibleRows);
-        a.visibleRows = m_visibleRows;
+        // Rows made off the window thread bring the change already worked out against the
+        // rows announced last, when those are still the ones it was worked out from.
+        std::optional<VisibleRowsHint> hint = std::exchange(m_visibleRowsHint, std::nullopt);
+        if (hint && a.visibleRows.isSharedWith(hint->before) && m_visibleRows.isSharedWith(hint->after))
+            m_visibleRowsChange = hint->change;
+        else
+            m_visibleRowsChange = VisibleRowsChange::between(a.visibleRows, m_visibleRows);
+        freeInBackground(std::move(hint));
+        freeInBackground(std::exchange(a.visibleRows, m_visibleRows));
         bool differs = !m_visibleRowsChange.isEmpty() || std::exchange(m_rowsDiffer, false);
         differs |= update(a.counts, std::array<int, 4>{m_changedCount, m_duplicateCount, m_blockedNameCount,
                                                        m_missingInfoCount});

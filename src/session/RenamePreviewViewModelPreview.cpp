@@ -9,6 +9,7 @@
 
 #include "engine/RenamePreview.h"
 #include "model/MetadataNeed.h"
+#include "session/BackgroundFree.h"
 
 #include <QPointer>
 
@@ -33,6 +34,7 @@ struct FullInput
     bool ascending = true;
     bool needsPhotos = false;
     bool needsDates = false; // some file's dates are still to be read for the sort
+    bool sortsFirst = false; // the sort field orders by the files' own data, known already
     bool twoPhases = false;
     RowFilter filter;
     bool skipMissingInfo = false;
@@ -61,7 +63,7 @@ std::pair<QList<FileItem>, QList<RenameRow>> computePreview(FullInput in, const 
         RenamePreview::loadFileStatuses(items, isCancelled);
     if (in.needsPhotos)
         items = RenamePreview::preloadImageProperties(items, phase(1), isCancelled);
-    if ((in.needsPhotos || in.needsDates) && !token.isCancelled())
+    if ((in.needsPhotos || in.needsDates || in.sortsFirst) && !token.isCancelled())
         items = RenamePreview::sortItems(items, *in.sortField, in.ascending);
     auto named = RenamePreview::proposals(items, in.renamer, 0, RenamePreview::filterPositions(items, in.filter),
                                           std::nullopt, phase(in.needsPhotos ? 2 : 1), isCancelled,
@@ -101,7 +103,7 @@ void RenamePreviewViewModel::recomputePreview(bool showOverlay)
 
     if (m_session.items.isEmpty()) {
         m_previewWorker.reset();
-        setRows({});
+        setRows(QList<RenameRow>());
         refreshBusy();
         startAINaming();
         return;
@@ -112,18 +114,17 @@ void RenamePreviewViewModel::recomputePreview(bool showOverlay)
     const bool needsDates = m_sortField && RenamePreview::sortNeedsFileStatus(*m_sortField)
                          && RenamePreview::anyFileStatusPending(m_session.items);
     const bool byNewName = m_sortField && FileSortFields::isNewName(*m_sortField);
-    // Sorting by a file's own data needs no names: do it now, so that placeholder rows
-    // already stand in their final order.
-    if (m_sortField && !byNewName && !needsPhotos && !needsDates)
-        m_session.replaceItems(RenamePreview::sortItems(m_session.items, *m_sortField, m_sortAscending));
+    // Sorting by a file's own data needs no names: the job that starts the preview sorts,
+    // so that placeholder rows already stand in their final order.
+    const bool sortsFirst = m_sortField && !byNewName && !needsPhotos && !needsDates;
 
     if (byNewName || needsPhotos || needsDates || needsAINames(renamer))
-        startFullPreview(needsPhotos, needsDates);
+        startFullPreview(needsPhotos, needsDates, sortsFirst);
     else
-        startLazyPreview();
+        startLazyPreview(sortsFirst ? m_sortField : std::nullopt);
 }
 
-void RenamePreviewViewModel::startFullPreview(bool needsPhotos, bool needsDates)
+void RenamePreviewViewModel::startFullPreview(bool needsPhotos, bool needsDates, bool sortsFirst)
 {
     FullInput in;
     in.items = m_session.items;
@@ -132,6 +133,7 @@ void RenamePreviewViewModel::startFullPreview(bool needsPhotos, bool needsDates)
     in.ascending = m_sortAscending;
     in.needsPhotos = needsPhotos;
     in.needsDates = needsDates;
+    in.sortsFirst = sortsFirst;
     in.twoPhases = needsPhotos || (m_sortField && FileSortFields::isNewName(*m_sortField));
     in.filter = currentRowFilter();
     in.skipMissingInfo = m_skipMissingInfo;
@@ -156,9 +158,9 @@ void RenamePreviewViewModel::startFullPreview(bool needsPhotos, bool needsDates)
     };
     m_previewWorker = runTask<PreviewComputation>(
         *m_tasks,
-        [in = std::move(in), progress](const CancelToken &token) {
+        [in = std::move(in), progress, base = m_rows, baseVisible = m_visibleRows](const CancelToken &token) {
             auto [items, rows] = computePreview(in, progress, token);
-            return PreviewComputation{std::move(items), std::move(rows)};
+            return PreviewComputation{std::move(items), prepareRows(std::move(rows), base, baseVisible, in.filter)};
         },
         [self, generation](PreviewComputation &&result, const CancelToken &token) {
             if (self)
@@ -173,8 +175,8 @@ void RenamePreviewViewModel::finishPreview(PreviewComputation &&result, int gene
         return;
     Step step(this);
     m_previewWorker.reset();
-    m_session.replaceItems(result.items);
-    setRows(result.rows);
+    takeItems(std::move(result.items));
+    setRows(std::move(result.rows));
     refreshBusy();
     startAINaming();
     if (m_renameAfterPreview) {
@@ -185,12 +187,15 @@ void RenamePreviewViewModel::finishPreview(PreviewComputation &&result, int gene
     }
 }
 
-void RenamePreviewViewModel::startLazyPreview()
+void RenamePreviewViewModel::startLazyPreview(std::optional<FileSortField> sortFirst)
 {
     m_computeOverlayEnabled = false;
     const qsizetype n = m_session.items.size();
     m_lazyPreviewNames = QList<std::optional<ProposedName>>(n);
-    setRows(RenamePreview::pendingRows(m_session.items));
+    // The rows shown stay until the first range brings the new list, placeholders and all:
+    // that job sorts and makes every row, off the window thread.
+    m_lazyRowsPending = true;
+    m_lazySortFirst = sortFirst;
     m_previewWorker.reset();
     refreshBusy();
     m_lazyPreviewRequestedCount = std::max(m_lazyPreviewRequestedCount, n);
@@ -210,6 +215,9 @@ void RenamePreviewViewModel::startLazyChunk()
             return;
 
         const QList<FileItem> all = m_session.items;
+        // Only the job that brings the first rows sorts.
+        const std::optional<FileSortField> sortFirst = m_lazyRowsPending ? m_lazySortFirst : std::nullopt;
+        const bool ascending = m_sortAscending;
         const std::optional<RenameSequence> renamer = selectedRenamer();
         const bool skip = m_skipMissingInfo;
         const RowFilter filter = currentRowFilter();
@@ -217,6 +225,9 @@ void RenamePreviewViewModel::startLazyChunk()
         if (!m_lazyNamingRun)
             m_lazyNamingRun = std::make_shared<NamingRun>();
         const std::shared_ptr<NamingRun> run = m_lazyNamingRun;
+        const QList<RenameRow> exact = m_lazyExactRows;
+        const QList<RenameRow> base = m_rows;
+        const QList<RenameRow> baseVisible = m_visibleRows;
         const int generation = m_previewGeneration;
         QPointer<RenamePreviewViewModel> self(this);
         TaskRunner *tasks = m_tasks;
@@ -232,20 +243,33 @@ void RenamePreviewViewModel::startLazyChunk()
         m_lazyPreviewWorker = runTask<LazyPreviewChunk>(
             *m_tasks,
             [=](const CancelToken &token) mutable {
+                RenameSession list;
+                list.items = sortFirst ? RenamePreview::sortItems(all, *sortFirst, ascending) : all;
                 const qsizetype length = end - start;
-                const auto allPositions = RenamePreview::filterPositions(all, filter);
+                const auto allPositions = RenamePreview::filterPositions(list.items, filter);
                 std::optional<RenamePreview::FilterPositions> positions;
                 if (allPositions)
                     positions = allPositions->mid(start, length);
                 std::optional<QList<qsizetype>> shared;
                 if (renamer && renamer->sharesSequenceByName())
-                    shared = RenamePreview::sharedSequenceIndices(all, allPositions).mid(start, length);
-                auto named = RenamePreview::proposals(all.mid(start, length), renamer, start, positions, shared,
-                                                      progress, [token] { return token.isCancelled(); },
-                                                      MetadataSource::files(), run.get());
-                QList<RenameRow> rows = RenamePreview::chunkRows(named.items, named.names, skip, filter, planner);
-                return LazyPreviewChunk{std::move(named.items), std::move(named.names), end, std::move(rows),
-                                        std::move(planner)};
+                    shared = RenamePreview::sharedSequenceIndices(list.items, allPositions).mid(start, length);
+                auto proposed = RenamePreview::proposals(list.items.mid(start, length), renamer, start, positions,
+                                                         shared, progress, [token] { return token.isCancelled(); },
+                                                         MetadataSource::files(), run.get());
+                // The rows named so far, and the whole list as it shows next: those, and
+                // placeholders for the rest.
+                QList<RenameRow> named = exact;
+                named.append(RenamePreview::chunkRows(proposed.items, proposed.names, skip, filter, planner));
+                QList<RenameRow> rows = named;
+                rows.append(RenamePreview::pendingRows(std::span<const FileItem>(list.items).subspan(end)));
+                list.mergeLoadedMetadata(proposed.items);
+                return LazyPreviewChunk{all,
+                                        std::move(list.items),
+                                        std::move(proposed.names),
+                                        end,
+                                        std::move(named),
+                                        std::move(planner),
+                                        prepareRows(std::move(rows), base, baseVisible, filter)};
             },
             [self, generation, start](LazyPreviewChunk &&chunk, const CancelToken &token) {
                 if (self)
@@ -271,17 +295,22 @@ void RenamePreviewViewModel::mergeLazyChunk(LazyPreviewChunk &&chunk, int genera
         return;
     Step step(this);
     m_lazyPreviewWorker.reset();
-    m_session.mergeLoadedMetadata(chunk.items);
+    // The job's list (sorted, with what it loaded) replaces the list it started from. A
+    // list changed meanwhile without a new preview cannot take it: it is named anew.
+    if (!m_session.items.isSharedWith(chunk.startItems)) {
+        recomputePreview(m_computeOverlayEnabled);
+        return;
+    }
+    takeItems(chunk.items);
     for (qsizetype i = 0; i < chunk.names.size() && start + i < m_lazyPreviewNames.size(); ++i)
         m_lazyPreviewNames[start + i] = chunk.names[i];
     m_lazyPreviewComputedCount = chunk.endIndex;
     m_lazyPreviewPlanner = std::move(chunk.planner);
-    m_lazyExactRows.append(chunk.rows);
-
-    QList<RenameRow> rows = m_lazyExactRows;
-    const qsizetype rest = std::min(chunk.endIndex, m_session.items.size());
-    rows.append(RenamePreview::pendingRows(std::span<const FileItem>(m_session.items).subspan(rest)));
-    setRows(rows);
+    m_lazyExactRows = std::move(chunk.namedRows);
+    m_lazyRowsPending = false;
+    m_lazySortFirst.reset();
+    setRows(std::move(chunk.prepared));
+    freeInBackground(std::move(chunk));
 
     m_calcDoneLatest = chunk.endIndex;
     if (chunk.endIndex == m_lazyPreviewNames.size())
@@ -296,15 +325,8 @@ void RenamePreviewViewModel::finishLazyPreview()
     // so a numbered row may not need its number: plan the whole list once more.
     const bool anyNumbered = std::any_of(m_lazyExactRows.cbegin(), m_lazyExactRows.cend(),
                                          [](const RenameRow &row) { return row.isDuplicate; });
-    if (!anyNumbered)
-        return;
-    QList<ProposedName> names;
-    for (const std::optional<ProposedName> &name : std::as_const(m_lazyPreviewNames)) {
-        if (name)
-            names.append(*name);
-    }
-    if (names.size() == m_session.items.size())
-        startReplanWorker(m_session.items, names);
+    if (anyNumbered)
+        startReplanWorker({m_session.items, {}, m_lazyPreviewNames});
 }
 
 void RenamePreviewViewModel::requestLazyNames(qsizetype count, bool showOverlay)
@@ -336,24 +358,12 @@ void RenamePreviewViewModel::replan()
         recomputePreview(false);
         return;
     }
-    QHash<QUuid, const RenameRow *> byID;
-    for (const RenameRow &row : std::as_const(m_rows))
-        if (!byID.contains(row.id))
-            byID.insert(row.id, &row);
-    QList<ProposedName> names;
-    names.reserve(m_session.items.size());
-    for (const FileItem &item : std::as_const(m_session.items)) {
-        const RenameRow *row = byID.value(item.id);
-        if (!row || row->isNamePending || !row->proposedName) {
-            recomputePreview(false);
-            return;
-        }
-        names.append({*row->proposedName, row->missingInfo});
-    }
-    startReplanWorker(m_session.items, names);
+    // The names come from the rows shown; the job finds them (or finds a row without one,
+    // and the list is named anew).
+    startReplanWorker({m_session.items, m_rows, {}});
 }
 
-void RenamePreviewViewModel::startReplanWorker(const QList<FileItem> &items, const QList<ProposedName> &names)
+void RenamePreviewViewModel::startReplanWorker(ReplanInput &&input)
 {
     if (m_replanWorker)
         m_replanWorker->cancel();
@@ -364,8 +374,39 @@ void RenamePreviewViewModel::startReplanWorker(const QList<FileItem> &items, con
     QPointer<RenamePreviewViewModel> self(this);
     m_replanWorker = runTask<PreviewComputation>(
         *m_tasks,
-        [items, names, skip, filter](const CancelToken &) {
-            return PreviewComputation{items, RenamePreview::rows(items, names, skip, filter)};
+        [in = std::move(input), skip, filter, base = m_rows, baseVisible = m_visibleRows](const CancelToken &) {
+            QList<ProposedName> names;
+            names.reserve(in.items.size());
+            if (in.rows.isEmpty()) {
+                for (const std::optional<ProposedName> &name : in.names) {
+                    if (name)
+                        names.append(*name);
+                }
+            } else {
+                QHash<QUuid, const RenameRow *> byID;
+                byID.reserve(in.rows.size());
+                for (const RenameRow &row : in.rows) {
+                    if (!byID.contains(row.id))
+                        byID.insert(row.id, &row);
+                }
+                for (const FileItem &item : in.items) {
+                    const RenameRow *row = byID.value(item.id);
+                    if (!row || row->isNamePending || !row->proposedName)
+                        break;
+                    names.append({*row->proposedName, row->missingInfo});
+                }
+            }
+            PreviewComputation result;
+            result.items = in.items;
+            // A name missing: the rows cannot be planned from the names known. The rows
+            // shown are named anew; names of a preview's own ranges are left as they are.
+            if (names.size() != in.items.size()) {
+                result.planned = false;
+                result.incomplete = !in.rows.isEmpty();
+                return result;
+            }
+            result.rows = prepareRows(RenamePreview::rows(in.items, names, skip, filter), base, baseVisible, filter);
+            return result;
         },
         [self, generation](PreviewComputation &&result, const CancelToken &token) {
             if (self)
@@ -379,9 +420,17 @@ void RenamePreviewViewModel::finishReplan(PreviewComputation &&result, int gener
         return;
     Step step(this);
     m_replanWorker.reset();
+    if (result.incomplete) {
+        recomputePreview(false);
+        return;
+    }
+    if (!result.planned) {
+        refreshBusy();
+        return;
+    }
     if (!m_lazyExactRows.isEmpty())
-        m_lazyExactRows = result.rows;
-    setRows(result.rows);
+        m_lazyExactRows = result.rows.rows;
+    setRows(std::move(result.rows));
     refreshBusy();
     if (m_renameAfterPreview) {
         m_renameAfterPreview = false;
@@ -399,12 +448,14 @@ void RenamePreviewViewModel::resetLazyPreview()
     m_replanWorker.reset();
     if (!m_lazyPreviewNames.isEmpty())
         markChanged(RowsChange); // isPreviewIncomplete may change
-    m_lazyPreviewNames.clear();
-    m_lazyExactRows.clear();
+    freeInBackground(std::exchange(m_lazyPreviewNames, {}));
+    freeInBackground(std::exchange(m_lazyExactRows, {}));
     m_lazyPreviewComputedCount = 0;
     m_lazyPreviewRequestedCount = 0;
     m_lazyPreviewPlanner = RenameEngine::DestinationPlanner();
     m_lazyNamingRun.reset();
+    m_lazyRowsPending = false;
+    m_lazySortFirst.reset();
 }
 
 void RenamePreviewViewModel::schedulePreview()
@@ -450,12 +501,27 @@ void RenamePreviewViewModel::moveFiles(const QSet<qsizetype> &offsets, qsizetype
 void RenamePreviewViewModel::refreshBusy()
 {
     // A replan does not count: it only re-plans names already shown.
-    const bool busy = !m_scanWorkers.isEmpty() || m_previewWorker || m_lazyPreviewWorker || m_renameWorker ||
-                      m_undoWorker;
+    const bool busy = !m_scanWorkers.isEmpty() || m_mergeWorker || m_previewWorker || m_lazyPreviewWorker ||
+                      m_renameWorker || m_undoWorker || m_keepWhenFollowed;
     if (busy != m_isBusy) {
         m_isBusy = busy;
         markChanged(BusyChange);
     }
     noteUndoAvailability();
     updateLoadOverlay();
+}
+
+void RenamePreviewViewModel::takeItems(QList<FileItem> items)
+{
+    freeInBackground(std::exchange(m_session.items, std::move(items)));
+}
+
+void RenamePreviewViewModel::forgetItemsAfterResult()
+{
+    if (m_followWorker)
+        m_followWorker->cancel();
+    m_followWorker.reset();
+    m_keepWhenFollowed = false;
+    freeInBackground(std::exchange(m_itemsBeforeResult, {}));
+    freeInBackground(std::exchange(m_itemsAfterResult, {}));
 }

@@ -4,6 +4,7 @@
 
 #include "engine/FolderAccessManager.h"
 #include "engine/RenameEngine.h"
+#include "engine/FollowRenames.h"
 #include "platform/PathText.h"
 
 #include <QPointer>
@@ -19,6 +20,16 @@ struct RenamePreviewViewModel::BatchExecution
     FileMoves operations;
     QList<RenameEngine::ItemStamp> stamps; // one per operation
     QList<RenameResultSummary::Failure> failures;
+    // Nothing was renamed: the message says why.
+    std::optional<QString> refusal;
+};
+
+struct RenamePreviewViewModel::RenamePlan
+{
+    FileMoves pairs; // deepest first
+    QList<RenameResultSummary::Failure> obstacles;
+    // Nothing starts: the message says why.
+    std::optional<QString> refusal;
 };
 
 namespace {
@@ -40,11 +51,12 @@ void RenamePreviewViewModel::rename()
     Step step(this);
     // The rows must reflect the last edit.
     flushPendingPreview();
-    if (m_rows.isEmpty() || m_lastResult)
+    // Files whose rows are still being made count: the Rename waits for them below.
+    if ((m_rows.isEmpty() && m_session.items.isEmpty()) || m_lastResult)
         return;
     if (isPreviewIncomplete()) {
         m_renameAfterPreview = true;
-        requestLazyNames(m_rows.size(), true);
+        requestLazyNames(m_session.items.size(), true);
         return;
     }
     if (m_previewWorker || m_replanWorker) {
@@ -58,14 +70,49 @@ void RenamePreviewViewModel::rename()
     if (std::any_of(m_rows.cbegin(), m_rows.cend(), [](const RenameRow &row) { return row.isNamePending; })) {
         recomputePreview(false);
         m_renameAfterPreview = true;
-        requestLazyNames(m_rows.size(), true);
+        requestLazyNames(m_session.items.size(), true);
         return;
     }
 
-    QList<RenameRow> candidates;
-    std::copy_if(m_visibleRows.cbegin(), m_visibleRows.cend(), std::back_inserter(candidates), isCandidate);
-    if (candidates.isEmpty())
+    if (std::none_of(m_visibleRows.cbegin(), m_visibleRows.cend(), isCandidate))
         return;
+
+    // The moves are planned, the folders checked and the batch run off the window thread:
+    // a long list takes a while to walk, and the check writes to the disk. On Linux the
+    // check asks the user nothing, so it can run there; a refusal comes back as the message.
+    m_isRenaming = true;
+    markChanged(RenamingChange);
+    const std::shared_ptr<FolderAccessManager> access = m_env.folderAccess;
+    QPointer<RenamePreviewViewModel> self(this);
+    m_renameWorker = runTask<BatchExecution>(
+        *m_tasks,
+        [rows = m_visibleRows, access](const CancelToken &) {
+            RenamePlan plan = planRename(rows, *access);
+            if (plan.refusal || (plan.pairs.isEmpty() && plan.obstacles.isEmpty())) {
+                BatchExecution refused;
+                refused.refusal = plan.refusal;
+                return refused;
+            }
+            return performBatch(plan.pairs, plan.obstacles);
+        },
+        [self, guard = m_env.terminationGuard](BatchExecution &&batch, const CancelToken &) {
+            if (self)
+                self->finishRename(std::move(batch));
+            else
+                guard->enable(); // the files have stopped moving, with nobody left to say so
+        });
+    m_env.terminationGuard->disable();
+    refreshBusy();
+}
+
+RenamePreviewViewModel::RenamePlan RenamePreviewViewModel::planRename(const QList<RenameRow> &visibleRows,
+                                                                      FolderAccessManager &folderAccess)
+{
+    RenamePlan plan;
+    QList<RenameRow> candidates;
+    std::copy_if(visibleRows.cbegin(), visibleRows.cend(), std::back_inserter(candidates), isCandidate);
+    if (candidates.isEmpty())
+        return plan;
 
     // Only folders whose files really change are checked, so a list without changes asks
     // nothing of the system.
@@ -74,20 +121,19 @@ void RenamePreviewViewModel::rename()
         if (row.willRename())
             changing.append(row.path());
     }
-    const FolderAccessManager::WriteAccess access = m_env.folderAccess->checkWriteAccess(changing);
+    const FolderAccessManager::WriteAccess access = folderAccess.checkWriteAccess(changing);
     if (access.declined) {
-        setStatusMessage(QStringLiteral("Renaming needs access to the files\u2019 folder. No files were changed."));
-        return;
+        plan.refusal = QStringLiteral("Renaming needs access to the files\u2019 folder. No files were changed.");
+        return plan;
     }
 
-    QList<RenameResultSummary::Failure> obstacleFailures;
     if (!access.obstacles.isEmpty()) {
         for (const RenameRow &row : std::as_const(candidates)) {
             const QString folder = folderOf(row);
             const auto obstacle = access.obstacles.constFind(folder);
             if (row.willRename() && obstacle != access.obstacles.cend())
-                obstacleFailures.append({PathText::lastPathComponent(row.path()), folder,
-                                         FolderAccessManager::obstacleMessage(folder, *obstacle)});
+                plan.obstacles.append({PathText::lastPathComponent(row.path()), folder,
+                                       FolderAccessManager::obstacleMessage(folder, *obstacle)});
         }
         candidates.removeIf([&](const RenameRow &row) { return access.obstacles.contains(folderOf(row)); });
         if (std::none_of(candidates.cbegin(), candidates.cend(), [](const RenameRow &row) { return row.willRename(); })) {
@@ -96,8 +142,8 @@ void RenamePreviewViewModel::rename()
             QStringList texts;
             for (const QString &folder : folders.mid(0, 3))
                 texts.append(FolderAccessManager::obstacleMessage(folder, access.obstacles.value(folder)));
-            setStatusMessage(texts.join(u'\n') + QStringLiteral("\nNo files were changed."));
-            return;
+            plan.refusal = texts.join(u'\n') + QStringLiteral("\nNo files were changed.");
+            return plan;
         }
     }
 
@@ -110,26 +156,12 @@ void RenamePreviewViewModel::rename()
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return depth.at(a) > depth.at(b); });
 
-    FileMoves pairs;
-    pairs.reserve(order.size());
+    plan.pairs.reserve(order.size());
     for (qsizetype index : std::as_const(order)) {
         const RenameRow &row = candidates.at(index);
-        pairs.append({row.path(), PathText::appendingPathComponent(folderOf(row), row.newName)});
+        plan.pairs.append({row.path(), PathText::appendingPathComponent(folderOf(row), row.newName)});
     }
-
-    m_isRenaming = true;
-    markChanged(RenamingChange);
-    QPointer<RenamePreviewViewModel> self(this);
-    m_renameWorker = runTask<BatchExecution>(
-        *m_tasks, [pairs, obstacleFailures](const CancelToken &) { return performBatch(pairs, obstacleFailures); },
-        [self, guard = m_env.terminationGuard](BatchExecution &&batch, const CancelToken &) {
-            if (self)
-                self->finishRename(std::move(batch));
-            else
-                guard->enable(); // the files have stopped moving, with nobody left to say so
-        });
-    m_env.terminationGuard->disable();
-    refreshBusy();
+    return plan;
 }
 
 RenamePreviewViewModel::BatchExecution
@@ -162,6 +194,10 @@ void RenamePreviewViewModel::finishRename(BatchExecution &&batch)
     markChanged(RenamingChange);
     refreshBusy();
 
+    if (batch.refusal) {
+        setStatusMessage(batch.refusal);
+        return;
+    }
     if (batch.renamed == 0 && batch.failed == 0) {
         setStatusMessage(QStringLiteral("Nothing to rename: the new names match the old ones."));
         return;
@@ -181,8 +217,40 @@ void RenamePreviewViewModel::finishRename(BatchExecution &&batch)
     m_lastResult = std::move(summary);
     markChanged(ResultChange);
     noteUndoAvailability();
-    if (!batch.operations.isEmpty())
+    if (!batch.operations.isEmpty()) {
         m_env.movedFiles->filesMoved(batch.operations);
+        followResult(batch.operations);
+    }
+}
+
+void RenamePreviewViewModel::followResult(const FileMoves &moves)
+{
+    // What the list becomes if the user keeps the files, worked out while the result is
+    // read: following 100,000 files takes a second or more.
+    forgetItemsAfterResult();
+    m_itemsBeforeResult = m_session.items;
+    QPointer<RenamePreviewViewModel> self(this);
+    m_followWorker = runTask<QList<FileItem>>(
+        *m_tasks,
+        [items = m_session.items, moves](const CancelToken &) { return RenamePreview::itemsAfterRenames(items, moves); },
+        [self](QList<FileItem> &&items, const CancelToken &token) {
+            if (self)
+                self->finishFollowingResult(std::move(items), token);
+        });
+}
+
+void RenamePreviewViewModel::finishFollowingResult(QList<FileItem> &&items, const CancelToken &token)
+{
+    // Given up: the result was closed, or another batch ran.
+    if (!m_followWorker || !(*m_followWorker == token))
+        return;
+    Step step(this);
+    m_followWorker.reset();
+    m_itemsAfterResult = std::move(items);
+    if (std::exchange(m_keepWhenFollowed, false)) {
+        refreshBusy();
+        keepFilesInList();
+    }
 }
 
 void RenamePreviewViewModel::filesStoppedMoving()

@@ -4,6 +4,7 @@
 
 #include "platform/PathText.h"
 #include "platform/Text.h"
+#include "session/BackgroundFree.h"
 
 #include <QPointer>
 
@@ -31,70 +32,151 @@ QString trimmedSearch(const QString &text)
 
 } // namespace
 
+void RenamePreviewViewModel::countFacets(const QList<RenameRow> &rows, RowsDigest &digest)
+{
+    QHash<FileKind, int> kindCounts;
+    QHash<QString, int> extensionCounts;
+    for (const RenameRow &row : rows) {
+        ++kindCounts[row.kind()];
+        ++extensionCounts[Text::lower(PathText::pathExtension(row.path()))];
+    }
+    digest.kindFacets.clear();
+    for (FileKind kind : FileKinds::all()) {
+        if (const int count = kindCounts.value(kind))
+            digest.kindFacets.append({kind, count});
+    }
+    digest.extensionFacets.clear();
+    for (auto it = extensionCounts.cbegin(); it != extensionCounts.cend(); ++it)
+        digest.extensionFacets.append({it.key(), it.value()});
+    std::sort(digest.extensionFacets.begin(), digest.extensionFacets.end(),
+              [](const ExtensionFacet &a, const ExtensionFacet &b) {
+                  return a.count != b.count ? a.count > b.count : scalarLess(a.ext, b.ext);
+              });
+}
+
+void RenamePreviewViewModel::countVisible(RowsDigest &digest)
+{
+    digest.changedCount = digest.duplicateCount = digest.blockedNameCount = digest.missingInfoCount = 0;
+    digest.missingInfoLabels.clear();
+    for (const RenameRow &row : std::as_const(digest.visibleRows)) {
+        digest.changedCount += row.willRename();
+        digest.duplicateCount += row.isDuplicate;
+        digest.blockedNameCount += row.nameProblem.has_value();
+        if (!row.missingInfo.isEmpty()) {
+            ++digest.missingInfoCount;
+            for (const QString &label : row.missingInfo) {
+                if (!digest.missingInfoLabels.contains(label))
+                    digest.missingInfoLabels.append(label);
+            }
+        }
+    }
+}
+
+RenamePreviewViewModel::RowsDigest RenamePreviewViewModel::digestRows(const QList<RenameRow> &rows,
+                                                                      const RowFilter &filter)
+{
+    RowsDigest digest;
+    digest.filter = filter;
+    countFacets(rows, digest);
+    digest.visibleRows = filter.filter(rows);
+    countVisible(digest);
+    return digest;
+}
+
+RenamePreviewViewModel::PreparedRows RenamePreviewViewModel::prepareRows(QList<RenameRow> rows,
+                                                                        const QList<RenameRow> &base,
+                                                                        const QList<RenameRow> &baseVisible,
+                                                                        const RowFilter &filter)
+{
+    PreparedRows prepared;
+    prepared.differsFromBase = rows != base;
+    prepared.digest = digestRows(rows, filter);
+    prepared.visibleRowsHint = {baseVisible, prepared.digest.visibleRows,
+                                VisibleRowsChange::between(baseVisible, prepared.digest.visibleRows)};
+    prepared.base = base;
+    prepared.rows = std::move(rows);
+    return prepared;
+}
+
 void RenamePreviewViewModel::setRows(const QList<RenameRow> &rows)
 {
     Step step(this);
-    const QList<RenameRow> old = std::exchange(m_rows, rows);
+    QList<RenameRow> old = std::exchange(m_rows, rows);
     markChanged(RowsChange);
     if (m_rows != old) {
         m_rowsDiffer = true;
-        QHash<FileKind, int> kindCounts;
-        QHash<QString, int> extensionCounts;
-        for (const RenameRow &row : std::as_const(m_rows)) {
-            ++kindCounts[row.kind()];
-            ++extensionCounts[Text::lower(PathText::pathExtension(row.path()))];
-        }
-        m_kindFacets.clear();
-        for (FileKind kind : FileKinds::all()) {
-            if (const int count = kindCounts.value(kind))
-                m_kindFacets.append({kind, count});
-        }
-        m_extensionFacets.clear();
-        for (auto it = extensionCounts.cbegin(); it != extensionCounts.cend(); ++it)
-            m_extensionFacets.append({it.key(), it.value()});
-        std::sort(m_extensionFacets.begin(), m_extensionFacets.end(),
-                  [](const ExtensionFacet &a, const ExtensionFacet &b) {
-                      return a.count != b.count ? a.count > b.count : scalarLess(a.ext, b.ext);
-                  });
-
-        // A filter choice that no row has any more would hide every row without a way to
-        // see why: drop it.
-        QSet<FileKind> kinds;
-        for (FileKind kind : std::as_const(m_filterKinds)) {
-            if (kindCounts.contains(kind))
-                kinds.insert(kind);
-        }
-        if (kinds != m_filterKinds)
-            setFilterKinds(kinds);
-        QSet<QString> extensions;
-        for (const QString &ext : std::as_const(m_filterExtensions)) {
-            if (extensionCounts.contains(ext))
-                extensions.insert(ext);
-        }
-        if (extensions != m_filterExtensions)
-            setFilterExtensions(extensions);
+        RowsDigest facets;
+        countFacets(m_rows, facets);
+        takeFacets(facets);
     }
     recomputeVisibleRows();
+    freeInBackground(std::move(old));
+}
+
+void RenamePreviewViewModel::setRows(PreparedRows &&prepared)
+{
+    Step step(this);
+    // What was worked out against the rows the job started from holds while they are still
+    // the rows here; otherwise (rows were assigned meanwhile) it is worked out again.
+    const bool fromBase = m_rows.isSharedWith(prepared.base);
+    QList<RenameRow> old = std::exchange(m_rows, std::move(prepared.rows));
+    markChanged(RowsChange);
+    if (fromBase ? prepared.differsFromBase : m_rows != old) {
+        m_rowsDiffer = true;
+        takeFacets(prepared.digest);
+    }
+    // A filter that changed meanwhile (or was pruned just above) sees the rows anew.
+    if (prepared.digest.filter != currentRowFilter()) {
+        recomputeVisibleRows();
+    } else {
+        takeVisible(prepared.digest);
+        m_visibleRowsHint = std::move(prepared.visibleRowsHint);
+    }
+    freeInBackground(std::move(old));
+    freeInBackground(std::move(prepared));
+}
+
+void RenamePreviewViewModel::takeVisible(const RowsDigest &digest)
+{
+    m_visibleRows = digest.visibleRows;
+    m_changedCount = digest.changedCount;
+    m_duplicateCount = digest.duplicateCount;
+    m_blockedNameCount = digest.blockedNameCount;
+    m_missingInfoCount = digest.missingInfoCount;
+    m_missingInfoLabels = digest.missingInfoLabels;
+    markChanged(RowsChange);
+}
+
+void RenamePreviewViewModel::takeFacets(const RowsDigest &digest)
+{
+    m_kindFacets = digest.kindFacets;
+    m_extensionFacets = digest.extensionFacets;
+
+    // A filter choice that no row has any more would hide every row without a way to see
+    // why: drop it.
+    QSet<FileKind> kinds;
+    for (FileKind kind : std::as_const(m_filterKinds)) {
+        if (std::any_of(m_kindFacets.cbegin(), m_kindFacets.cend(), [kind](const KindFacet &f) { return f.kind == kind; }))
+            kinds.insert(kind);
+    }
+    if (kinds != m_filterKinds)
+        setFilterKinds(kinds);
+    QSet<QString> extensions;
+    for (const QString &ext : std::as_const(m_filterExtensions)) {
+        if (std::any_of(m_extensionFacets.cbegin(), m_extensionFacets.cend(),
+                        [&ext](const ExtensionFacet &f) { return f.ext == ext; }))
+            extensions.insert(ext);
+    }
+    if (extensions != m_filterExtensions)
+        setFilterExtensions(extensions);
 }
 
 void RenamePreviewViewModel::recomputeVisibleRows()
 {
-    m_visibleRows = currentRowFilter().filter(m_rows);
-    m_changedCount = m_duplicateCount = m_blockedNameCount = m_missingInfoCount = 0;
-    m_missingInfoLabels.clear();
-    for (const RenameRow &row : std::as_const(m_visibleRows)) {
-        m_changedCount += row.willRename();
-        m_duplicateCount += row.isDuplicate;
-        m_blockedNameCount += row.nameProblem.has_value();
-        if (!row.missingInfo.isEmpty()) {
-            ++m_missingInfoCount;
-            for (const QString &label : row.missingInfo) {
-                if (!m_missingInfoLabels.contains(label))
-                    m_missingInfoLabels.append(label);
-            }
-        }
-    }
-    markChanged(RowsChange);
+    RowsDigest digest;
+    digest.visibleRows = currentRowFilter().filter(m_rows);
+    countVisible(digest);
+    takeVisible(digest);
 }
 
 RowFilter RenamePreviewViewModel::currentRowFilter() const

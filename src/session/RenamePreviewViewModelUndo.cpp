@@ -16,6 +16,10 @@ struct RenamePreviewViewModel::UndoExecution
     FileMoves failed; // batch moves not taken back, in batch order
     QList<RenameEngine::ItemStamp> failedStamps;
     std::optional<QString> firstError;
+    // With the list at the batch's paths: the list before the undo, and at the paths the
+    // undo gave the files back.
+    QList<FileItem> itemsBefore;
+    QList<FileItem> itemsAfter;
 };
 
 
@@ -23,7 +27,8 @@ bool RenamePreviewViewModel::canUndo() const
 {
     // A scan started before an undo would add files at paths that the undo then gives to
     // other files (an undone swap), so no undo while one runs.
-    return !m_undoStack.isEmpty() && !m_isRenaming && !m_undoWorker && m_scanWorkers.isEmpty();
+    return !m_undoStack.isEmpty() && !m_isRenaming && !m_undoWorker && m_scanWorkers.isEmpty() &&
+           !m_mergeWorker && !m_keepWhenFollowed;
 }
 
 void RenamePreviewViewModel::noteUndoAvailability()
@@ -43,9 +48,20 @@ void RenamePreviewViewModel::undoLastRename()
     const QList<RenameEngine::ItemStamp> stamps = m_undoStamps.value(m_undoStamps.size() - 1);
     const bool atNewPaths = !m_undoListAtNewPaths.isEmpty() && m_undoListAtNewPaths.last();
 
+    // The list follows the files back when it holds them at their new paths; that is
+    // worked out with the undo, off the window thread.
+    const QList<FileItem> items = atNewPaths ? m_session.items : QList<FileItem>();
     QPointer<RenamePreviewViewModel> self(this);
     m_undoWorker = runTask<UndoExecution>(
-        *m_tasks, [moves, stamps](const CancelToken &) { return performUndo(moves, stamps); },
+        *m_tasks,
+        [moves, stamps, items, atNewPaths](const CancelToken &) {
+            UndoExecution undo = performUndo(moves, stamps);
+            if (atNewPaths) {
+                undo.itemsBefore = items;
+                undo.itemsAfter = RenamePreview::itemsAfterRenames(items, undo.undone);
+            }
+            return undo;
+        },
         [self, atNewPaths, guard = m_env.terminationGuard](UndoExecution &&undo, const CancelToken &) {
             if (self)
                 self->finishUndo(std::move(undo), atNewPaths);
@@ -80,14 +96,19 @@ void RenamePreviewViewModel::finishUndo(UndoExecution &&undo, bool atNewPaths)
 {
     Step step(this);
     m_undoWorker.reset();
+    forgetItemsAfterResult();
     markChanged(RenamingChange);
     filesStoppedMoving();
     refreshBusy();
 
     if (!undo.undone.isEmpty())
         m_env.movedFiles->filesMoved(undo.undone);
-    if (atNewPaths)
-        m_session.replaceItems(RenamePreview::itemsAfterRenames(m_session.items, undo.undone));
+    if (atNewPaths) {
+        if (m_session.items.isSharedWith(undo.itemsBefore))
+            takeItems(undo.itemsAfter);
+        else
+            takeItems(RenamePreview::itemsAfterRenames(m_session.items, undo.undone));
+    }
 
     if (!undo.failed.isEmpty()) {
         m_undoStack.last() = undo.failed;
@@ -174,8 +195,18 @@ void RenamePreviewViewModel::keepFilesInList()
     Step step(this);
     if (!m_lastResult || m_lastResult->undoFailures > 0 || m_isRenaming || m_undoWorker)
         return;
-    m_session.replaceItems(
-        RenamePreview::itemsAfterRenames(m_session.items, m_lastResult->operations));
+    // The list at the files' new places is still being worked out: keep them once it is.
+    if (m_followWorker && m_session.items.isSharedWith(m_itemsBeforeResult)) {
+        m_keepWhenFollowed = true;
+        refreshBusy();
+        return;
+    }
+    // Worked out while the result was shown, unless the list changed since.
+    if (m_session.items.isSharedWith(m_itemsBeforeResult) && !m_followWorker)
+        takeItems(m_itemsAfterResult);
+    else
+        takeItems(RenamePreview::itemsAfterRenames(m_session.items, m_lastResult->operations));
+    forgetItemsAfterResult();
     if (!m_undoListAtNewPaths.isEmpty())
         m_undoListAtNewPaths.last() = true;
     m_lastResult.reset();
@@ -200,5 +231,6 @@ void RenamePreviewViewModel::closeRename()
         m_lastResult.reset();
         markChanged(ResultChange);
     }
+    forgetItemsAfterResult();
     clearFiles(false);
 }

@@ -57,7 +57,8 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDragDropOverwriteMode(false);
-    setDropIndicatorShown(true);
+    // The table draws its own drop line, across the whole row (see paintEvent).
+    setDropIndicatorShown(false);
     setDefaultDropAction(Qt::MoveAction);
     // Space previews the selected files while the table itself has the focus.
     installEventFilter(new QuickLookSpaceFilter([this] { FileListActions::previewFiles(m_view, m_view.selectedRows()); }, this));
@@ -67,8 +68,10 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     m_spinnerTimer.setInterval(spinnerInterval);
     connect(&m_spinnerTimer, &QTimer::timeout, this, &FileTable::stepSpinner);
 
-    // The overlay over an empty result of the filter.
-    m_noMatch = new QWidget(this);
+    // The overlay over an empty result of the filter. It stands beside the table, over its
+    // viewport, rather than inside it: a table's accessible tree holds its cells alone, and
+    // the message and its button must reach a screen reader too.
+    m_noMatch = new QWidget(overlayHost());
     m_noMatch->setObjectName(QStringLiteral("noMatchOverlay"));
     auto *overlay = new QVBoxLayout(m_noMatch);
     overlay->setSpacing(8);
@@ -82,6 +85,7 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     overlay->addWidget(m_noMatchText);
     overlay->addWidget(clear, 0, Qt::AlignHCenter);
     m_noMatch->hide();
+    m_clearFilters = clear;
 
     RenamePreviewViewModel &controller = view.model();
     connect(&view, &RenamerView::selectedRowsChanged, viewport(), qOverload<>(&QWidget::update));
@@ -106,6 +110,14 @@ FileTable::~FileTable()
     if (auto *field = qobject_cast<InlineNameField *>(newNameEditor()))
         field->commit();
     *m_alive = false;
+    // The overlay lives beside the table; it goes with it.
+    if (m_noMatch && m_noMatch->parentWidget() != this)
+        delete m_noMatch.data();
+}
+
+QWidget *FileTable::overlayHost()
+{
+    return parentWidget() ? parentWidget() : this;
 }
 
 QUuid FileTable::rowID(int row) const
@@ -174,11 +186,28 @@ void FileTable::changeEvent(QEvent *event)
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateRowHeight();
+    if (event->type() == QEvent::ParentChange && m_noMatch && m_noMatch->parentWidget() != overlayHost()) {
+        m_noMatch->setParent(overlayHost());
+        updateNoMatchOverlay();
+    }
+}
+
+void FileTable::moveEvent(QMoveEvent *event)
+{
+    QTableView::moveEvent(event);
+    placeNoMatchOverlay();
 }
 
 void FileTable::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
+    // Where dragged rows would go: a line between two rows, across all columns.
+    if (m_dropLineY >= 0) {
+        QPainter painter(viewport());
+        painter.setPen(QPen(Colors::accent(palette()), 2));
+        painter.drawLine(QPoint(FileRowDelegate::rowInset, m_dropLineY),
+                         QPoint(viewport()->width() - FileRowDelegate::rowInset, m_dropLineY));
+    }
     // The current row, for the keyboard, while the table has the focus.
     if (!hasFocus() || !currentIndex().isValid())
         return;
@@ -215,13 +244,17 @@ void FileTable::updateNoMatchOverlay()
         m_noMatchText->setText(text.isEmpty() ? QStringLiteral("No files match the current filter")
                                               : QStringLiteral("No files match \u201C") + text + QStringLiteral("\u201D"));
         placeNoMatchOverlay();
+        m_noMatch->raise();
     }
     m_noMatch->setVisible(shown);
 }
 
 void FileTable::placeNoMatchOverlay()
 {
-    const QRect area = viewport()->geometry();
+    if (!m_noMatch)
+        return;
+    QWidget *host = m_noMatch->parentWidget();
+    const QRect area(viewport()->mapTo(host, QPoint(0, 0)), viewport()->size());
     const int width = std::max(0, std::min(area.width() - 24, 420));
     // A short text on one line; a long one wraps within the table.
     m_noMatchText->setFixedWidth(std::min(m_noMatchText->fontMetrics().horizontalAdvance(m_noMatchText->text()) + 2, width));
@@ -543,16 +576,48 @@ void FileTable::dragMoveEvent(QDragMoveEvent *event)
 {
     if (event->source() != this || !acceptsRowDrag(event->mimeData())) {
         event->ignore();
+        setDropLine(-1);
         return;
     }
     QTableView::dragMoveEvent(event);
+    // The rows go above or below the row under the pointer (never onto it), or after the
+    // last row when the pointer is under the rows.
+    int y = -1;
+    if (event->isAccepted()) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (!index.isValid()) {
+            const int last = m_model->rowCount() - 1;
+            y = last < 0 ? 0 : rowViewportPosition(last) + rowHeight(last);
+        } else {
+            // The half of the row decides, as it does for the drop (rows take no drops).
+            const QRect row = visualRect(index);
+            y = event->position().y() < row.center().y() ? row.top() : row.bottom() + 1;
+        }
+        y = std::clamp(y, 1, std::max(1, viewport()->height() - 1));
+    }
+    setDropLine(y);
+}
+
+void FileTable::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    QTableView::dragLeaveEvent(event);
+    setDropLine(-1);
 }
 
 void FileTable::dropEvent(QDropEvent *event)
 {
+    setDropLine(-1);
     if (event->source() != this || !acceptsRowDrag(event->mimeData())) {
         event->ignore();
         return;
     }
     QTableView::dropEvent(event);
+}
+
+void FileTable::setDropLine(int y)
+{
+    if (y == m_dropLineY)
+        return;
+    m_dropLineY = y;
+    viewport()->update();
 }

@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QPersistentModelIndex>
 #include <QPoint>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <QUuid>
@@ -13,6 +14,7 @@
 class FileRowDelegate;
 class FileTableModel;
 class QLabel;
+class QPushButton;
 class RenamerView;
 
 // The table of the file list: one row per visible row of the controller, in its order.
@@ -47,8 +49,10 @@ public:
     int spinnerStep() const;
     // Whether the spinner's timer runs (only while a pending row is in sight).
     bool isAnimatingPendingRows() const { return m_spinnerTimer.isActive(); }
-    // The overlay shown while the filter hides every row.
+    // The overlay shown while the filter hides every row, and its Clear Filters button.
+    // It is a child of the table's parent, laid over the table.
     QWidget *noMatchOverlay() const { return m_noMatch; }
+    QPushButton *clearFiltersButton() const { return m_clearFilters; }
     // False once the table is being destroyed: callbacks of its editors that may still
     // arrive (an editor that is released later) check it first.
     std::shared_ptr<const bool> alive() const { return m_alive; }
@@ -68,11 +72,13 @@ protected:
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
@@ -92,7 +98,10 @@ private:
     void stepSpinner();
     void updateNoMatchOverlay();
     void placeNoMatchOverlay();
+    QWidget *overlayHost();
     bool acceptsRowDrag(const QMimeData *data) const;
+    // The line showing where dragged rows would go, in viewport coordinates; -1 for none.
+    void setDropLine(int y);
 
     RenamerView &m_view;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -106,10 +115,12 @@ private:
     QPoint m_pressPosition;
     bool m_deferredClick = false;
     bool m_dragStarted = false;
+    int m_dropLineY = -1;
 
     QTimer m_spinnerTimer;
     QElapsedTimer m_clock;
 
-    QWidget *m_noMatch = nullptr;
+    QPointer<QWidget> m_noMatch;
+    QPushButton *m_clearFilters = nullptr;
     QLabel *m_noMatchText = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "window/FileTableModel.h"
 
+#include "session/BackgroundFree.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileIcon.h"
 #include "window/NewNameCell.h"
@@ -78,7 +79,7 @@ void FileTableModel::controllerRowsChanged()
         first = std::clamp<qsizetype>(change.first, 0, now.size());
         end = std::clamp<qsizetype>(change.end, first, now.size());
     }
-    m_rows = now;
+    freeInBackground(std::exchange(m_rows, now));
     if (first < end)
         emit dataChanged(index(int(first), 0), index(int(end - 1), ColumnCount - 1));
 }
@@ -105,7 +106,7 @@ void FileTableModel::announceNewList(const QList<RenameRow> &now)
         const int row = wanted.value(m_rows.at(index.row()).id, -1);
         after.append(row < 0 ? QModelIndex() : createIndex(row, index.column()));
     }
-    m_rows = now;
+    freeInBackground(std::exchange(m_rows, now));
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::NoLayoutChangeHint);
 }
@@ -175,10 +176,13 @@ QVariant FileTableModel::headerData(int section, Qt::Orientation orientation, in
 
 Qt::ItemFlags FileTableModel::flags(const QModelIndex &index) const
 {
+    const bool reorders = !m_controller.hasActiveFilter();
+    // Rows are dropped between rows, so the list itself takes the drop; a row does not
+    // (a drop on a row's middle goes before or after it, whichever half it hits).
     if (!index.isValid())
-        return Qt::NoItemFlags;
+        return reorders ? Qt::ItemIsDropEnabled : Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (!m_controller.hasActiveFilter())
+    if (reorders)
         flags |= Qt::ItemIsDragEnabled;
     return flags;
 }

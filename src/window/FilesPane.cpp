@@ -14,6 +14,7 @@
 #include "window/PreviewPaneSplit.h"
 #include "window/RenamerView.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QFrame>
 #include <QMimeData>
@@ -92,14 +93,15 @@ FilesPane::FilesPane(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
     }
     m_pages->addWidget(m_listPage);
 
-    // Overlays, back to front.
+    // The result screen is the third page: while a result is shown it stands in the
+    // list's place, so nothing of the list can be seen, clicked or read out under it.
     if (parts.resultView) {
         m_resultView = parts.resultView(view);
-        if (m_resultView) {
-            m_resultView->setParent(this);
-            m_resultView->hide();
-        }
+        if (m_resultView)
+            m_pages->addWidget(m_resultView);
     }
+
+    // Overlays, back to front.
     m_dropHighlight = new DropHighlight(this);
     m_dropHighlight->hide();
     m_loadOverlay = new LoadOverlay([&model] { model.cancelLoading(); }, this);
@@ -162,13 +164,21 @@ void FilesPane::refresh()
 {
     const RenamePreviewViewModel &model = m_view.model();
     const bool result = model.lastResult().has_value();
-    // A shown result keeps the list's layout, also when the list is empty.
-    QWidget *page = model.rows().isEmpty() && !result ? static_cast<QWidget *>(m_emptyState) : m_listPage;
-    if (m_pages->currentWidget() != page)
+    // The one place that decides which page shows. A shown result keeps the list's layout
+    // (without a result screen of its own, the list), also when the list is empty.
+    QWidget *page = m_listPage;
+    if (result && m_resultView)
+        page = m_resultView;
+    else if (model.rows().isEmpty() && !result)
+        page = m_emptyState;
+    if (m_pages->currentWidget() != page) {
+        const bool hadFocus = isAncestorOf(QApplication::focusWidget());
         m_pages->setCurrentWidget(page);
-    if (m_resultView && m_resultView->isVisible() != result) {
-        m_resultView->setVisible(result);
+        // The page is raised as it comes up; the overlays go back on top of it.
         layOutOverlays();
+        // Focus that was on the page going away stays in the pane.
+        if (hadFocus && !isAncestorOf(QApplication::focusWidget()))
+            page->setFocus(Qt::OtherFocusReason);
     }
     if (ColumnPane *column = m_view.detailColumn())
         column->setSubtitle(FilesToolbar::subtitle(model));
@@ -193,10 +203,6 @@ void FilesPane::resizeEvent(QResizeEvent *event)
 
 void FilesPane::layOutOverlays()
 {
-    if (m_resultView) {
-        m_resultView->setGeometry(rect());
-        m_resultView->raise();
-    }
     m_dropHighlight->setGeometry(rect().adjusted(dropHighlightInset, dropHighlightInset, -dropHighlightInset,
                                                  -dropHighlightInset));
     m_dropHighlight->raise();

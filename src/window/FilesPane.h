@@ -14,9 +14,10 @@ class QMimeData;
 class QStackedLayout;
 class RenamerView;
 
-// The files column's content: the file list with its filter bar, notices and status bar
-// (or, while the list is empty and no result is shown, the empty state), with overlays
-// laid over it: the result screen while a rename's result is shown, the drop highlight
+// The files column's content, one page at a time: the file list with its filter bar,
+// notices and status bar; the empty state while the list is empty and no result is
+// shown; the result screen while a rename's result is shown. Which page shows is decided
+// here alone, on every change of the controller. Over the page lie the drop highlight
 // while files are dragged over, and the load overlay while files are scanned or names
 // computed. Its toolbar goes into the column's header row, its counts into the column's
 // subtitle.

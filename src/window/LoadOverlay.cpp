@@ -3,7 +3,6 @@
 #include "window/Colors.h"
 #include "window/TextStyles.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,13 +11,17 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
 constexpr int cardWidth = 300;
 constexpr int cardRadius = 14;
 constexpr int barWidth = 220;
+// How far the card's shadow reaches around it.
+constexpr int shadowReach = 24;
 
 QString counted(qsizetype count, const QString &noun)
 {
@@ -41,6 +44,66 @@ protected:
         painter.fillPath(shape, palette().color(QPalette::Window));
     }
 };
+
+// One pass of a box blur of radius `r` over the alpha channel, along rows (`step` 1) or
+// columns (`step` the width).
+void boxBlur(std::vector<int> &alpha, int width, int height, int r, bool alongRows)
+{
+    const int lines = alongRows ? height : width;
+    const int length = alongRows ? width : height;
+    const int stride = alongRows ? 1 : width;
+    std::vector<int> line(length);
+    for (int l = 0; l < lines; ++l) {
+        const int first = alongRows ? l * width : l;
+        for (int i = 0; i < length; ++i)
+            line[i] = alpha[first + i * stride];
+        int sum = 0;
+        for (int i = -r; i <= r; ++i)
+            sum += i >= 0 && i < length ? line[i] : 0;
+        for (int i = 0; i < length; ++i) {
+            alpha[first + i * stride] = sum / (2 * r + 1);
+            const int leaving = i - r;
+            const int entering = i + r + 1;
+            sum += (entering < length ? line[entering] : 0) - (leaving >= 0 ? line[leaving] : 0);
+        }
+    }
+}
+
+// The card's shadow, black at 33% blurred over about 24 pixels, for a card of this size
+// drawn `shadowReach` in from the picture's edges. Made once per size: a blur on every
+// repaint of the card would hold the window up while the counts change.
+QImage cardShadow(const QSize &card)
+{
+    QImage shape(card + QSize(2 * shadowReach, 2 * shadowReach), QImage::Format_ARGB32_Premultiplied);
+    shape.fill(Qt::transparent);
+    {
+        QPainter painter(&shape);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 84));
+        painter.drawRoundedRect(QRectF(QPointF(shadowReach, shadowReach), QSizeF(card)), cardRadius, cardRadius);
+    }
+    const int width = shape.width();
+    const int height = shape.height();
+    std::vector<int> alpha(size_t(width) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(shape.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            alpha[size_t(y) * width + x] = qAlpha(line[x]);
+    }
+    // Three box blurs come close to a Gaussian one.
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(alpha, width, height, shadowReach / 3, true);
+        boxBlur(alpha, width, height, shadowReach / 3, false);
+    }
+    QImage shadow(shape.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(shadow.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = qRgba(0, 0, 0, std::clamp(alpha[size_t(y) * width + x], 0, 255));
+    }
+    return shadow;
+}
 
 } // namespace
 
@@ -73,11 +136,6 @@ LoadOverlay::LoadOverlay(std::function<void()> onCancel, QWidget *parent) : QWid
     m_card->setFixedWidth(cardWidth);
     m_card->setFocusPolicy(Qt::StrongFocus);
     m_card->setAccessibleName(QStringLiteral("Progress"));
-    auto *shadow = new QGraphicsDropShadowEffect(m_card);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 0);
-    shadow->setColor(QColor(0, 0, 0, 84)); // black at 33%
-    m_card->setGraphicsEffect(shadow);
 
     auto *layout = new QVBoxLayout(m_card);
     layout->setContentsMargins(24, 24, 24, 24);
@@ -130,6 +188,9 @@ void LoadOverlay::setStatus(const RenamePreviewViewModel::LoadStatus &status)
         // Parts per thousand: fine enough for a bar 220 pixels wide.
         m_progress->setRange(0, 1000);
         m_progress->setValue(int(std::lround(*fraction * 1000.0)));
+        // The bar skips repainting steps narrower than its chunks; it shows this value at
+        // the next paint all the same, as the percentage under it does.
+        m_progress->update();
     } else {
         m_progress->setRange(0, 0); // busy
     }
@@ -140,6 +201,12 @@ void LoadOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 38)); // black at 15%
+    // The card's shadow, from a picture made for its size.
+    if (m_shadowSize != m_card->size()) {
+        m_shadowSize = m_card->size();
+        m_shadow = cardShadow(m_shadowSize);
+    }
+    painter.drawImage(m_card->geometry().topLeft() - QPoint(shadowReach, shadowReach), m_shadow);
 }
 
 void LoadOverlay::resizeEvent(QResizeEvent *event)
@@ -165,5 +232,10 @@ void LoadOverlay::mousePressEvent(QMouseEvent *event)
 void LoadOverlay::placeCard()
 {
     const QSize size(cardWidth, m_card->sizeHint().height());
-    m_card->setGeometry(QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size));
+    const QRect place(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    if (place == m_card->geometry())
+        return;
+    m_card->setGeometry(place);
+    // The shadow around the card moves with it.
+    update();
 }

@@ -2,6 +2,7 @@
 
 #include "session/RenamePreviewViewModel.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -49,4 +50,6 @@ private:
     QProgressBar *m_progress = nullptr;
     QLabel *m_detail = nullptr;
     QPushButton *m_cancel = nullptr;
+    QImage m_shadow;
+    QSize m_shadowSize;
 };

@@ -6,7 +6,6 @@
 #include "window/SymbolIcons.h"
 #include "window/TextStyles.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -167,6 +166,7 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
             [this, &model] { m_view.performAndClearSelection([&model] { model.keepFilesInList(); }); });
     connect(&model, &RenamePreviewViewModel::lastResultChanged, this, &RenameResultView::showResult);
     connect(&model, &RenamePreviewViewModel::isRenamingChanged, this, &RenameResultView::showBusy);
+    connect(&model, &RenamePreviewViewModel::isBusyChanged, this, &RenameResultView::showBusy);
     showResult();
     showBusy();
 }
@@ -174,7 +174,6 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
 void RenameResultView::showResult()
 {
     const std::optional<RenameResultSummary> &summary = m_view.model().lastResult();
-    followResult();
     if (!summary)
         return;
     m_state = resultState(*summary);
@@ -192,27 +191,10 @@ void RenameResultView::showResult()
     m_keep->setVisible(m_state.showsKeep);
 }
 
-// Shown while a result is set. Never shown without a parent: that would open it as a
-// window of its own before the pane has placed it.
-void RenameResultView::followResult()
-{
-    const bool shown = m_view.model().lastResult().has_value();
-    if (!shown)
-        hide();
-    else if (parentWidget())
-        show();
-}
-
-void RenameResultView::changeEvent(QEvent *event)
-{
-    QScrollArea::changeEvent(event);
-    if (event->type() == QEvent::ParentChange)
-        followResult();
-}
-
 void RenameResultView::showBusy()
 {
-    const bool moving = m_view.model().isMovingFiles();
+    // Keep Files in List may wait a moment for the list at the files' new places.
+    const bool moving = m_view.model().isMovingFiles() || m_view.model().isKeepingFiles();
     for (QPushButton *control : {m_reveal, m_undo, m_clear, m_keep})
         control->setEnabled(!moving);
     m_busy->setVisible(moving);

@@ -15,11 +15,11 @@ class RenamerView;
 // Undo (Retry Undo after an undo that left files renamed), and the links Clear List and
 // Keep Files in List.
 //
-// It follows the controller's result by itself: shown while a result is set, hidden
-// otherwise; the files pane only lays it over the list. The content scrolls when the
-// pane is too small for it. While files move (a rename or an undo started here) the four
-// controls are disabled and a busy bar runs, and the summary stays as it was until the
-// controller replaces or clears it.
+// It shows the controller's result; the files pane decides when the screen is shown
+// (while a result is set). The content scrolls when the pane is too small for it. While
+// files move (a rename or an undo started here), and while Keep Files in List waits for
+// the list at the files' new places, the four controls are disabled and a busy bar runs,
+// and the summary stays as it was until the controller replaces or clears it.
 class RenameResultView final : public QScrollArea
 {
     Q_OBJECT
@@ -36,12 +36,8 @@ public:
     QPushButton *keepLink() const { return m_keep; }
     QProgressBar *busyIndicator() const { return m_busy; }
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
     void showResult();
-    void followResult();
     void showBusy();
 
     RenamerView &m_view;

@@ -40,7 +40,6 @@ RenamerViewParts RenamerViewParts::standard()
     RenamerViewParts parts;
     parts.sidebar = [](RenamerView &view) { return new RenamerSidebar(view); };
     parts.filesPane = [](RenamerView &view) { return new FilesPane(view); };
-    // The result screen shows and hides itself with the controller's result.
     parts.resultView = [](RenamerView &view) { return new RenameResultView(view); };
     parts.notices = [](RenamerView &view) { return new NoticeList(view); };
     parts.statusBar = [](RenamerView &view) { return new StatusBar(view); };

@@ -58,9 +58,8 @@ struct RenamerViewParts
         presentExportPanel;
     // Builds the preview pane that the files pane shows beside or below the list.
     std::function<QWidget *(RenamerView &view)> previewPane;
-    // Builds the result screen that the files pane lays over the list while a rename's
-    // result is shown; the pane owns it and places it over the list, and the screen shows
-    // itself while the controller holds a result and hides itself otherwise.
+    // Builds the result screen that the files pane shows in the list's place while a
+    // rename's result is shown; the pane owns it and alone decides when it shows.
     ColumnFactory resultView;
     // Build the notices shown under the list and the status bar under them; the files
     // pane places them through FileList::setNotices and FileList::setStatusBar.

@@ -139,9 +139,10 @@ private slots:
         c.t.runner->runAll();
     }
 
-    // Names arriving range by range: the filters never change, and each range reaches the
-    // table as the changed rows of an unchanged list, so the table copies each row once
-    // more than the first full list.
+    // Names arriving range by range: the filters never change; the list comes with its
+    // first range, and each later range reaches the table as the changed rows of an
+    // unchanged list, so the table copies each row once, and the first range's rows once
+    // less.
     void rangesOfNamesUpdateInPlace()
     {
         LoadedList c;
@@ -155,10 +156,10 @@ private slots:
         QCOMPARE(table.rows, c.model->visibleRows());
         QCOMPARE(table.notices.first(), (VisibleRowsChange{VisibleRowsChange::Kind::listChanged, 0, 2000}));
         QList<VisibleRowsChange> ranges;
-        for (qsizetype start = 0; start < 2000; start += 250)
+        for (qsizetype start = 250; start < 2000; start += 250)
             ranges.append({VisibleRowsChange::Kind::sameIDs, start, start + 250});
         QCOMPARE(table.notices.mid(1), ranges);
-        QCOMPARE(table.copied, 4000);
+        QCOMPARE(table.copied, 3750);
 
         // A search changes the list itself; an edit of one name changes one row.
         c.model->setFilterText("f0001");
@@ -184,9 +185,10 @@ private slots:
         });
         MirrorTable table(*c.model);
         c.load(c.path());
-        QCOMPARE(table.notices.size(), 4);
-        QCOMPARE(table.notices[1].kind, VisibleRowsChange::Kind::sameIDs);   // the first range
-        QCOMPARE(table.notices[2].kind, VisibleRowsChange::Kind::listChanged); // the search
+        QCOMPARE(table.notices.size(), 3);
+        QCOMPARE(table.notices[0].kind, VisibleRowsChange::Kind::listChanged); // the list, its first range named
+        QCOMPARE(table.notices[1].kind, VisibleRowsChange::Kind::listChanged); // the search
+        QVERIFY(table.notices[2].isEmpty()); // the second range: none of it is shown
         QCOMPARE(table.rows, c.model->visibleRows());
         QCOMPARE(table.rows.size(), 10);
     }

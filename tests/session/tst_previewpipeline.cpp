@@ -22,6 +22,18 @@ QStringList oldNames(const QList<RenameRow> &rows)
     return names;
 }
 
+// Runs whatever is still under way, then expects the list to hold `count` files with their
+// names, and the controller idle.
+void expectListOnceSettled(LoadedList &c, qsizetype count)
+{
+    c.t.runner->runAll();
+    QCOMPARE(c.model->session().items.size(), count);
+    QCOMPARE(c.model->rows().size(), count);
+    QCOMPARE(c.knownNames(), count);
+    QVERIFY(!c.model->loadStatus());
+    QVERIFY(!c.model->isBusy());
+}
+
 } // namespace
 
 using namespace std::chrono_literals;
@@ -32,8 +44,8 @@ class TestPreviewPipeline : public QObject
     Q_OBJECT
 
 private slots:
-    // Placeholder rows at once, then names range by range: 250 first, then an eighth of
-    // the list but never fewer than 250.
+    // Names range by range: 250 first, then an eighth of the list but never fewer than 250.
+    // The first range's job brings the whole list, its other rows placeholders.
     void chunkRanges_data()
     {
         QTest::addColumn<int>("count");
@@ -57,9 +69,10 @@ private slots:
         LoadedList c;
         makeFiles(c.path(), numberedNames(count));
         c.add(c.path());
-        c.t.runner->deliver(0);
-        QCOMPARE(c.model->rows().size(), count);
-        QCOMPARE(c.knownNames(), 0);
+        c.t.runner->deliver(0); // the scan
+        c.t.runner->deliver(1); // the files join the list
+        QCOMPARE(c.model->session().items.size(), count);
+        QVERIFY(c.model->rows().isEmpty());
         QVERIFY(c.model->isBusy());
 
         QList<qsizetype> seen;
@@ -67,6 +80,7 @@ private slots:
             const qsizetype jobs = c.t.runner->jobCount();
             c.t.runner->deliver(c.lastJob());
             QVERIFY(c.t.runner->jobCount() <= jobs + 1); // one range at a time
+            QCOMPARE(c.model->rows().size(), count);
             seen.append(c.knownNames());
         }
         QCOMPARE(seen, ends);
@@ -210,7 +224,8 @@ private slots:
         LoadedList c;
         makeFiles(c.path(), numberedNames(300));
         c.add(c.path());
-        c.t.runner->deliver(0);
+        c.t.runner->deliver(0); // the scan
+        c.t.runner->deliver(1); // the files join the list; their names are still to come
         c.model->rename();
         ControllerTestAccess::recomputePreview(*c.model); // what every renamer edit ends in
         c.t.runner->runAll();
@@ -220,10 +235,12 @@ private slots:
         QVERIFY(c.model->isRenaming());
     }
 
+    // The load's overlay shows from 0.3 s until its files are in the list with their first
+    // names; the rest of the names follow without it.
     void overlayAppearsAfterThreeTenths()
     {
         LoadedList c;
-        makeFiles(c.path(), numberedNames(40));
+        makeFiles(c.path(), numberedNames(400));
         QSignalSpy loadSpy(c.model.get(), &RenamePreviewViewModel::loadStatusChanged);
         c.add(c.path());
         c.t.clock->advance(290ms);
@@ -232,9 +249,14 @@ private slots:
         QCOMPARE(c.model->loadStatus(), (LoadStatus{LoadStatus::Kind::scanning, 0, {}, {}}));
         QVERIFY(!loadSpy.isEmpty());
         c.t.runner->runJob(0); // progress at 32 and at the end: shown at once now
-        QCOMPARE(c.model->loadStatus()->count, 40);
-        c.t.runner->deliver(0); // names follow in ranges, without an overlay
-        QVERIFY(!c.model->loadStatus());
+        QCOMPARE(c.model->loadStatus()->count, 400);
+        c.t.runner->deliver(0);
+        QCOMPARE(c.model->loadStatus()->count, 400); // the files join the list
+        c.t.runner->deliver(1);
+        QCOMPARE(c.model->loadStatus()->count, 400); // the first range brings the rows
+        c.t.runner->deliver(2);
+        QCOMPARE(c.model->rows().size(), 400);
+        QVERIFY(!c.model->loadStatus()); // names follow in ranges, without an overlay
         QVERIFY(c.model->isBusy());
     }
 
@@ -256,16 +278,43 @@ private slots:
         QCOMPARE(c.model->loadStatus()->count, 90);
 
         c.t.runner->deliver(before);
+        c.t.runner->deliver(c.lastJob()); // B's files join the list
         QCOMPARE(c.model->session().items.size(), 50);
         QCOMPARE(c.model->loadStatus()->count, 90);
         c.model->cancelLoading();
         QCOMPARE(c.model->session().items.size(), 10);
-        c.t.runner->runAll();
-        QCOMPARE(c.model->session().items.size(), 10);
-        QCOMPARE(c.model->rows().size(), 10);
-        QCOMPARE(c.knownNames(), 10);
+        expectListOnceSettled(c, 10);
+    }
+
+    // Cancel while the load card shows, at each step of the load, puts back the list from
+    // before it; nothing that was under way brings the files in afterwards.
+    void cancelAtEachStepOfTheLoad_data()
+    {
+        QTest::addColumn<int>("delivered"); // the load's jobs delivered before Cancel
+        QTest::newRow("while scanning") << 0;
+        QTest::newRow("while the files join the list") << 1;
+        QTest::newRow("while the first names are computed") << 2;
+    }
+    void cancelAtEachStepOfTheLoad()
+    {
+        QFETCH(int, delivered);
+        LoadedList c;
+        makeFiles(c.path("A"), numberedNames(10));
+        makeFiles(c.path("B"), numberedNames(400));
+        c.load(c.path("A"));
+        const qsizetype first = c.t.runner->jobCount();
+        c.add(c.path("B"));
+        c.t.runner->runJob(first);
+        c.t.clock->advance(300ms);
+        QVERIFY(c.model->loadStatus());
+        for (int step = 0; step < delivered; ++step) {
+            c.t.runner->deliver(c.lastJob());
+            QVERIFY(c.model->loadStatus());
+        }
+        QCOMPARE(c.t.runner->jobCount(), first + delivered + 1); // the next step is under way
+        c.model->cancelLoading();
         QVERIFY(!c.model->loadStatus());
-        QVERIFY(!c.model->isBusy());
+        expectListOnceSettled(c, 10);
     }
 
     void scanEndingAfterClearAddsNothing()

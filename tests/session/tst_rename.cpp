@@ -166,7 +166,7 @@ private slots:
         QVERIFY(QFile::exists(c.path("x_f00006.txt")));
     }
 
-    // When nothing is left to rename the user gets a message and nothing starts.
+    // When nothing is left to rename the user gets a message and no file moves.
     void refusedWithMessage_data()
     {
         QTest::addColumn<bool>("declined");
@@ -198,9 +198,11 @@ private slots:
         QSignalSpy renaming(c.model.get(), &RenamePreviewViewModel::isRenamingChanged);
 
         c.model->rename();
+        c.t.runner->runAll(); // the check runs with the batch, off the window thread
         QCOMPARE(c.model->statusMessage(), message);
-        QCOMPARE(renaming.count(), 0);
-        QCOMPARE(c.t.runner->pendingCount(), 0);
+        QVERIFY(!c.model->isRenaming());
+        QCOMPARE(renaming.count(), 2); // on for the check, off again
+        QVERIFY(c.model->undoStack().isEmpty());
         QVERIFY(!c.model->lastResult());
         QVERIFY(QFile::exists(c.path("d1/d1.txt")));
     }
@@ -406,7 +408,9 @@ private slots:
         c.model->undoLastRename();
         QCOMPARE(c.t.runner->jobCount(), jobs);
 
-        c.t.runner->deliver(c.lastJob());
+        c.t.runner->deliver(c.lastJob()); // the scan
+        QVERIFY(!c.model->canUndo());
+        c.t.runner->deliver(c.lastJob()); // its files join the list
         QVERIFY(c.model->canUndo());
         QCOMPARE(undoChanged.count(), 2);
         c.t.runner->runAll();

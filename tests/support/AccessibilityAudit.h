@@ -25,3 +25,18 @@ inline QStringList unnamedControls(QWidget *root)
     }
     return found;
 }
+
+// The first element under `root`, depth first, that a screen reader reaches by walking the
+// accessible tree (not the widget tree) and that has this role and name; null when none.
+inline QAccessibleInterface *findAccessible(QAccessibleInterface *root, QAccessible::Role role, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    if (root->role() == role && root->text(QAccessible::Name) == name)
+        return root;
+    for (int i = 0; i < root->childCount(); ++i) {
+        if (QAccessibleInterface *found = findAccessible(root->child(i), role, name))
+            return found;
+    }
+    return nullptr;
+}

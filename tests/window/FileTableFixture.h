@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WindowFixture.h"
+#include "engine/RenamePreview.h"
 #include "window/FileList.h"
 #include "window/FileListHeader.h"
 #include "window/FileTable.h"
@@ -69,6 +70,21 @@ struct TableFixture : WindowFixture
     void key(int key, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::keyClick(table, Qt::Key(key), modifiers);
+    }
+    // Shows these rows with their names still being computed, as the later ranges of a
+    // preview show, while the names of an edit wait in the runner (settle() brings them).
+    void showNamesPending(const QList<int> &rows)
+    {
+        model().addAction(RenameActionType::addSuffix);
+        QList<RenameRow> shown = model().rows();
+        for (int row : rows) {
+            for (const FileItem &item : model().session().items) {
+                if (item.id == shown.at(row).id)
+                    shown[row] = RenamePreview::pendingRows(std::span<const FileItem>(&item, 1)).first();
+            }
+        }
+        ControllerTestAccess::setRows(model(), shown);
+        QApplication::processEvents();
     }
     // Runs every scan and name computation the controller has queued, and the timers
     // that are due.

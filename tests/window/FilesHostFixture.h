@@ -2,17 +2,16 @@
 
 #include "WindowFixture.h"
 #include "window/FileList.h"
+#include "window/FilesPane.h"
 #include "window/NoticeList.h"
 #include "window/RenameResultView.h"
 #include "window/StatusBar.h"
 
-#include <QGridLayout>
 
 using namespace std::chrono_literals;
 
-// The main window whose files column holds the real file list with the standard notices
-// and status bar in its slots, and the result screen laid over it, as the files pane
-// places them.
+// The main window with its real files pane: the file list with the standard notices and
+// status bar, and the result screen in the list's place while a result is shown.
 struct FilesHost : WindowFixture
 {
     FileList *fileList = nullptr;
@@ -51,22 +50,25 @@ struct FilesHost : WindowFixture
         model().setSort(FileSortField::name, true);
         if (!ai)
             settle();
-        RenamerViewParts host = parts();
-        host.filesPane = [this](RenamerView &view) {
-            auto *pane = new QWidget;
-            auto *grid = new QGridLayout(pane);
-            grid->setContentsMargins(0, 0, 0, 0);
-            fileList = new FileList(view);
-            notices = static_cast<NoticeList *>(view.parts().notices(view));
-            status = static_cast<StatusBar *>(view.parts().statusBar(view));
-            fileList->setNotices(notices);
-            fileList->setStatusBar(status);
-            result = static_cast<RenameResultView *>(view.parts().resultView(view));
-            grid->addWidget(fileList, 0, 0);
-            grid->addWidget(result, 0, 0);
-            return pane;
-        };
-        open(host);
+        open();
+        auto *pane = window->findChild<FilesPane *>();
+        fileList = pane->fileList();
+        result = qobject_cast<RenameResultView *>(pane->resultView());
+        notices = window->findChild<NoticeList *>();
+        status = window->findChild<StatusBar *>();
+    }
+
+    FilesPane &pane() { return *window->findChild<FilesPane *>(); }
+
+    // What the user finds at the middle of the result screen's place: the result screen's
+    // own content when it is on top there.
+    bool resultOnTop()
+    {
+        QApplication::processEvents();
+        FilesPane &p = pane();
+        const QPoint centre = p.rect().center();
+        QWidget *top = p.childAt(centre);
+        return result && top && (top == result || result->isAncestorOf(top));
     }
 
     QString folder() const { return list.path(QStringLiteral("dir")); }

@@ -58,6 +58,21 @@ struct WindowFixture
     RenamerView &view() { return *window->view(); }
 };
 
+// Clicks the middle of `target` as a user would: the click goes to whatever is on top at
+// that point of the window. Returns false, without clicking, when that is not `target`
+// nor inside it (hidden, covered, or outside the window).
+inline bool clickWhereShown(QWidget *target, Qt::KeyboardModifiers modifiers = {})
+{
+    QApplication::processEvents();
+    QWidget *window = target->window();
+    const QPoint at = target->mapTo(window, target->rect().center());
+    QWidget *top = window->childAt(at);
+    if (!top || (top != target && !target->isAncestorOf(top)))
+        return false;
+    QTest::mouseClick(top, Qt::LeftButton, modifiers, top->mapFrom(window, at));
+    return true;
+}
+
 // Saves a picture of the window when QV_SCREENSHOT_DIR names a folder, with the dialogs
 // open on it drawn where they stand (a grab shows one window only).
 inline void saveScreenshot(QWidget *window, const QString &name)

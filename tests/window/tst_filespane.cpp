@@ -1,5 +1,6 @@
 #include "FileTableFixture.h"
 #include "support/AccessibilityAudit.h"
+#include "window/Colors.h"
 #include "window/ColumnPane.h"
 #include "window/EmptyState.h"
 #include "window/FacetMenus.h"
@@ -18,6 +19,8 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScreen>
 #include <QToolButton>
 
 using namespace std::chrono_literals;
@@ -210,6 +213,40 @@ private slots:
         QVERIFY(cancelled);
     }
 
+    // The bar shows the percentage the text gives, in the window as it stands on the
+    // screen (not in a fresh picture of the bar alone), as the counts change.
+    void loadBarFollowsItsPercentage()
+    {
+        QWidget host;
+        host.resize(640, 420);
+        LoadOverlay overlay([] {}, &host);
+        overlay.setGeometry(host.rect());
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QProgressBar *bar = overlay.progressBar();
+        int count = 0;
+        for (const int percent : {5, 23, 29, 50, 62, 92, 100}) {
+            // The counts come in small steps, many between two paints.
+            while (count < percent * 10) {
+                overlay.setStatus(LoadStatus{LoadStatus::Kind::calculating, ++count, 1000, 100000});
+                if (count % 7 == 0)
+                    QApplication::processEvents();
+            }
+            QTest::qWait(20);
+            QCOMPARE(overlay.detailLabel()->text(), QString::number(percent) + QStringLiteral("% \u00B7 100000 files"));
+            // The bar's middle row, inside its rounded ends, as the window shows it and as
+            // the bar draws itself for its value.
+            const QImage shown = host.screen()->grabWindow(host.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+            const QImage drawn = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const qreal ratio = shown.devicePixelRatio();
+            const QPoint at = bar->mapTo(&host, QPoint(0, 0)) * ratio;
+            const int middle = drawn.height() / 2;
+            for (int x = 4; x < drawn.width() - 4; ++x)
+                QVERIFY2(shown.pixel(at.x() + x, at.y() + middle) == drawn.pixel(x, middle),
+                         qPrintable(QStringLiteral("%1%: the bar differs at %2 of %3").arg(percent).arg(x).arg(drawn.width())));
+        }
+    }
+
     void facetSummaries()
     {
         using namespace FacetMenus;
@@ -322,17 +359,36 @@ private slots:
         QCOMPARE(f.model().rows().size(), 4);
     }
 
+    // While files are dragged over the list the pane is framed in the accent colour, in
+    // the window as drawn; the frame lets clicks through and goes when the drag leaves.
     void dropHighlightFramesThePane()
     {
         PaneFixture f;
-        f.view().setDropTargeted(true);
-        QWidget *highlight = f.pane().dropHighlight();
-        QVERIFY(highlight->isVisible());
-        QVERIFY(highlight->testAttribute(Qt::WA_TransparentForMouseEvents));
-        QCOMPARE(highlight->geometry(), f.pane().rect().adjusted(3, 3, -3, -3));
+        FilesPane &pane = f.pane();
+        const QColor accent = Colors::accent(pane.palette());
+        // The pixel on the frame's line, halfway down the pane's left edge.
+        const auto framed = [&] {
+            QApplication::processEvents();
+            const QImage shown = f.window->screen()->grabWindow(f.window->winId()).toImage();
+            const QPoint on = pane.mapTo(f.window.get(), QPoint(4, pane.height() / 2)) * shown.devicePixelRatio();
+            const QColor pixel(shown.pixel(on));
+            return std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                       std::abs(pixel.blue() - accent.blue()) <
+                   60;
+        };
+        QVERIFY(!framed());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(f.list.path(QStringLiteral("elsewhere.txt")))});
+        const QPoint at = f.cell(1);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.table->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QVERIFY(framed());
+        QVERIFY(pane.dropHighlight()->testAttribute(Qt::WA_TransparentForMouseEvents));
         saveScreenshot(f.window.get(), QStringLiteral("drop-highlight"));
-        f.view().setDropTargeted(false);
-        QVERIFY(!highlight->isVisible());
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(f.table->viewport(), &leave);
+        QVERIFY(!framed());
     }
 
     void clearAllCancelsAHeldFirstScan()
@@ -365,26 +421,87 @@ private slots:
         QVERIFY(f.view().filterFocused());
     }
 
+    // The load card covers the pane from 0.3 s on, has the keys, and its Cancel, clicked
+    // where it is drawn, stops the load and puts back the list from before it.
     void loadOverlayFollowsAHeldScan()
     {
         PaneFixture f;
         makeFiles(f.list.path(QStringLiteral("many")), numberedNames(2000));
         f.list.add(f.list.path(QStringLiteral("many"))); // held
         LoadOverlay *overlay = f.pane().loadOverlay();
+        const auto cardOnTop = [&] {
+            QApplication::processEvents();
+            QWidget *top = f.pane().childAt(f.pane().rect().center());
+            return top && (top == overlay->card() || overlay->card()->isAncestorOf(top));
+        };
         f.list.t.clock->advance(290ms);
-        QApplication::processEvents();
-        QVERIFY(!overlay->isVisible());
+        QVERIFY(!cardOnTop());
         f.list.t.clock->advance(10ms);
-        QVERIFY(overlay->isVisible());
-        QCOMPARE(overlay->geometry(), f.pane().rect());
+        QVERIFY(cardOnTop());
+        // The dim layer takes the clicks meant for the list under it.
+        QCOMPARE(f.pane().childAt(QPoint(20, f.pane().height() - 20)), overlay);
         QCOMPARE(overlay->titleLabel()->text(), QStringLiteral("Scanning\u2026"));
         QCOMPARE(overlay->card()->width(), 300);
         QTRY_COMPARE(f.window->focusWidget(), overlay->card());
         saveScreenshot(f.window.get(), QStringLiteral("load-overlay"));
-        QTest::mouseClick(overlay->cancelButton(), Qt::LeftButton);
-        QVERIFY(!overlay->isVisible());
+        QVERIFY(clickWhereShown(overlay->cancelButton()));
+        QVERIFY(!cardOnTop());
         f.settle();
         QCOMPARE(f.model().rows().size(), 2);
+    }
+
+    // While the load card shows it alone takes the user's input, also input that reaches
+    // the window while the files found are being put into the list: a click where a row
+    // stands and the End key change neither the selection nor the scrolling once the list
+    // is in, and a click on Cancel in that time stops the load.
+    void loadCardAloneTakesInput_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("a click on a row and End") << false;
+        QTest::newRow("a click on Cancel") << true;
+    }
+    void loadCardAloneTakesInput()
+    {
+        QFETCH(bool, cancel);
+        PaneFixture f;
+        f.table->setFocus();
+        makeFiles(f.list.path(QStringLiteral("many")), numberedNames(2000));
+        f.list.add(f.list.path(QStringLiteral("many")));
+        const qsizetype scan = f.list.lastJob();
+        f.list.t.clock->advance(300ms);
+        LoadOverlay *overlay = f.pane().loadOverlay();
+        QTRY_COMPARE(f.window->focusWidget(), overlay->card());
+
+        // Input as the window system hands it over: to whatever is under the pointer, or has
+        // the focus, when the window comes to it.
+        QWindow *window = f.window->windowHandle();
+        const auto click = [&](QPoint at) {
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QCoreApplication::postEvent(window, new QMouseEvent(type, at, f.window->mapToGlobal(at), Qt::LeftButton,
+                                                                    type == QEvent::MouseButtonPress ? Qt::LeftButton
+                                                                                                     : Qt::NoButton,
+                                                                    Qt::NoModifier));
+            }
+        };
+        if (cancel) {
+            click(overlay->cancelButton()->mapTo(f.window.get(), overlay->cancelButton()->rect().center()));
+        } else {
+            click(f.table->viewport()->mapTo(f.window.get(), f.cell(0)));
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+                QCoreApplication::postEvent(window, new QKeyEvent(type, Qt::Key_End, Qt::NoModifier));
+        }
+        // The scan ends; then the window comes to the input.
+        f.list.t.runner->deliver(scan);
+        QApplication::processEvents();
+        f.settle();
+
+        if (cancel) {
+            QCOMPARE(f.model().rows().size(), 2);
+        } else {
+            QCOMPARE(f.model().rows().size(), 2002);
+            QVERIFY(f.view().selectedRows().isEmpty());
+            QCOMPARE(f.table->verticalScrollBar()->value(), 0);
+        }
     }
 
     // --- the filter bar ---------------------------------------------------------------------
@@ -394,7 +511,9 @@ private slots:
         PaneFixture f{QStringList{}};
         makeFiles(f.folder(), numberedNames(600));
         f.list.add(f.folder());
-        f.list.t.runner->deliver(0); // the scan; names come range by range
+        f.list.t.runner->deliver(0); // the scan
+        f.list.t.runner->deliver(1); // its files join the list
+        f.list.t.runner->deliver(2); // the list with its first range; the others come later
         QVERIFY(f.model().isPreviewIncomplete());
         FilterBar *bar = f.pane().filterBar();
         QVERIFY(!bar->clearTextButton()->isVisible());

@@ -5,6 +5,9 @@
 #include "window/FileListActions.h"
 #include "window/InlineNameField.h"
 #include "window/NewNameCell.h"
+#include "window/Colors.h"
+#include "window/SymbolIcons.h"
+#include "window/TextStyles.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -14,6 +17,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -62,6 +66,49 @@ void showResult(TableFixture &f)
     f.model().rename();
     f.settle();
     QVERIFY(f.model().lastResult());
+}
+
+// The offscreen platform ends every drag at once, without its event loop: the drag tests
+// run on a virtual X server instead (window/tst_filetable_drags).
+#define skipWithoutDrags()                                                                                    \
+    do {                                                                                                     \
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))                                   \
+            QSKIP("drags need a platform that runs them: see window/tst_filetable_drags");                    \
+    } while (false)
+
+// Drags with the left button through the table's viewport from `from` to `to`: press,
+// a move past the drag distance (which starts the drag and its event loop), then, from
+// within that loop, moves to `to`, `whileOver`, and the release there. Returns whether a
+// drag started.
+bool dragInTable(TableFixture &f, QPoint from, QPoint to, const std::function<void()> &whileOver = {})
+{
+    QWidget *viewport = f.table->viewport();
+    const auto send = [viewport](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    bool started = false;
+    QTimer inDrag;
+    inDrag.setSingleShot(true);
+    QObject::connect(&inDrag, &QTimer::timeout, viewport, [&] {
+        started = true;
+        const QPoint start = from + QPoint(0, QApplication::startDragDistance() + 2);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, start + (to - start) * step / 4, Qt::NoButton, Qt::LeftButton);
+        if (whileOver)
+            whileOver();
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    });
+    inDrag.start(0);
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(0, QApplication::startDragDistance() + 2), Qt::NoButton, Qt::LeftButton);
+    if (!started) {
+        // No drag began: end the gesture where it is.
+        inDrag.stop();
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    return started;
 }
 
 } // namespace
@@ -273,12 +320,15 @@ private slots:
         QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
         QSignalSpy rows(&model, &QAbstractItemModel::rowsInserted);
 
-        // A new action: every name pending again, then computed in the background.
+        // An edit of the renamer: the names, computed in the background, change the same rows.
         f.model().addAction(RenameActionType::addSuffix);
-        QVERIFY(model.rowAt(0).isNamePending);
+        RenameAction suffix = f.model().selectedRenamer()->actions.last();
+        suffix.suffix = QStringLiteral("-1");
+        f.model().setAction(QStringLiteral("r"), suffix.id, suffix);
+        f.list.t.clock->advance(std::chrono::seconds(1));
         f.settle();
-        QVERIFY(!model.rowAt(0).isNamePending);
-        QVERIFY(data.size() >= 2);
+        QCOMPARE(model.rowAt(0).newName, QStringLiteral("x_b-1.txt"));
+        QVERIFY(data.size() >= 1);
         for (const QList<QVariant> &change : data) {
             QCOMPARE(change.at(0).value<QModelIndex>().row(), 0);
             QCOMPARE(change.at(1).value<QModelIndex>().row(), 2);
@@ -374,7 +424,7 @@ private slots:
         QFETCH(bool, stored);
         TableFixture f({"a.txt", "b.txt"});
         if (pendingWhenOpened) {
-            f.model().addAction(RenameActionType::addSuffix);
+            f.showNamesPending({1});
             QVERIFY(f.tableModel().rowAt(1).isNamePending);
         }
         f.doubleClick(1, FileTableModel::NewNameColumn);
@@ -681,27 +731,93 @@ private slots:
         }
     }
 
-    void dropReordersWithoutAFilter()
+    // Rows dragged with the mouse through the table, as the user drags them: a press on
+    // a selected row, moves past the drag distance, and the release between two rows (or
+    // under the last one). The drag runs its own event loop; the moves and the release
+    // reach it from within that loop.
+    void draggingRowsReordersThem_data()
     {
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<int>("pressed");
+        QTest::addColumn<QString>("dropAt"); // "top:N" (upper half of row N), "bottom:N", "below"
+        QTest::addColumn<QStringList>("order");
+        QTest::newRow("one row up") << QList<int>{3} << 3 << "top:1"
+                                    << QStringList({"a.txt", "d.txt", "b.txt", "c.txt", "e.txt"});
+        QTest::newRow("one row down") << QList<int>{0} << 0 << "bottom:2"
+                                      << QStringList({"b.txt", "c.txt", "a.txt", "d.txt", "e.txt"});
+        QTest::newRow("two rows under the last") << QList<int>{0, 2} << 2 << "below"
+                                                 << QStringList({"b.txt", "d.txt", "e.txt", "a.txt", "c.txt"});
+    }
+    void draggingRowsReordersThem()
+    {
+        skipWithoutDrags();
+        QFETCH(QList<int>, selected);
+        QFETCH(int, pressed);
+        QFETCH(QString, dropAt);
+        QFETCH(QStringList, order);
         TableFixture f;
-        FileTableModel &model = f.tableModel();
-        QVERIFY(model.flags(model.index(0, 0)) & Qt::ItemIsDragEnabled);
-        std::unique_ptr<QMimeData> data(model.mimeData({model.index(3, 0), model.index(4, 2)}));
-        QVERIFY(data && data->hasFormat(QStringLiteral("application/x-quorvantile.rows")));
-        QVERIFY(model.dropMimeData(data.get(), Qt::MoveAction, 1, 0, {}));
+        f.click(selected.first());
+        for (int row : selected.mid(1))
+            f.click(row, Qt::ControlModifier);
+
+        const QString where = dropAt.section(u':', 0, 0);
+        QPoint target;
+        int line = 0; // where the line between rows shows
+        if (where == QLatin1String("below")) {
+            const QRect last = f.table->visualRect(f.tableModel().index(4, 0));
+            target = QPoint(last.center().x(), last.bottom() + 20);
+            line = last.bottom() + 1;
+        } else {
+            const QRect row = f.table->visualRect(f.tableModel().index(dropAt.section(u':', 1).toInt(), 0));
+            const bool top = where == QLatin1String("top");
+            target = QPoint(row.center().x(), top ? row.top() + row.height() / 4 : row.bottom() - row.height() / 4);
+            line = top ? row.top() : row.bottom() + 1;
+        }
+        // While the rows hover, a line in the accent colour shows where they go, across
+        // the names, the badges and the new names.
+        QStringList lineMissing;
+        const auto lookAtTheLine = [&] {
+            const QImage picture = f.table->viewport()->grab().toImage();
+            const QColor accent = Colors::accent(f.table->palette());
+            for (int column = 0; column < FileTableModel::ColumnCount; ++column) {
+                const QRect cell = f.table->visualRect(f.tableModel().index(0, column));
+                const QColor pixel(picture.pixel(cell.center().x(), std::clamp(line, 1, picture.height() - 1)));
+                if (std::abs(pixel.red() - accent.red()) + std::abs(pixel.green() - accent.green()) +
+                        std::abs(pixel.blue() - accent.blue()) >=
+                    60)
+                    lineMissing.append(QString::number(column));
+            }
+        };
+        QVERIFY(dragInTable(f, f.cell(pressed), target, lookAtTheLine));
+        QCOMPARE(lineMissing, QStringList());
         f.settle();
-        QCOMPARE(oldNames(f.model().rows()), QStringList({"a.txt", "d.txt", "e.txt", "b.txt", "c.txt"}));
+
+        QStringList shown;
+        QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(f.table)->tableInterface();
+        for (int row = 0; row < cells->rowCount(); ++row)
+            shown.append(cells->cellAt(row, 0)->text(QAccessible::Name));
+        QCOMPARE(shown, order);
+        QCOMPARE(oldNames(f.model().rows()), order);
         QVERIFY(!f.model().sortField());
         FileListHeader *header = f.fileList().header();
         QVERIFY(!header->nameButton()->isChevronShown());
         QVERIFY(!header->newNameButton()->isChevronShown());
+    }
 
-        // With a filter, no row drags and no drop is taken.
+    // With a filter no row drags: the same gesture leaves the order as it is.
+    void noDragWithAFilter()
+    {
+        skipWithoutDrags();
+        TableFixture f;
         f.model().setFilterText(QStringLiteral("txt"));
         f.settle();
+        FileTableModel &model = f.tableModel();
         QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsDragEnabled));
-        QVERIFY(!model.canDropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
-        QVERIFY(!model.dropMimeData(data.get(), Qt::MoveAction, 0, 0, {}));
+        f.click(3);
+        QVERIFY(!dragInTable(f, f.cell(3), f.cell(0)));
+        f.settle();
+        QCOMPARE(oldNames(f.model().rows()), QStringList({"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}));
+        QCOMPARE(f.model().sortField(), FileSortField::name);
     }
 
     // Files dragged in from elsewhere are not the table's: the pane around it gets them.
@@ -731,25 +847,38 @@ private slots:
         QCOMPARE(catcher.entered, 1);
     }
 
+    // With every row filtered out the message and Clear Filters lie over the table, where
+    // the user sees and clicks them, and a screen reader reaches both.
     void noMatchOverlay()
     {
         TableFixture f;
         QWidget *overlay = f.table->noMatchOverlay();
-        QVERIFY(!overlay->isVisible());
+        QWidget *window = f.window.get();
+        const auto onTop = [&] {
+            QApplication::processEvents();
+            const QPoint centre = f.table->viewport()->mapTo(window, f.table->viewport()->rect().center());
+            QWidget *top = window->childAt(centre);
+            return top && (top == overlay || overlay->isAncestorOf(top));
+        };
+        QVERIFY(!onTop());
         f.model().setFilterText(QStringLiteral("zzz"));
         f.settle();
-        QVERIFY(overlay->isVisible());
+        QVERIFY(onTop());
         auto *text = overlay->findChild<QLabel *>();
         QCOMPARE(text->text(), QStringLiteral("No files match \u201Czzz\u201D"));
-        saveScreenshot(f.window.get(), QStringLiteral("file-table-no-match"));
-        overlay->findChild<QPushButton *>()->click();
+        QAccessibleInterface *tree = QAccessible::queryAccessibleInterface(window);
+        QVERIFY(findAccessible(tree, QAccessible::StaticText, QStringLiteral("No files match \u201Czzz\u201D")));
+        QVERIFY(findAccessible(tree, QAccessible::Button, QStringLiteral("Clear Filters")));
+        saveScreenshot(window, QStringLiteral("file-table-no-match"));
+        QVERIFY(clickWhereShown(f.table->clearFiltersButton()));
         f.settle();
-        QVERIFY(!overlay->isVisible());
+        QVERIFY(!onTop());
         QVERIFY(f.model().filterText().isEmpty());
+        QCOMPARE(f.tableModel().rowCount(), 5);
 
         f.model().setFilterAdjustedOnly(true);
         f.settle();
-        QVERIFY(overlay->isVisible());
+        QVERIFY(onTop());
         QCOMPARE(text->text(), QStringLiteral("No files match the current filter"));
 
         // No filter and no rows: nothing over the table (the pane shows its empty state).
@@ -764,8 +893,7 @@ private slots:
     {
         TableFixture f;
         QVERIFY(!f.table->isAnimatingPendingRows());
-        f.model().addAction(RenameActionType::addSuffix);
-        QApplication::processEvents();
+        f.showNamesPending({0, 1, 2, 3, 4});
         QVERIFY(f.tableModel().rowAt(0).isNamePending);
         QVERIFY(f.table->isAnimatingPendingRows());
         QCOMPARE(f.tableModel().data(f.tableModel().index(0, 2)).toString(), QStringLiteral("Calculating\u2026"));
@@ -817,6 +945,7 @@ private slots:
         QCOMPARE(unnamedControls(&f.fileList()), QStringList());
     }
 
+    // Every kind of row, drawn: its badge and the symbol before its new name.
     void showsEveryKindOfRow()
     {
         TableFixture f(QStringList{});
@@ -853,6 +982,74 @@ private slots:
         ControllerTestAccess::setRows(f.model(), rows);
         QApplication::processEvents();
         QVERIFY(f.table->isAnimatingPendingRows());
+
+        // What each row shows, as drawn: the badge (the accent's "Rename", the spinner, or
+        // nothing) and the symbol before the new name, drawn as the symbol itself in its
+        // tone over the row's background.
+        enum Badge { none, rename, spinner };
+        const QPalette palette = f.table->viewport()->palette();
+        const QColor text = palette.color(QPalette::Text);
+        const QColor orange = Colors::named(Colors::Named::orange);
+        const QColor accent = Colors::accent(palette);
+        const QColor secondary = Colors::withOpacity(text, 0.55);
+        const struct
+        {
+            Badge badge;
+            QString marker;
+            QColor tone;
+        } drawn[] = {
+            {rename, {}, {}},
+            {spinner, {}, {}},
+            {none, QStringLiteral("minus.circle"), secondary},
+            {none, QStringLiteral("exclamationmark.triangle.fill"), orange},
+            {rename, QStringLiteral("pencil"), accent},
+            {rename, {}, {}},
+            {rename, QStringLiteral("questionmark.circle"), orange},
+            {none, {}, {}},
+            {rename, {}, {}},
+            {rename, {}, {}},
+        };
+        const QImage picture = f.table->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor background = QColor(picture.pixel(picture.width() - 2, picture.height() - 2));
+        const auto near = [](QColor a, QColor b) {
+            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 60;
+        };
+        const int markerSize = std::clamp(QFontMetrics(TextStyles::font(TextStyle::caption, f.table->font())).height(), 10, 16);
+        for (int row = 0; row < int(std::size(drawn)); ++row) {
+            const QString what = rows.at(row).oldName;
+            const QRect badge = f.table->visualRect(f.tableModel().index(row, FileTableModel::BadgeColumn));
+            bool anyAccent = false;
+            bool anyInk = false;
+            for (int y = badge.top(); y <= badge.bottom(); ++y) {
+                for (int x = badge.left(); x <= badge.right(); ++x) {
+                    const QColor pixel(picture.pixel(x, y));
+                    anyAccent |= near(pixel, accent);
+                    anyInk |= pixel != background;
+                }
+            }
+            QVERIFY2(anyAccent == (drawn[row].badge == rename), qPrintable(what));
+            QVERIFY2(anyInk == (drawn[row].badge != none), qPrintable(what));
+
+            const QRect cell = f.table->visualRect(f.tableModel().index(row, FileTableModel::NewNameColumn));
+            const QRect marker(cell.x(), cell.y() + (cell.height() - markerSize) / 2, markerSize, markerSize);
+            QImage expected(marker.size(), QImage::Format_RGB32);
+            expected.fill(background);
+            if (!drawn[row].marker.isEmpty()) {
+                QPainter painter(&expected);
+                SymbolIcons::icon(drawn[row].marker, drawn[row].tone).paint(&painter, expected.rect());
+            }
+            int differing = 0;
+            for (int y = 0; y < marker.height(); ++y) {
+                for (int x = 0; x < marker.width(); ++x)
+                    differing += !near(QColor(picture.pixel(marker.x() + x, marker.y() + y)), QColor(expected.pixel(x, y)));
+            }
+            // Without a symbol the name's first letters stand there instead.
+            if (drawn[row].marker.isEmpty())
+                QVERIFY2(differing > 0, qPrintable(what));
+            else
+                QVERIFY2(differing == 0, qPrintable(what + QStringLiteral(": %1 pixels differ").arg(differing)));
+        }
+
         f.view().setSelectedRows({rows.at(4).id, rows.at(5).id});
         f.table->setFocus();
         f.table->setCurrentIndex(f.tableModel().index(7, 0));

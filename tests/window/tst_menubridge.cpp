@@ -28,6 +28,7 @@ private slots:
         QCOMPARE(changed.size(), 1);
 
         f.bridge.fileSelection()->removeSelected();
+        f.list.t.runner->runAll(); // the list without the file, made off the window thread
         QCOMPARE(f.model().rows().size(), 1);
         QVERIFY(f.view().selectedRows().isEmpty());
         QCOMPARE(changed.size(), 2);
@@ -35,6 +36,7 @@ private slots:
 
         // With nothing selected the removal removes nothing.
         f.bridge.fileSelection()->removeSelected();
+        f.list.t.runner->runAll();
         QCOMPARE(f.model().rows().size(), 1);
     }
 

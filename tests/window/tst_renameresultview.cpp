@@ -1,6 +1,10 @@
 #include "FilesHostFixture.h"
 #include "support/AccessibilityAudit.h"
 #include "support/ControllerTestAccess.h"
+#include "window/EmptyState.h"
+#include "window/FileTable.h"
+#include "window/FileTableModel.h"
+#include "window/FilesToolbar.h"
 #include "window/RenameResultFailureList.h"
 
 #include <QClipboard>
@@ -10,6 +14,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 namespace {
 
@@ -135,22 +140,23 @@ private slots:
     void renameShowsCountAndPlaceThenClearEmptiesTheList()
     {
         FilesHost host({"a.txt", "b.txt", "c.txt"});
-        QVERIFY(!host.result->isVisible());
+        QVERIFY(!host.resultOnTop());
         host.view().setSelectedRows({host.model().rows().first().id});
         host.rename();
-        QVERIFY(host.result->isVisible());
+        QVERIFY(host.resultOnTop());
         QCOMPARE(host.result->headline()->text(), "Renamed 3 files");
         QCOMPARE(host.result->bodyText()->text(), "Your files are renamed in \u201Cdir\u201D.");
         QVERIFY(host.result->keepLink()->isVisible());
         QVERIFY(!host.result->failureList()->isVisible());
 
-        QTest::mouseClick(host.result->revealButton(), Qt::LeftButton);
+        QVERIFY(clickWhereShown(host.result->revealButton()));
         QCOMPARE(host.list.t.revealer->calls.size(), 1);
         QCOMPARE(host.list.t.revealer->calls.first().size(), 3);
 
-        QTest::mouseClick(host.result->clearLink(), Qt::LeftButton);
+        QVERIFY(clickWhereShown(host.result->clearLink()));
         host.settle();
-        QVERIFY(!host.result->isVisible());
+        QVERIFY(!host.resultOnTop());
+        QVERIFY(host.pane().emptyState()->isVisible());
         QVERIFY(host.model().rows().isEmpty());
         QVERIFY(host.view().selectedRows().isEmpty());
         QCOMPARE(treeOf(host.folder()), (QStringList{"x_a.txt", "x_b.txt", "x_c.txt"}));
@@ -160,9 +166,9 @@ private slots:
     {
         FilesHost host({"a.txt", "b.txt"});
         host.rename();
-        QTest::mouseClick(host.result->keepLink(), Qt::LeftButton);
+        QVERIFY(clickWhereShown(host.result->keepLink()));
         host.settle();
-        QVERIFY(!host.result->isVisible());
+        QVERIFY(!host.resultOnTop());
         QCOMPARE(host.model().rows().size(), 2);
         QCOMPARE(host.model().rows().first().oldName, "x_a.txt");
     }
@@ -188,6 +194,80 @@ private slots:
         QCOMPARE(unnamedControls(host.status), QStringList());
     }
 
+    // After every batch the user sees the result screen in the list's place, whether the
+    // preview pane is shown or not: after a first rename, a second one (after Keep Files
+    // in List), one that failed for a file, and an undo that left files renamed; after
+    // Keep, Clear List and a full undo the list is back, with the toolbar following.
+    void resultScreenComesUpOverTheList_data()
+    {
+        QTest::addColumn<bool>("previewPane");
+        QTest::newRow("preview pane hidden") << false;
+        QTest::newRow("preview pane shown") << true;
+    }
+    void resultScreenComesUpOverTheList()
+    {
+        QFETCH(bool, previewPane);
+        // As the user starts: the window first, then the files.
+        FilesHost host;
+        host.view().setShowPreviewPane(previewPane);
+        makeFiles(host.folder(), {"a.txt", "b.txt", "c.txt"});
+        host.model().addFiles({QUrl::fromLocalFile(host.folder())});
+        host.settle();
+        QWidget *renameButton = host.pane().toolbar()->renameButton();
+        const auto listOnTop = [&host] {
+            QApplication::processEvents();
+            QWidget *top = host.pane().childAt(host.pane().rect().center());
+            return top && (host.pane().fileList()->isAncestorOf(top) || top == host.pane().fileList() ||
+                           host.pane().fileList()->parentWidget()->isAncestorOf(top));
+        };
+        QVERIFY(listOnTop());
+
+        // The first rename, as the user starts it.
+        QVERIFY(clickWhereShown(renameButton));
+        host.settle();
+        QCOMPARE(treeOf(host.folder()), (QStringList{"x_a.txt", "x_b.txt", "x_c.txt"}));
+        QVERIFY(host.resultOnTop());
+        QCOMPARE(host.result->headline()->text(), "Renamed 3 files");
+        QVERIFY(!renameButton->isEnabled());
+        saveScreenshot(host.window.get(), QStringLiteral("result-first-%1").arg(previewPane));
+
+        // Keep Files in List: the list is back, under the files' new names, and Rename
+        // may run another renamer on them.
+        QVERIFY(clickWhereShown(host.result->keepLink()));
+        host.settle();
+        QVERIFY(!host.resultOnTop());
+        QVERIFY(listOnTop());
+        QCOMPARE(host.pane().fileList()->table()->fileModel()->rowAt(0).oldName, "x_a.txt");
+        host.model().selectRenamer(QStringLiteral("r"));
+        host.settle();
+        QVERIFY(renameButton->isEnabled());
+
+        // A second rename, one file of which is gone.
+        QVERIFY(QFile::remove(host.file("x_b.txt")));
+        QVERIFY(clickWhereShown(renameButton));
+        host.settle();
+        QVERIFY(host.resultOnTop());
+        QVERIFY(host.result->failureList()->isVisible());
+        QCOMPARE(treeOf(host.folder()), (QStringList{"x_x_a.txt", "x_x_c.txt"}));
+        saveScreenshot(host.window.get(), QStringLiteral("result-failed-%1").arg(previewPane));
+
+        // An undo that meets a file at an old name stays on the screen, to retry.
+        makeFiles(host.folder(), {"x_a.txt"});
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
+        QVERIFY(host.resultOnTop());
+        QCOMPARE(host.result->undoButton()->text(), "Retry Undo");
+
+        // Once the obstacle is gone the undo ends and the list is back.
+        QVERIFY(QFile::remove(host.file("x_a.txt")));
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
+        QVERIFY(!host.resultOnTop());
+        QVERIFY(listOnTop());
+        QCOMPARE(treeOf(host.folder()), (QStringList{"x_a.txt", "x_c.txt"}));
+        QVERIFY(host.pane().toolbar()->addButton()->isEnabled());
+    }
+
     // An undo that meets a file at an old name leaves the screen in its retry state; once
     // the obstacle is gone, Retry Undo restores the files and closes the screen. While the
     // undo runs every control waits.
@@ -197,7 +277,7 @@ private slots:
         host.rename();
         makeFiles(host.folder(), {"a.txt"});
 
-        QTest::mouseClick(host.result->undoButton(), Qt::LeftButton);
+        QVERIFY(clickWhereShown(host.result->undoButton()));
         QVERIFY(host.model().isMovingFiles());
         for (QPushButton *control : {host.result->revealButton(), host.result->undoButton(),
                                      host.result->clearLink(), host.result->keepLink()})
@@ -207,7 +287,7 @@ private slots:
         saveScreenshot(host.window.get(), QStringLiteral("result-undo-running"));
         host.settle();
 
-        QVERIFY(host.result->isVisible());
+        QVERIFY(host.resultOnTop());
         QCOMPARE(host.result->headline()->text(), "1 file is still renamed");
         QCOMPARE(host.result->undoButton()->text(), "Retry Undo");
         QVERIFY(host.result->undoButton()->isEnabled());
@@ -216,9 +296,9 @@ private slots:
         QCOMPARE(treeOf(host.folder()), (QStringList{"a.txt", "b.txt", "x_a.txt"}));
 
         QVERIFY(QFile::remove(host.file("a.txt")));
-        QTest::mouseClick(host.result->undoButton(), Qt::LeftButton);
+        QVERIFY(clickWhereShown(host.result->undoButton()));
         host.settle();
-        QVERIFY(!host.result->isVisible());
+        QVERIFY(!host.resultOnTop());
         QCOMPARE(treeOf(host.folder()), (QStringList{"a.txt", "b.txt"}));
     }
 
@@ -228,12 +308,11 @@ private slots:
         FilesHost host({"a.txt"});
         host.window->resize(1000, 480);
         ControllerTestAccess::setLastResult(host.model(), summaryOf(5, 4, 4));
-        QApplication::processEvents();
-        QVERIFY(host.result->isVisible());
+        QVERIFY(host.resultOnTop());
         QVERIFY(host.result->widget()->minimumSizeHint().height() > host.result->viewport()->height());
         QVERIFY(host.result->verticalScrollBar()->maximum() > 0);
         ControllerTestAccess::setLastResult(host.model(), std::nullopt);
-        QVERIFY(!host.result->isVisible());
+        QVERIFY(!host.resultOnTop());
     }
 
     void screenshots()

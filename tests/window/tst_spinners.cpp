@@ -33,8 +33,7 @@ private slots:
     void aPendingRowsSpinnerTurns()
     {
         TableFixture f;
-        f.model().addAction(RenameActionType::addSuffix);
-        QApplication::processEvents();
+        f.showNamesPending({0});
         QVERIFY(f.tableModel().rowAt(0).isNamePending);
         const QRect badge = f.table->visualRect(f.tableModel().index(0, FileTableModel::BadgeColumn));
         QVERIFY(turns(f.table->viewport(), badge));
