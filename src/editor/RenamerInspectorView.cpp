@@ -7,6 +7,7 @@
 #include "editor/ActionDropArea.h"
 #include "editor/ActionDropZone.h"
 #include "editor/AddActionMenu.h"
+#include "editor/ColumnLayout.h"
 #include "model/ActionVocabulary.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/Colors.h"
@@ -90,7 +91,7 @@ QWidget *RenamerInspectorView::makeActionList()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_listContent = new QWidget;
     m_listContent->setObjectName(QStringLiteral("actionListContent"));
-    m_listLayout = new QVBoxLayout(m_listContent);
+    m_listLayout = new ColumnLayout(m_listContent);
     m_listLayout->setContentsMargins(12, 2, 12, 2);
     m_listLayout->setSpacing(0);
     m_moreActions = new QLabel(m_listContent);
