@@ -11,6 +11,7 @@
 #include "model/ActionVocabulary.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/Colors.h"
+#include "window/MenuButton.h"
 #include "window/RenamerView.h"
 #include "window/SymbolIcons.h"
 #include "window/TextStyles.h"
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -71,9 +71,6 @@ RenamerViewParts::ColumnFactory RenamerInspectorView::column(ConfirmDeletion con
         auto *inspector = new RenamerInspectorView(view.model(), confirm);
         QToolBar *toolBar = view.toolBar();
         toolBar->addAction(inspector->addActionItem());
-        // The item is a menu: a click opens it.
-        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(inspector->addActionItem())))
-            button->setPopupMode(QToolButton::InstantPopup);
         return inspector;
     };
 }
@@ -128,11 +125,10 @@ QWidget *RenamerInspectorView::makeEmptyState()
     Colors::useSecondaryText(title);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto *addAction = new QPushButton(QStringLiteral("Add Action"), page);
-    addAction->setObjectName(QStringLiteral("emptyStateAddAction"));
-    auto *menu = new QMenu(addAction);
+    auto *menu = new QMenu(page);
     AddActionMenu::populate(menu, m_model);
-    addAction->setMenu(menu);
+    auto *addAction = new MenuButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("Add Action"), menu, page);
+    addAction->setObjectName(QStringLiteral("emptyStateAddAction"));
     column->addWidget(addAction, 0, Qt::AlignHCenter);
 
     column->addSpacing(14);
