@@ -2,6 +2,7 @@
 
 #include "editor/ActionCardHeader.h"
 #include "editor/ChangeCaseEditor.h"
+#include "editor/ColumnLayout.h"
 #include "editor/CharactersEditor.h"
 #include "editor/ExtensionEditor.h"
 #include "editor/FindReplaceEditor.h"
@@ -62,7 +63,8 @@ ActionCard::ActionCard(const QString &renamerID, const QUuid &actionID, Binding 
     const RenameAction action = m_binding.get();
     m_type = action.type;
 
-    auto *column = new QVBoxLayout(this);
+    // Measured at several widths on each pass of a long list: remembered until it changes.
+    auto *column = new ColumnLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(10);
 

@@ -3,6 +3,7 @@
 
 #include "model/ActionVocabulary.h"
 #include "session/RenamePreviewViewModel.h"
+#include "window/MenuButton.h"
 #include "window/SymbolIcons.h"
 
 #include <QAction>
@@ -35,7 +36,7 @@ void followSelection(QAction *action, RenamePreviewViewModel &model)
 
 QAction *makeToolbarAction(RenamePreviewViewModel &model, QWidget *owner)
 {
-    auto *action = new QAction(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("Add Action"), owner);
+    auto *action = new MenuButtonAction(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("Add Action"), owner);
     action->setObjectName(QStringLiteral("addActionToolbarItem"));
     action->setToolTip(QStringLiteral("Add an action to this renamer"));
     auto *menu = new QMenu(owner);

@@ -24,7 +24,7 @@ void populate(QMenu *menu, RenamePreviewViewModel &model);
 void followSelection(QAction *action, RenamePreviewViewModel &model);
 
 // The toolbar item: "Add Action" with the plus symbol and its menu, enabled while a
-// renamer is selected. `owner` owns the item and its menu.
+// renamer is selected, shown in a toolbar as a MenuButton. `owner` owns the item and its menu.
 QAction *makeToolbarAction(RenamePreviewViewModel &model, QWidget *owner);
 
 } // namespace AddActionMenu

@@ -53,7 +53,9 @@ QComboBox *makePicker(const QList<QPair<QString, qint64>> &options, const QStrin
     auto *picker = new QComboBox;
     for (const auto &[text, value] : options)
         picker->addItem(text, value);
-    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // Sized to its widest option when first shown, as by default; the options never change
+    // afterwards. AdjustToContents would be the same here, but it builds the popup list at
+    // once, which makes a long list of cards slow to build.
     picker->setAccessibleName(accessibleName);
     return picker;
 }

@@ -4,6 +4,7 @@
 #include "editor/TokenField.h"
 #include "model/AINaming.h"
 #include "window/Colors.h"
+#include "window/MenuButton.h"
 #include "window/SymbolIcons.h"
 #include "window/TextStyles.h"
 
@@ -12,7 +13,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,18 +53,6 @@ private:
     TokenField *m_field;
 };
 
-// A borderless button that opens its menu, its arrow beside its text. It shows a frame
-// only while it is pressed or its menu is open.
-QPushButton *menuButton(const QString &text, const QString &symbol, QMenu *menu, QWidget *parent)
-{
-    auto *button = new QPushButton(SymbolIcons::icon(symbol), text, parent);
-    button->setFlat(true);
-    button->setAutoDefault(false);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setMenu(menu);
-    return button;
-}
-
 } // namespace
 
 FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> menu, const QString &hint,
@@ -95,7 +83,7 @@ FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> 
     // Built when it opens: whether "AI Name" is offered can change at any time.
     connect(m_addFieldMenu, &QMenu::aboutToShow, this, &FormatTokenEditor::fillAddFieldMenu);
     fillAddFieldMenu();
-    menus->addWidget(menuButton(QStringLiteral("Add Field"), QStringLiteral("plus"), m_addFieldMenu, this));
+    menus->addWidget(new MenuButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("Add Field"), m_addFieldMenu, this));
 
     if (!m_presets.isEmpty()) {
         m_startFromMenu = new QMenu(this);
@@ -107,8 +95,8 @@ FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> 
                 emit presetChosen(preset);
             });
         }
-        QPushButton *startFrom =
-            menuButton(QStringLiteral("Start From"), QStringLiteral("star"), m_startFromMenu, this);
+        auto *startFrom =
+            new MenuButton(SymbolIcons::icon(QStringLiteral("star")), QStringLiteral("Start From"), m_startFromMenu, this);
         startFrom->setToolTip(QStringLiteral("Replace the format with a ready-made one, then change it as you like."));
         menus->addWidget(startFrom);
     }

@@ -7,9 +7,11 @@
 #include "editor/ActionDropArea.h"
 #include "editor/ActionDropZone.h"
 #include "editor/AddActionMenu.h"
+#include "editor/ColumnLayout.h"
 #include "model/ActionVocabulary.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/Colors.h"
+#include "window/MenuButton.h"
 #include "window/RenamerView.h"
 #include "window/SymbolIcons.h"
 #include "window/TextStyles.h"
@@ -25,7 +27,6 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,9 +71,6 @@ RenamerViewParts::ColumnFactory RenamerInspectorView::column(ConfirmDeletion con
         auto *inspector = new RenamerInspectorView(view.model(), confirm);
         QToolBar *toolBar = view.toolBar();
         toolBar->addAction(inspector->addActionItem());
-        // The item is a menu: a click opens it.
-        if (auto *button = qobject_cast<QToolButton *>(toolBar->widgetForAction(inspector->addActionItem())))
-            button->setPopupMode(QToolButton::InstantPopup);
         return inspector;
     };
 }
@@ -90,7 +88,7 @@ QWidget *RenamerInspectorView::makeActionList()
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_listContent = new QWidget;
     m_listContent->setObjectName(QStringLiteral("actionListContent"));
-    m_listLayout = new QVBoxLayout(m_listContent);
+    m_listLayout = new ColumnLayout(m_listContent);
     m_listLayout->setContentsMargins(12, 2, 12, 2);
     m_listLayout->setSpacing(0);
     m_moreActions = new QLabel(m_listContent);
@@ -127,11 +125,10 @@ QWidget *RenamerInspectorView::makeEmptyState()
     Colors::useSecondaryText(title);
     column->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto *addAction = new QPushButton(QStringLiteral("Add Action"), page);
-    addAction->setObjectName(QStringLiteral("emptyStateAddAction"));
-    auto *menu = new QMenu(addAction);
+    auto *menu = new QMenu(page);
     AddActionMenu::populate(menu, m_model);
-    addAction->setMenu(menu);
+    auto *addAction = new MenuButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("Add Action"), menu, page);
+    addAction->setObjectName(QStringLiteral("emptyStateAddAction"));
     column->addWidget(addAction, 0, Qt::AlignHCenter);
 
     column->addSpacing(14);

@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -125,6 +126,50 @@ TemplateGallery::TemplateGallery(QList<RenamerTemplate> templates, QWidget *pare
 }
 
 TemplateGallery::~TemplateGallery() = default;
+
+void TemplateGallery::setTemplates(QList<RenamerTemplate> templates)
+{
+    const auto ids = [](const QList<RenamerTemplate> &list) {
+        QStringList result;
+        for (const RenamerTemplate &t : list)
+            result.append(t.id);
+        return result;
+    };
+    if (ids(templates) == ids(m_templates))
+        return;
+    // The row at the top of the view, by what it shows, and how far it stands from the top.
+    const auto rowKey = [](const QModelIndex &index) {
+        const QVariant id = index.data(TemplateRowDelegate::TemplateIDRole);
+        return id.isValid() ? id.toString() : QStringLiteral("#") + index.data().toString();
+    };
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const int scrolled = bar->value();
+    const QModelIndex top = m_list->indexAt(QPoint(0, 0));
+    const QString topKey = top.isValid() ? rowKey(top) : QString();
+    const int topOffset = top.isValid() ? m_list->visualRect(top).top() : 0;
+    const std::optional<RenamerTemplate> selected = selectedTemplate();
+
+    m_templates = std::move(templates);
+    m_model->clear();
+    fillList();
+    // Laid out at once, so that the rows' places are known before the view is drawn again.
+    m_list->doItemsLayout();
+
+    bar->setValue(scrolled);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        if (selected && index.data(TemplateRowDelegate::TemplateIDRole).toString() == selected->id) {
+            // Chosen again where it is, even pushed out of view: the list does not move.
+            m_list->setAutoScroll(false);
+            m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                                 | QItemSelectionModel::Rows);
+            m_list->setAutoScroll(true);
+        }
+        if (!topKey.isEmpty() && rowKey(index) == topKey)
+            bar->setValue(bar->value() + m_list->visualRect(index).top() - topOffset);
+    }
+    updateAddButton();
+}
 
 void TemplateGallery::fillList()
 {

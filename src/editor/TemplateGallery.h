@@ -24,6 +24,10 @@ public:
     ~TemplateGallery() override;
 
     const QList<RenamerTemplate> &templates() const { return m_templates; }
+    // Offers `templates` from now on, as the model server comes and goes while the gallery is
+    // open. The selected template stays selected while it is still offered, and the rows in
+    // view stay where they stand unless a row comes or goes among them.
+    void setTemplates(QList<RenamerTemplate> templates);
     // The first offered template whose id the selected row holds; none without a selection.
     std::optional<RenamerTemplate> selectedTemplate() const;
     // Hands the selected template to the presenter; nothing without a selection.

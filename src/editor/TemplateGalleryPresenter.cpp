@@ -10,6 +10,11 @@ TemplateGallery *showTemplateGallery(QWidget *window, RenamePreviewViewModel &co
 {
     auto *gallery = new TemplateGallery(RenamerTemplate::templates(controller.isAIAvailable()), window);
     QPointer<RenamePreviewViewModel> session(&controller);
+    // The server may come or go while the gallery is open: its model template with it.
+    QObject::connect(&controller, &RenamePreviewViewModel::isAIAvailableChanged, gallery, [gallery, session] {
+        if (session)
+            gallery->setTemplates(RenamerTemplate::templates(session->isAIAvailable()));
+    });
     QObject::connect(gallery, &TemplateGallery::addRequested, gallery, [gallery, session](const RenamerTemplate &t) {
         if (session)
             session->addRenamerFromTemplate(t);

@@ -6,7 +6,6 @@
 #include "window/TextStyles.h"
 
 #include <QApplication>
-#include <QCursor>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QHelpEvent>
@@ -119,12 +118,11 @@ private:
 } // namespace
 
 FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *parent)
-    : QToolButton(parent), m_content(std::move(content))
+    : MenuButton(parent), m_content(std::move(content))
 {
     setObjectName(m_content.title.toLower() + QStringLiteral("FacetMenu"));
-    setAutoRaise(true);
-    setPopupMode(QToolButton::InstantPopup);
-    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Narrowed to what is chosen when the bar is short of room.
+    setSizePolicy(QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed, QSizePolicy::ToolButton));
     setIconSize(QSize(chevronSize, chevronSize));
     TextStyles::apply(this, TextStyle::caption);
     setToolTip(QStringLiteral("Filter the list by ") + m_content.title.toLower());
@@ -136,8 +134,6 @@ FacetMenu::FacetMenu(RenamePreviewViewModel &model, Content content, QWidget *pa
     menu->setStyle(entries);
     setMenu(menu);
     connect(menu, &QMenu::aboutToShow, this, &FacetMenu::rebuildMenu);
-    // The menu had the mouse: the button is drawn again as the pointer finds it now.
-    connect(menu, &QMenu::aboutToHide, this, [this] { update(); });
 
     connect(&model, &RenamePreviewViewModel::filtersChanged, this, &FacetMenu::refresh);
     connect(&model, &RenamePreviewViewModel::rowsChanged, this, &FacetMenu::refresh);
@@ -241,14 +237,7 @@ void FacetMenu::paintEvent(QPaintEvent *)
 {
     // The title, then the chevron, with no arrow of the style's own.
     QStylePainter painter(this);
-    QStyleOptionToolButton option;
-    initStyleOption(&option);
-    // underMouse() alone stays set after a menu that took the mouse away closes.
-    const bool hovered = underMouse() && rect().contains(mapFromGlobal(QCursor::pos()));
-    if (isEnabled() && (hovered || isDown())) {
-        option.features &= ~QStyleOptionToolButton::HasMenu;
-        painter.drawPrimitive(QStyle::PE_PanelButtonTool, option);
-    }
+    paintFrame(painter);
     const QColor colour = isEnabled() ? palette().color(QPalette::ButtonText)
                                       : palette().color(QPalette::Disabled, QPalette::ButtonText);
     painter.setPen(colour);
@@ -277,12 +266,12 @@ bool FacetMenu::event(QEvent *event)
         QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text() + u'\n' + toolTip(), this, rect());
         return true;
     }
-    return QToolButton::event(event);
+    return MenuButton::event(event);
 }
 
 void FacetMenu::changeEvent(QEvent *event)
 {
-    QToolButton::changeEvent(event);
+    MenuButton::changeEvent(event);
     if (event->type() == QEvent::ApplicationPaletteChange)
         refresh();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "model/FileKind.h"
+#include "window/MenuButton.h"
 
 #include <QSet>
 #include <QString>
-#include <QToolButton>
 
 #include <functional>
 #include <optional>
@@ -35,7 +35,7 @@ QString extensionEntry(const QString &extension, int count);
 // The button is disabled while the list offers none. Where the bar has no room for the
 // whole label, the button shows what is chosen without the title (and a title or choice
 // that still does not fit ends in an ellipsis); the whole label is then in the tooltip.
-class FacetMenu final : public QToolButton
+class FacetMenu final : public MenuButton
 {
     Q_OBJECT
 

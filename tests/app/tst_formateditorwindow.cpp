@@ -8,15 +8,15 @@
 #include "window/WindowFixture.h"
 
 #include <QMenu>
-#include <QPushButton>
+#include <QToolButton>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-QPushButton *buttonNamed(QWidget *root, const QString &text)
+QToolButton *buttonNamed(QWidget *root, const QString &text)
 {
-    for (QPushButton *button : root->findChildren<QPushButton *>()) {
+    for (QToolButton *button : root->findChildren<QToolButton *>()) {
         if (button->text() == text)
             return button;
     }
@@ -24,7 +24,7 @@ QPushButton *buttonNamed(QWidget *root, const QString &text)
 }
 
 // Opens the button's menu where the button would, without waiting in it.
-QMenu *openMenu(QPushButton *button)
+QMenu *openMenu(QToolButton *button)
 {
     QMenu *menu = button->menu();
     emit menu->aboutToShow();

@@ -11,6 +11,7 @@
 #include "editor/TokenField.h"
 #include "model/ActionVocabulary.h"
 #include "session/LoadedListFixture.h"
+#include "support/MenuButtonLook.h"
 #include "support/PointerInput.h"
 #include "window/MainWindow.h"
 #include "window/WindowFixture.h"
@@ -726,6 +727,7 @@ private slots:
         Inspecting s({actionOf(RenameActionType::customFormat, {F("Year")})});
         QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
         FormatTokenEditor *editor = qobject_cast<FormatActionEditor *>(s.card(0)->editor())->formatEditor();
+        const QPoint away = s.inspector->mapToGlobal(QPoint(2, 2));
         for (const QString &text : {QStringLiteral("Add Field"), QStringLiteral("Start From")}) {
             QAbstractButton *button = nullptr;
             for (QAbstractButton *candidate : editor->findChildren<QAbstractButton *>()) {
@@ -733,53 +735,16 @@ private slots:
                     button = candidate;
             }
             QVERIFY(button);
-            QCursor::setPos(s.inspector->mapToGlobal(QPoint(2, 2)));
+            QCursor::setPos(away);
             QTest::mouseMove(s.inspector->windowHandle(), QPoint(2, 2));
             const QImage resting = button->grab().toImage();
-            const QColor ground = resting.pixelColor(1, 1);
-            const auto inkIn = [&](int x) {
-                QPair<int, int> rows{resting.height(), -1};
-                for (int y = 0; y < resting.height(); ++y) {
-                    if (contrastRatio(resting.pixelColor(x, y), ground) > 1.6)
-                        rows = {std::min(rows.first, y), std::max(rows.second, y)};
-                }
-                return rows;
-            };
-            // The last run of columns with ink is the arrow; it stands level with the text,
-            // its middle on the button's middle, apart from the text.
-            int right = resting.width() - 1;
-            while (right > 0 && inkIn(right).second < 0)
-                --right;
-            int left = right;
-            while (left > 0 && inkIn(left - 1).second >= 0)
-                --left;
-            int top = resting.height(), bottom = -1;
-            for (int x = left; x <= right; ++x) {
-                top = std::min(top, inkIn(x).first);
-                bottom = std::max(bottom, inkIn(x).second);
-            }
-            const QString where = text + QStringLiteral(": arrow in columns %1-%2, rows %3-%4 of %5x%6")
-                                             .arg(left).arg(right).arg(top).arg(bottom).arg(resting.width())
-                                             .arg(resting.height());
-            QVERIFY2(right - left < 14 && bottom > top, qPrintable(where));
-            QVERIFY2(std::abs((top + bottom) / 2 - resting.height() / 2) <= 2, qPrintable(where));
+            const QString arrow = MenuButtonLook::arrowBesideText(resting);
+            QVERIFY2(arrow.isEmpty(), qPrintable(text + QStringLiteral(": ") + arrow));
 
-            // Through the window, as the pointer goes: onto the button, a click that opens
-            // its menu, and Escape. The button looks as it did before, the pointer on it or not.
-            QWindow *window = s.inspector->windowHandle();
-            const QPoint onButton = button->mapTo(s.inspector.get(), button->rect().center());
             QMenu *menu = text == u"Add Field" ? editor->addFieldMenu() : editor->startFromMenu();
-            QCursor::setPos(button->mapToGlobal(button->rect().center()));
-            QTest::mouseMove(window, onButton);
-            QTimer::singleShot(0, menu, [menu] {
-                QTRY_VERIFY(menu->isVisible());
-                QTest::keyClick(menu, Qt::Key_Escape);
-            });
-            QTest::mouseClick(window, Qt::LeftButton, {}, onButton);
-            QTRY_VERIFY(!menu->isVisible());
-            QApplication::processEvents();
+            const QImage closed = MenuButtonLook::afterMenuClosedAway(button, menu, away);
             saveScreenshot(button->parentWidget(), QStringLiteral("menu-button-closed-") + text.left(3).toLower());
-            QCOMPARE(button->grab().toImage(), resting);
+            QCOMPARE(closed, resting);
         }
     }
 

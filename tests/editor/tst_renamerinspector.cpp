@@ -8,6 +8,7 @@
 #include "model/ActionVocabulary.h"
 #include "session/LoadedListFixture.h"
 #include "support/AccessibilityAudit.h"
+#include "support/MenuButtonLook.h"
 #include "window/ColumnWidths.h"
 #include "window/WindowFixture.h"
 
@@ -191,7 +192,7 @@ private slots:
             QCOMPARE(s.cards().size(), 1);
         }
         Inspecting s(QList<RenameAction>{});
-        auto *add = s.inspector->findChild<QPushButton *>("emptyStateAddAction");
+        auto *add = s.inspector->findChild<QToolButton *>("emptyStateAddAction");
         QCOMPARE(menuTexts(add->menu()), addActionTitles);
     }
 
@@ -449,6 +450,40 @@ private slots:
         f.model().selectRenamer(std::nullopt);
         QVERIFY(!button->isEnabled());
         saveScreenshot(&window, QStringLiteral("inspector-no-renamer"));
+    }
+
+    // Both Add Action buttons, on the toolbar and in an empty renamer, read as menu buttons:
+    // the arrow beside the text, and no frame left once their menu has closed with the
+    // pointer elsewhere.
+    void addActionButtonsReadAsMenuButtons()
+    {
+        WindowFixture f;
+        f.model().newRenamer(QStringLiteral("Empty"));
+        RenamerViewParts parts = f.parts();
+        parts.inspector = RenamerInspectorView::column([](auto &&...) { return false; });
+        MainWindow &window = f.open(parts);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *inspector = window.findChild<RenamerInspectorView *>();
+        QCOMPARE(inspector->content(), Content::emptyState);
+        auto *onToolBar =
+            qobject_cast<QAbstractButton *>(f.view().toolBar()->widgetForAction(inspector->addActionItem()));
+        auto *inEmptyList = inspector->findChild<QAbstractButton *>("emptyStateAddAction");
+        QVERIFY(onToolBar && inEmptyList);
+
+        const QPoint away = window.mapToGlobal(QPoint(window.width() / 2, window.height() - 5));
+        for (QAbstractButton *button : {onToolBar, inEmptyList}) {
+            QCursor::setPos(away);
+            QTest::mouseMove(window.windowHandle(), window.mapFromGlobal(away));
+            const QImage resting = button->grab().toImage();
+            const QString arrow = MenuButtonLook::arrowBesideText(resting);
+            QVERIFY2(arrow.isEmpty(), qPrintable(button->objectName() + QStringLiteral(": ") + arrow));
+            QMenu *menu = button == onToolBar ? inspector->addActionItem()->menu()
+                                              : qobject_cast<QToolButton *>(button)->menu();
+            QVERIFY(menu);
+            const QImage closed = MenuButtonLook::afterMenuClosedAway(button, menu, away);
+            saveScreenshot(button->parentWidget(), QStringLiteral("add-action-closed-") + button->objectName());
+            QCOMPARE(closed, resting);
+        }
     }
 };
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTest>
@@ -158,6 +159,70 @@ private slots:
         saveShot(*gallery, QStringLiteral("gallery-model-on-top.png"));
         listOf(*gallery)->scrollToBottom();
         saveShot(*gallery, QStringLiteral("gallery-model-on-bottom.png"));
+    }
+
+    // An open gallery gains and loses the model template as the server comes and goes: the
+    // chosen row stays chosen and the rows in view stay where they are drawn.
+    void followsTheModelWhileOpen()
+    {
+        Session s(false);
+        QPointer<TemplateGallery> gallery = showTemplateGallery(&s.window, *s.model);
+        QVERIFY(QTest::qWaitForWindowExposed(gallery));
+        QTreeView *list = listOf(*gallery);
+        QWidget *viewport = list->viewport();
+        QVERIFY(!rowTexts(*gallery).contains("describe-with-ai"));
+
+        // Down at the end: the new row comes in below the top of the view, which stays as
+        // it is drawn, with the chosen row moved down by the new row.
+        list->scrollToBottom();
+        click(*gallery, "screenshots-by-date");
+        QVERIFY(list->verticalScrollBar()->value() > 0);
+        const QModelIndex top = list->indexAt(QPoint(0, 0));
+        QVERIFY(top.row() <= rowOf(*gallery, "date-first").row());
+        const QString topText = top.data().toString();
+        const int topAt = list->visualRect(top).top();
+        const QRect above(0, 0, viewport->width(), list->visualRect(rowOf(*gallery, "date-first")).bottom() + 1);
+        const QImage shownAbove = viewport->grab(above).toImage();
+        const QRect chosenBefore = list->visualRect(rowOf(*gallery, "screenshots-by-date"));
+
+        s.ai->available = true;
+        s.ai->notifyAvailabilityChanged();
+        QVERIFY(rowTexts(*gallery).contains("describe-with-ai"));
+        QCOMPARE(list->indexAt(QPoint(0, 0)).data().toString(), topText);
+        QCOMPARE(list->visualRect(list->indexAt(QPoint(0, 0))).top(), topAt);
+        QCOMPARE(viewport->grab(above).toImage(), shownAbove);
+        const QRect added = list->visualRect(rowOf(*gallery, "describe-with-ai"));
+        QCOMPARE(list->visualRect(rowOf(*gallery, "screenshots-by-date")).top(), chosenBefore.top() + added.height());
+        QCOMPARE(gallery->selectedTemplate()->id, QStringLiteral("screenshots-by-date"));
+        QVERIFY(buttonOf(*gallery, "Add Renamer")->isEnabled());
+        saveShot(*gallery, QStringLiteral("gallery-model-came-bottom.png"));
+
+        // The new row is drawn where the list shows it, and can be chosen.
+        const QPoint aiAt = centreOf(*gallery, rowOf(*gallery, "describe-with-ai"));
+        QCOMPARE(list->indexAt(aiAt).data(TemplateRowDelegate::TemplateIDRole).toString(),
+                 QStringLiteral("describe-with-ai"));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, aiAt);
+        QCOMPARE(gallery->selectedTemplate()->id, QStringLiteral("describe-with-ai"));
+        saveShot(*gallery, QStringLiteral("gallery-model-came-chosen.png"));
+
+        // The server goes: its template with it, and with it the choice.
+        s.ai->available = false;
+        s.ai->notifyAvailabilityChanged();
+        QVERIFY(!rowTexts(*gallery).contains("describe-with-ai"));
+        QVERIFY(list->indexAt(aiAt).data(TemplateRowDelegate::TemplateIDRole).toString() != "describe-with-ai");
+        QVERIFY(!gallery->selectedTemplate());
+        QVERIFY(!buttonOf(*gallery, "Add Renamer")->isEnabled());
+
+        // At the top, a row chosen above the new one stays where it is drawn.
+        list->scrollToTop();
+        click(*gallery, "camera-and-lens");
+        const QPoint cameraAt = list->visualRect(rowOf(*gallery, "camera-and-lens")).center();
+        s.ai->available = true;
+        s.ai->notifyAvailabilityChanged();
+        QVERIFY(rowTexts(*gallery).contains("describe-with-ai"));
+        QCOMPARE(list->verticalScrollBar()->value(), 0);
+        QCOMPARE(list->indexAt(cameraAt), rowOf(*gallery, "camera-and-lens"));
+        QCOMPARE(gallery->selectedTemplate()->id, QStringLiteral("camera-and-lens"));
     }
 
     void sectionsOnlyForGroupsWithTemplates_data()
