@@ -18,10 +18,10 @@
 
 #include "support/ControllerTestAccess.h"
 #include "support/SessionTestEnvironment.h"
-#include "window/FileList.h"
-#include "window/FileListActions.h"
-#include "window/FileTable.h"
-#include "window/FileTableModel.h"
+#include "window/files/FileList.h"
+#include "window/files/FileListActions.h"
+#include "window/files/FileTable.h"
+#include "window/files/FileTableModel.h"
 #include "window/RenamerView.h"
 
 #include <QApplication>

@@ -12,13 +12,16 @@ function(qv_add_library name)
 endfunction()
 
 # qv_add_tests(LIBS...): every tst_*.cpp in the calling folder becomes its own QtTest
-# executable, registered with ctest under "<folder>/<name>".
+# executable, registered with ctest under the folder's path below tests/ and the test's
+# name ("window/files/tst_filetable"), labelled with the subsystem ("window").
 function(qv_add_tests)
   file(GLOB _tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
-  get_filename_component(_area ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  file(RELATIVE_PATH _area ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" _prefix ${_area})
+  string(REGEX REPLACE "/.*" "" _label ${_area})
   foreach(_src ${_tests})
     get_filename_component(_name ${_src} NAME_WE)
-    set(_target ${_area}_${_name})
+    set(_target ${_prefix}_${_name})
     add_executable(${_target} ${_src})
     target_link_libraries(${_target} PRIVATE Qt6::Test ${ARGN})
     target_include_directories(${_target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -28,7 +31,7 @@ function(qv_add_tests)
     add_test(NAME ${_area}/${_name} COMMAND ${_target})
     set_tests_properties(${_area}/${_name} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-      LABELS ${_area})
+      LABELS ${_label})
   endforeach()
 endfunction()
 

@@ -8,8 +8,8 @@
 #include "BenchFolder.h"
 #include "EventLoopWatch.h"
 #include "session/ThreadPoolTaskRunner.h"
-#include "window/AddFilesPanel.h"
-#include "window/FolderEntriesModel.h"
+#include "window/panels/AddFilesPanel.h"
+#include "window/panels/FolderEntriesModel.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

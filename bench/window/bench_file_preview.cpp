@@ -6,9 +6,9 @@
 
 #include "EventLoopWatch.h"
 #include "support/PreviewFiles.h"
-#include "window/FileIcon.h"
-#include "window/FilePreviewWidget.h"
-#include "window/PreviewWindow.h"
+#include "window/common/FileIcon.h"
+#include "window/preview/FilePreviewWidget.h"
+#include "window/preview/PreviewWindow.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

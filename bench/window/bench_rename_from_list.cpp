@@ -8,7 +8,7 @@
 #include "EventLoopWatch.h"
 #include "platform/PreferencesStore.h"
 #include "session/RenamePreviewViewModel.h"
-#include "window/RenameFromListSheet.h"
+#include "window/panels/RenameFromListSheet.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

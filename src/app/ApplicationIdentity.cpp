@@ -2,7 +2,7 @@
 
 #include "ApplicationVersion.h"
 #include "platform/AppIdentity.h"
-#include "window/SymbolIcons.h"
+#include "window/style/SymbolIcons.h"
 
 #include <QApplication>
 #include <QMessageBox>

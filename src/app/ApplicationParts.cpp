@@ -4,9 +4,9 @@
 #include "WindowScene.h"
 #include "editor/AddActionMenu.h"
 #include "session/RenamePreviewViewModel.h"
-#include "window/FileSortMenuItems.h"
+#include "window/files/FileSortMenuItems.h"
 #include "window/MainWindow.h"
-#include "window/RenamerFilePanels.h"
+#include "window/panels/RenamerFilePanels.h"
 #include "window/RenamerView.h"
 #include "window/SidebarActions.h"
 

@@ -1,8 +1,8 @@
 #include "ShellServices.h"
 
 #include "TestHost.h"
-#include "Updater.h"
-#include "WhatsNewLauncher.h"
+#include "app/updates/Updater.h"
+#include "app/pages/WhatsNewLauncher.h"
 #include "platform/PreferencesStore.h"
 
 #include <QTimer>

@@ -8,7 +8,7 @@
 #include "editor/FindReplaceEditor.h"
 #include "editor/FormatActionEditor.h"
 #include "model/ActionVocabulary.h"
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QAction>
 #include <QMenu>

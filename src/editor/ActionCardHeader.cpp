@@ -1,8 +1,8 @@
 #include "editor/ActionCardHeader.h"
 
-#include "window/Colors.h"
-#include "window/SymbolIcons.h"
-#include "window/TextStyles.h"
+#include "window/style/Colors.h"
+#include "window/style/SymbolIcons.h"
+#include "window/style/TextStyles.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

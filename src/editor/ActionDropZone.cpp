@@ -1,7 +1,7 @@
 #include "editor/ActionDropZone.h"
 
 #include "editor/RenamerInspectorView.h"
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QPainter>
 #include <QPainterPath>

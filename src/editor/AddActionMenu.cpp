@@ -3,8 +3,8 @@
 
 #include "model/ActionVocabulary.h"
 #include "session/RenamePreviewViewModel.h"
-#include "window/MenuButton.h"
-#include "window/SymbolIcons.h"
+#include "window/common/MenuButton.h"
+#include "window/style/SymbolIcons.h"
 
 #include <QAction>
 #include <QMenu>

@@ -5,7 +5,7 @@
 #include "editor/LabelGrid.h"
 #include "editor/NumberField.h"
 #include "editor/SegmentedPicker.h"
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

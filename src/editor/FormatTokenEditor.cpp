@@ -3,10 +3,10 @@
 
 #include "editor/TokenField.h"
 #include "model/AINaming.h"
-#include "window/Colors.h"
-#include "window/MenuButton.h"
-#include "window/SymbolIcons.h"
-#include "window/TextStyles.h"
+#include "window/style/Colors.h"
+#include "window/common/MenuButton.h"
+#include "window/style/SymbolIcons.h"
+#include "window/style/TextStyles.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

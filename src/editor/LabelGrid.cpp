@@ -1,6 +1,6 @@
 #include "editor/LabelGrid.h"
 
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -10,11 +10,11 @@
 #include "editor/ColumnLayout.h"
 #include "model/ActionVocabulary.h"
 #include "session/RenamePreviewViewModel.h"
-#include "window/Colors.h"
-#include "window/MenuButton.h"
+#include "window/style/Colors.h"
+#include "window/common/MenuButton.h"
 #include "window/RenamerView.h"
-#include "window/SymbolIcons.h"
-#include "window/TextStyles.h"
+#include "window/style/SymbolIcons.h"
+#include "window/style/TextStyles.h"
 
 #include <QDrag>
 #include <QHBoxLayout>

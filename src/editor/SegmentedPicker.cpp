@@ -1,6 +1,6 @@
 #include "editor/SegmentedPicker.h"
 
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QButtonGroup>
 #include <QEvent>

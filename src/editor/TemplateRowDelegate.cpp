@@ -1,6 +1,6 @@
 #include "editor/TemplateRowDelegate.h"
 
-#include "window/SymbolIcons.h"
+#include "window/style/SymbolIcons.h"
 
 #include <QEvent>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
 #include "editor/TokenObjects.h"
 
 #include "editor/TokenField.h"
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>

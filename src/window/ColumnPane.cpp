@@ -1,8 +1,8 @@
 #include "window/ColumnPane.h"
 
-#include "window/Colors.h"
-#include "window/FittedLabel.h"
-#include "window/TextStyles.h"
+#include "window/style/Colors.h"
+#include "window/style/FittedLabel.h"
+#include "window/style/TextStyles.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,7 +1,7 @@
 #include "window/DeletionConfirmer.h"
 
 #include "platform/StoredBool.h"
-#include "window/AlertText.h"
+#include "window/style/AlertText.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 
 #include "platform/AppIdentity.h"
 #include "session/RenamePreviewViewModel.h"
-#include "window/AlertText.h"
+#include "window/style/AlertText.h"
 
 #include <QAction>
 #include <QMessageBox>

@@ -2,18 +2,18 @@
 
 #include "platform/PreferenceNotifier.h"
 #include "session/RenamePreviewViewModel.h"
-#include "window/AddFilesPanel.h"
+#include "window/panels/AddFilesPanel.h"
 #include "window/DeletionConfirmer.h"
-#include "window/FilesPane.h"
-#include "window/NoticeList.h"
-#include "window/PreviewPane.h"
-#include "window/QuickLookController.h"
-#include "window/RenameFromListSheet.h"
-#include "window/RenameResultView.h"
-#include "window/RenamerFilePanels.h"
-#include "window/RenamerSidebar.h"
+#include "window/files/FilesPane.h"
+#include "window/files/NoticeList.h"
+#include "window/preview/PreviewPane.h"
+#include "window/preview/QuickLookController.h"
+#include "window/panels/RenameFromListSheet.h"
+#include "window/result/RenameResultView.h"
+#include "window/panels/RenamerFilePanels.h"
+#include "window/sidebar/RenamerSidebar.h"
 #include "window/RenamerView.h"
-#include "window/StatusBar.h"
+#include "window/files/StatusBar.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "window/StatusAlert.h"
 
 #include "session/RenamePreviewViewModel.h"
-#include "window/AlertText.h"
+#include "window/style/AlertText.h"
 
 #include <QMessageBox>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/RenamerCommands.h"
-#include "app/Updater.h"
+#include "app/updates/Updater.h"
 #include "model/AINaming.h"
 #include "platform/PreferenceNotifier.h"
 #include "platform/PreferencesStore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ChannelTestSupport.h"
+#include "app/instance/ChannelTestSupport.h"
 
 #include "platform/NativePath.h"
 

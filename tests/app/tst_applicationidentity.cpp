@@ -2,7 +2,7 @@
 
 #include "app/ApplicationIdentity.h"
 #include "app/ApplicationVersion.h"
-#include "app/WhatsNewLauncher.h"
+#include "app/pages/WhatsNewLauncher.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "app/WindowParts.h"
 #include "editor/TemplateGallery.h"
 #include "support/OnScreen.h"
-#include "window/PreviewPane.h"
+#include "window/preview/PreviewPane.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "ChannelTestSupport.h"
+#include "app/instance/ChannelTestSupport.h"
 
 #include "app/ApplicationLifecycle.h"
 #include "window/WindowFixture.h"

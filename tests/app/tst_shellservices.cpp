@@ -1,7 +1,7 @@
 #include "app/ApplicationVersion.h"
 #include "app/ShellServices.h"
-#include "app/Updater.h"
-#include "app/WhatsNewLauncher.h"
+#include "app/updates/Updater.h"
+#include "app/pages/WhatsNewLauncher.h"
 #include "model/RenamerStorage.h"
 #include "platform/PreferencesStore.h"
 

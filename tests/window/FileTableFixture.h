@@ -2,10 +2,10 @@
 
 #include "WindowFixture.h"
 #include "engine/RenamePreview.h"
-#include "window/FileList.h"
-#include "window/FileListHeader.h"
-#include "window/FileTable.h"
-#include "window/FileTableModel.h"
+#include "window/files/FileList.h"
+#include "window/files/FileListHeader.h"
+#include "window/files/FileTable.h"
+#include "window/files/FileTableModel.h"
 
 #include <QScrollBar>
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "WindowFixture.h"
-#include "window/FileList.h"
-#include "window/FilesPane.h"
-#include "window/NoticeList.h"
-#include "window/RenameResultView.h"
-#include "window/StatusBar.h"
+#include "window/files/FileList.h"
+#include "window/files/FilesPane.h"
+#include "window/files/NoticeList.h"
+#include "window/result/RenameResultView.h"
+#include "window/files/StatusBar.h"
 
 
 using namespace std::chrono_literals;

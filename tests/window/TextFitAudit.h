@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/FittedLabel.h"
+#include "window/style/FittedLabel.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "SidebarFixture.h"
+#include "window/sidebar/SidebarFixture.h"
 #include "window/DeletionConfirmer.h"
 
 #include <QCheckBox>

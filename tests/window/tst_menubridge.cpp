@@ -1,5 +1,5 @@
 #include "WindowFixture.h"
-#include "window/InlineNameField.h"
+#include "window/common/InlineNameField.h"
 #include "window/StatusAlert.h"
 
 #include <QMessageBox>

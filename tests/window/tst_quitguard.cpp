@@ -1,7 +1,7 @@
 #include "WindowFixture.h"
 #include "platform/PreferencesStore.h"
 #include "support/SmallVolume.h"
-#include "window/RenamersSaveNotice.h"
+#include "window/sidebar/RenamersSaveNotice.h"
 
 #include <QAction>
 #include <QLabel>

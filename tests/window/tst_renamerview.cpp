@@ -2,8 +2,8 @@
 #include "support/AccessibilityAudit.h"
 #include "window/ColumnPane.h"
 #include "window/ColumnWidths.h"
-#include "window/SidebarModel.h"
-#include "window/SidebarTree.h"
+#include "window/sidebar/SidebarModel.h"
+#include "window/sidebar/SidebarTree.h"
 #include "window/StatusAlert.h"
 
 #include <QDialog>

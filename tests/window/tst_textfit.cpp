@@ -3,9 +3,9 @@
 #include "TextFitAudit.h"
 #include "model/AINaming.h"
 #include "support/FakeAIServices.h"
-#include "window/FileTable.h"
-#include "window/FileTableModel.h"
-#include "window/RenameResultFailureList.h"
+#include "window/files/FileTable.h"
+#include "window/files/FileTableModel.h"
+#include "window/result/RenameResultFailureList.h"
 
 #include <QListView>
 #include <QPushButton>

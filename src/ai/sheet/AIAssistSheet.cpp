@@ -3,9 +3,9 @@
 #include "ExampleButton.h"
 #include "RoundedFrame.h"
 #include "platform/Text.h"
-#include "window/Colors.h"
-#include "window/SymbolIcons.h"
-#include "window/TextStyles.h"
+#include "window/style/Colors.h"
+#include "window/style/SymbolIcons.h"
+#include "window/style/TextStyles.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 #include "ExampleButton.h"
 
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QPainter>
 #include <QStyle>

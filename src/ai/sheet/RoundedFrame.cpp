@@ -1,6 +1,6 @@
 #include "RoundedFrame.h"
 
-#include "window/Colors.h"
+#include "window/style/Colors.h"
 
 #include <QPainter>
 #include <QVBoxLayout>

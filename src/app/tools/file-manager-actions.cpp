@@ -1,6 +1,6 @@
 // Adds "Rename with Quorvantile" to the file managers of the user who runs it: a Nautilus
 // script and a Thunar custom action. Run by the build's install-file-manager-actions target.
-#include "FileManagerActions.h"
+#include "app/FileManagerActions.h"
 
 #include <cstdio>
 

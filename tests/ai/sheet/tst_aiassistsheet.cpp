@@ -10,7 +10,7 @@
 #include "session/RenamePreviewViewModel.h"
 #include "window/FileIntake.h"
 #include "window/MenuBridge.h"
-#include "window/SidebarTree.h"
+#include "window/sidebar/SidebarTree.h"
 #include "window/RenamerView.h"
 
 #include <QApplication>

@@ -1,0 +1,435 @@
+#include "window/preview/FilePreviewWidget.h"
+
+#include "platform/NativePath.h"
+#include "window/style/Colors.h"
+#include "window/style/DataSizeText.h"
+#include "window/common/FileIcon.h"
+#include "window/style/TextStyles.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPainter>
+#include <QPdfDocument>
+#include <QPdfView>
+#include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+struct FilePreviewWidget::Content
+{
+    Shown shown = Shown::icon;
+    QImage image;
+    QSize imageFullSize; // the image's own size, turned as shown
+    QString text;
+    // Made on the loading thread and handed to the window's thread; owned here until
+    // applied.
+    std::unique_ptr<QPdfDocument> pdf;
+    QString name;
+    QString kind;
+    QString size;
+    bool isDirectory = false;
+};
+
+namespace {
+
+// Two threads: a large image or PDF being read does not hold up the next file for long,
+// and previews never take the threads of the rest of the application.
+QThreadPool &loadingPool()
+{
+    static QThreadPool *pool = [] {
+        auto *made = new QThreadPool;
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return *pool;
+}
+
+std::function<void(const QUrl &)> &loadHook()
+{
+    static std::function<void(const QUrl &)> hook;
+    return hook;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct FileDescriptor
+{
+    int fd = -1;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// The bytes of a complete UTF-8 text without NUL, or none. A character that the limit cut
+// is dropped.
+std::optional<QString> textOf(QByteArray bytes, bool truncated)
+{
+    if (bytes.contains('\0'))
+        return std::nullopt;
+    if (truncated) {
+        // Step back over at most three continuation bytes to the start of the last character.
+        qsizetype start = bytes.size() - 1;
+        while (start > 0 && bytes.size() - start < 4 && (uchar(bytes.at(start)) & 0xC0) == 0x80)
+            --start;
+        if (start >= 0 && start < bytes.size()) {
+            const uchar lead = uchar(bytes.at(start));
+            const qsizetype length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+            if (bytes.size() - start < length)
+                bytes.truncate(start);
+        }
+    }
+    if (!NativePath::isValidUtf8(bytes))
+        return std::nullopt;
+    return QString::fromUtf8(bytes);
+}
+
+QString kindOf(const QString &name, bool isDirectory)
+{
+    if (isDirectory)
+        return QStringLiteral("Folder");
+    // By name only: the content of a FIFO or a device must never be read.
+    static thread_local QMimeDatabase types;
+    const QMimeType type = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return QStringLiteral("Document");
+    QString comment = type.comment();
+    if (!comment.isEmpty())
+        comment[0] = comment.at(0).toUpper();
+    return comment;
+}
+
+FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *windowThread)
+{
+    FilePreviewWidget::Content content;
+    const QByteArray path = NativePath::fromUrl(url);
+    content.name = NativePath::displayText(path.mid(path.lastIndexOf('/') + 1));
+
+    // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
+    FileDescriptor file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    struct stat status;
+    if (file.fd < 0) {
+        // A folder that cannot be opened, or a file that went away.
+        if (::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
+            content.isDirectory = true;
+        content.kind = kindOf(content.name, content.isDirectory);
+        return content;
+    }
+    if (::fstat(file.fd, &status) != 0) {
+        content.kind = kindOf(content.name, false);
+        return content;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        content.isDirectory = true;
+        content.kind = kindOf(content.name, true);
+        return content;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        content.kind = S_ISFIFO(status.st_mode)   ? QStringLiteral("Named pipe")
+                       : S_ISSOCK(status.st_mode) ? QStringLiteral("Socket")
+                                                  : QStringLiteral("Device");
+        return content;
+    }
+    content.kind = kindOf(content.name, false);
+    content.size = dataSizeText(qint64(status.st_size));
+    if (status.st_size == 0)
+        return content;
+    // Reads may block from here on: it is a regular file.
+    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+
+    QFile device;
+    if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        return content;
+    const QByteArray head = device.peek(1024);
+
+    if (head.startsWith("%PDF-") || head.contains("%PDF-")) {
+        auto document = std::make_unique<QPdfDocument>();
+        // The document reads its file while pages are drawn: give it its own descriptor of
+        // the file opened here, so the exact file is shown whatever its name.
+        const QPdfDocument::Error error = document->load(QStringLiteral("/proc/self/fd/%1").arg(file.fd));
+        if (error == QPdfDocument::Error::None && document->pageCount() > 0) {
+            document->moveToThread(windowThread);
+            content.pdf = std::move(document);
+            content.shown = FilePreviewWidget::Shown::pdf;
+        }
+        return content;
+    }
+
+    {
+        QImageReader reader(&device);
+        reader.setAutoTransform(true);
+        if (reader.canRead()) {
+            const QSize size = reader.size();
+            if (!size.isValid() || qint64(size.width()) * size.height() > FilePreviewWidget::maxImagePixels)
+                return content;
+            // The size the picture takes on screen, turned like the picture will be.
+            QSize shown = size;
+            if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                shown.transpose();
+            content.imageFullSize = shown;
+            if (shown.width() > target.width() || shown.height() > target.height()) {
+                shown.scale(target, Qt::KeepAspectRatio);
+                if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+                    shown.transpose();
+                reader.setScaledSize(shown.expandedTo(QSize(1, 1)));
+            }
+            QImage image = reader.read();
+            if (!image.isNull()) {
+                content.image = std::move(image);
+                content.shown = FilePreviewWidget::Shown::image;
+            }
+            return content;
+        }
+    }
+
+    device.seek(0);
+    const QByteArray bytes = device.read(FilePreviewWidget::maxTextBytes);
+    if (auto text = textOf(bytes, status.st_size > bytes.size())) {
+        content.text = std::move(*text);
+        content.shown = FilePreviewWidget::Shown::text;
+    }
+    return content;
+}
+
+// An image drawn as large as fits, never enlarged, centred.
+class ImageView final : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    void setImage(const QImage &image)
+    {
+        m_image = image;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (m_image.isNull())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const qreal ratio = devicePixelRatioF();
+        // A little room around the picture, so that it never touches the window's edges.
+        const QRectF area = QRectF(rect()).adjusted(8, 8, -8, -8);
+        QSizeF size = QSizeF(m_image.size()) / ratio;
+        if (size.width() > area.width() || size.height() > area.height())
+            size.scale(area.size(), Qt::KeepAspectRatio);
+        const QRectF target(area.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        painter.drawImage(target, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+} // namespace
+
+FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
+{
+    // A window being resized by its corner is read again once, when it comes to rest.
+    m_sharpenTimer = new QTimer(this);
+    m_sharpenTimer->setSingleShot(true);
+    m_sharpenTimer->setInterval(150);
+    connect(m_sharpenTimer, &QTimer::timeout, this, &FilePreviewWidget::sharpenIfEnlarged);
+
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_empty = new QWidget(this);
+    m_stack->addWidget(m_empty);
+
+    m_imageView = new ImageView(this);
+    m_stack->addWidget(m_imageView);
+
+    m_pdfView = new QPdfView(this);
+    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
+    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_pdfView->setAccessibleName(QStringLiteral("PDF pages"));
+    m_stack->addWidget(m_pdfView);
+
+    m_textView = new QPlainTextEdit(this);
+    m_textView->setReadOnly(true);
+    m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_textView->setAccessibleName(QStringLiteral("Text"));
+    m_textView->document()->setDocumentMargin(10);
+    m_stack->addWidget(m_textView);
+
+    m_iconView = new QWidget(this);
+    auto *iconLayout = new QVBoxLayout(m_iconView);
+    iconLayout->addStretch(1);
+    m_iconImage = new QLabel(m_iconView);
+    m_iconImage->setAlignment(Qt::AlignCenter);
+    iconLayout->addWidget(m_iconImage);
+    m_iconName = new QLabel(m_iconView);
+    m_iconName->setAlignment(Qt::AlignCenter);
+    m_iconName->setWordWrap(true);
+    m_iconName->setTextFormat(Qt::PlainText);
+    m_iconName->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    TextStyles::apply(m_iconName, TextStyle::headline);
+    iconLayout->addWidget(m_iconName);
+    m_iconDetail = new QLabel(m_iconView);
+    m_iconDetail->setAlignment(Qt::AlignCenter);
+    m_iconDetail->setTextFormat(Qt::PlainText);
+    Colors::useSecondaryText(m_iconDetail);
+    TextStyles::apply(m_iconDetail, TextStyle::callout);
+    iconLayout->addWidget(m_iconDetail);
+    iconLayout->addStretch(1);
+    m_stack->addWidget(m_iconView);
+
+    m_stack->setCurrentWidget(m_empty);
+}
+
+FilePreviewWidget::~FilePreviewWidget() = default;
+
+void FilePreviewWidget::setLoadHook(std::function<void(const QUrl &)> hook)
+{
+    loadHook() = std::move(hook);
+}
+
+void FilePreviewWidget::setUrl(const std::optional<QUrl> &url)
+{
+    if (url == m_url)
+        return;
+    m_url = url;
+    ++m_generation;
+    m_sharpenTimer->stop();
+    m_image = QImage();
+    m_imageFullSize = QSize();
+    static_cast<ImageView *>(m_imageView)->setImage(QImage());
+    if (QPdfDocument *old = m_pdfView->document()) {
+        m_pdfView->setDocument(nullptr);
+        old->deleteLater();
+    }
+    m_textView->clear();
+    m_stack->setCurrentWidget(m_empty);
+    if (!url) {
+        m_shown = Shown::nothing;
+        return;
+    }
+    m_shown = Shown::loading;
+    startLoad(false);
+}
+
+QSize FilePreviewWidget::targetSize() const
+{
+    const QSize target = size() * devicePixelRatioF();
+    return target.width() < 64 || target.height() < 64 ? QSize(1024, 1024) : target;
+}
+
+void FilePreviewWidget::startLoad(bool sharpening)
+{
+    const quint64 generation = m_generation;
+    const quint64 read = sharpening ? ++m_sharpening : m_sharpening;
+    auto *watcher = new QFutureWatcher<std::shared_ptr<Content>>(this);
+    connect(watcher, &QFutureWatcher<std::shared_ptr<Content>>::finished, this,
+            [this, watcher, generation, sharpening, read] {
+                watcher->deleteLater();
+                const std::shared_ptr<Content> content = watcher->result();
+                // A newer file was asked for meanwhile; its result is the one to show.
+                if (generation != m_generation)
+                    return;
+                if (!sharpening) {
+                    applyContent(*content);
+                    return;
+                }
+                // A sharper picture of the image shown, unless a later read is coming.
+                if (read != m_sharpening || m_shown != Shown::image || content->shown != Shown::image
+                    || content->image.width() <= m_image.width())
+                    return;
+                m_image = content->image;
+                static_cast<ImageView *>(m_imageView)->setImage(m_image);
+                emit sharpened();
+            });
+    watcher->setFuture(QtConcurrent::run(&loadingPool(), [file = *m_url, target = targetSize(), windowThread = thread(),
+                                                          hook = loadHook()] {
+        if (hook)
+            hook(file);
+        return std::make_shared<Content>(loadContent(file, target, windowThread));
+    }));
+}
+
+void FilePreviewWidget::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_shown == Shown::image)
+        m_sharpenTimer->start();
+}
+
+void FilePreviewWidget::sharpenIfEnlarged()
+{
+    if (m_shown != Shown::image || m_image.isNull() || !m_url)
+        return;
+    // The size the picture would be drawn at now, never above its own.
+    QSize wanted = m_imageFullSize;
+    const QSize room = targetSize();
+    if (wanted.width() > room.width() || wanted.height() > room.height())
+        wanted.scale(room, Qt::KeepAspectRatio);
+    if (wanted.width() > m_image.width() + 1 || wanted.height() > m_image.height() + 1)
+        startLoad(true);
+}
+
+void FilePreviewWidget::applyContent(Content &content)
+{
+    m_shown = content.shown;
+    switch (content.shown) {
+    case Shown::image:
+        m_image = content.image;
+        m_imageFullSize = content.imageFullSize;
+        static_cast<ImageView *>(m_imageView)->setImage(m_image);
+        m_stack->setCurrentWidget(m_imageView);
+        break;
+    case Shown::pdf: {
+        QPdfDocument *document = content.pdf.release();
+        document->setParent(this);
+        m_pdfView->setDocument(document);
+        m_stack->setCurrentWidget(m_pdfView);
+        break;
+    }
+    case Shown::text:
+        m_textView->setPlainText(content.text);
+        m_stack->setCurrentWidget(m_textView);
+        break;
+    default:
+        m_shown = Shown::icon;
+        showIcon(content);
+        break;
+    }
+    emit loaded();
+}
+
+void FilePreviewWidget::showIcon(const Content &content)
+{
+    const QIcon icon = FileIcon::icon(*m_url, content.isDirectory);
+    m_iconImage->setPixmap(icon.pixmap(QSize(128, 128), devicePixelRatioF()));
+    m_iconName->setText(content.name);
+    m_iconDetail->setText(content.size.isEmpty() ? content.kind : content.kind + QStringLiteral(" \u2014 ") + content.size);
+    m_stack->setCurrentWidget(m_iconView);
+}
+
+int FilePreviewWidget::pageCount() const
+{
+    return m_shown == Shown::pdf && m_pdfView->document() ? m_pdfView->document()->pageCount() : 0;
+}
+
+QString FilePreviewWidget::text() const
+{
+    return m_textView->toPlainText();
+}

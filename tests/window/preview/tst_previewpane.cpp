@@ -1,0 +1,344 @@
+#include "window/CraftedRow.h"
+#include "window/FileTableFixture.h"
+#include "support/PreviewFiles.h"
+#include "window/preview/FilePreviewWidget.h"
+#include "window/files/FileList.h"
+#include "window/common/NewNameCell.h"
+#include "window/preview/ResizableSplit.h"
+#include "window/preview/PreviewPane.h"
+#include "window/preview/PreviewPaneExplanation.h"
+#include "window/preview/PreviewPaneKey.h"
+#include "window/preview/PreviewPaneSelection.h"
+#include "window/preview/PreviewPaneSplit.h"
+#include "platform/PreferenceNotifier.h"
+
+#include <QLabel>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+
+using Style = ExplanationLine::Style;
+Q_DECLARE_METATYPE(RenameRow)
+
+namespace {
+
+// Counts the metadata loads, from whatever thread they run on.
+struct CountingSource
+{
+    std::shared_ptr<std::atomic<int>> loads = std::make_shared<std::atomic<int>>(0);
+    MetadataSource source() const
+    {
+        MetadataSource made;
+        auto counter = loads;
+        made.imageProperties = [counter](const QUrl &) {
+            ++*counter;
+            ImageProperties properties;
+            properties.cameraModel = QStringLiteral("X100V");
+            return properties;
+        };
+        made.audioTags = [](const QUrl &) { return AudioTags{}; };
+        return made;
+    }
+};
+
+QStringList labelTexts(QWidget *widget)
+{
+    QStringList texts;
+    for (QLabel *label : widget->findChildren<QLabel *>()) {
+        if (label->isVisibleTo(widget) && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    return texts;
+}
+
+// The file list and the pane in the split, in a window of their own.
+struct PaneHost
+{
+    TableFixture &f;
+    PreviewPane *pane = new PreviewPane(f.view());
+    std::unique_ptr<PreviewPaneSplit> split;
+
+    PaneHost(TableFixture &fixture, QSize size) : f(fixture)
+    {
+        f.view().setShowPreviewPane(true);
+        split = std::make_unique<PreviewPaneSplit>(PreferenceNotifier::of(f.view().preferences().store()),
+                                                   new FileList(f.view()), pane);
+        split->resize(size);
+        split->show();
+    }
+};
+
+} // namespace
+
+class TestPreviewPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void shownSelection_data()
+    {
+        QTest::addColumn<int>("current"); // -1: none
+        QTest::addColumn<QList<int>>("previous");
+        QTest::addColumn<QList<int>>("selection");
+        QTest::addColumn<int>("shown");
+        QTest::newRow("one row") << -1 << QList<int>{} << QList<int>{2} << 2;
+        QTest::newRow("nothing") << 2 << QList<int>{2} << QList<int>{} << -1;
+        QTest::newRow("one added with Ctrl") << 2 << QList<int>{2} << QList<int>{2, 4} << 4;
+        QTest::newRow("range keeps the shown row") << 2 << QList<int>{2, 3} << QList<int>{1, 2, 3, 4} << 2;
+        QTest::newRow("shown row deselected") << 3 << QList<int>{1, 3, 4} << QList<int>{4, 1} << 1;
+        QTest::newRow("added one but the old set is gone") << 3 << QList<int>{3} << QList<int>{1, 4} << 1;
+        QTest::newRow("no selected row is visible") << 3 << QList<int>{3} << QList<int>{7, 8} << -1;
+    }
+
+    void shownSelection()
+    {
+        QFETCH(int, current);
+        QFETCH(QList<int>, previous);
+        QFETCH(QList<int>, selection);
+        QList<QUuid> ids;
+        for (int i = 0; i < 9; ++i)
+            ids.append(QUuid::createUuid());
+        const auto set = [&ids](const QList<int> &rows) {
+            QSet<QUuid> result;
+            for (int row : rows)
+                result.insert(ids.at(row));
+            return result;
+        };
+        const QList<QUuid> visible = ids.mid(0, 6);
+        QFETCH(int, shown);
+        QCOMPARE(::shownSelection(expectedOrNone(ids, current), set(previous), set(selection),
+                                  [&visible] { return visible; }),
+                 expectedOrNone(ids, shown));
+    }
+
+    void explanations_data()
+    {
+        QTest::addColumn<RenameRow>("row");
+        QTest::addColumn<QList<ExplanationLine>>("lines");
+        RenameRow pending = craftedRow("a.txt", "");
+        pending.isNamePending = true;
+        QTest::newRow("pending") << pending << QList<ExplanationLine>{{"Calculating\u2026", Style::secondary}};
+
+        RenameRow skipped = craftedRow("a.txt", "a.txt");
+        skipped.isSkippedForMissingInfo = true;
+        skipped.rejectedName = QStringLiteral("unknown-a.txt");
+        skipped.missingInfo = QStringList{"Year", "Camera Model"};
+        QTest::newRow("skipped for missing information")
+            << skipped
+            << QList<ExplanationLine>{{"unknown-a.txt", Style::struckOut},
+                                      {missingInfoText(skipped.missingInfo) + " It will be skipped.", Style::orangeCaption}};
+
+        RenameRow blank = craftedRow("a.txt", "a.txt");
+        blank.nameProblem = RenameEngine::UnusableName::blank;
+        blank.rejectedName = QString();
+        QTest::newRow("blank name")
+            << blank
+            << QList<ExplanationLine>{{"(blank name)", Style::struckOut},
+                                      {unusableNameReason(RenameEngine::UnusableName::blank), Style::orangeCaption}};
+
+        RenameRow typedAndNumbered = craftedRow("a.txt", "Trip 2.txt");
+        typedAndNumbered.isDuplicate = true;
+        typedAndNumbered.isManualName = true;
+        QTest::newRow("typed and numbered: orange first")
+            << typedAndNumbered
+            << QList<ExplanationLine>{{"Trip 2.txt", Style::semibold},
+                                      {"This name was already taken, so a number was added.", Style::orangeCaption},
+                                      {"You typed this name.", Style::secondaryCaption}};
+
+        QTest::newRow("no change") << craftedRow("a.txt", "a.txt")
+                                   << QList<ExplanationLine>{{"No change", Style::secondary}};
+    }
+
+    void explanations()
+    {
+        QFETCH(RenameRow, row);
+        QTEST(newNameExplanation(row), "lines");
+    }
+
+    void showsTheSelectedFile()
+    {
+        TableFixture f({QStringLiteral("<b>Trip.txt"), QStringLiteral("b.txt"), QStringLiteral("c.txt")});
+        PaneHost host(f, {900, 500});
+        QVERIFY(host.pane->showsPlaceholder());
+        QVERIFY(labelTexts(host.pane).contains(QStringLiteral("Select a file to preview it")));
+
+        f.view().setSelectedRows(f.ids({0}));
+        QVERIFY(!host.pane->showsPlaceholder());
+        QCOMPARE(f.view().previewedID(), f.id(0));
+        QStringList texts = labelTexts(host.pane->detailsColumn());
+        // Names are plain text, never markup.
+        QVERIFY(texts.contains(QStringLiteral("<b>Trip.txt")));
+        QVERIFY(texts.contains(QStringLiteral("x_<b>Trip.txt")));
+        for (QLabel *label : host.pane->detailsColumn()->findChildren<QLabel *>())
+            QCOMPARE(label->textFormat(), Qt::PlainText);
+        QVERIFY(!texts.contains(QStringLiteral("Showing 1 of 1 selected files")));
+
+        f.view().setSelectedRows(f.ids({0, 1, 2}));
+        QCOMPARE(f.view().previewedID(), f.id(0));
+        QVERIFY(labelTexts(host.pane->detailsColumn()).contains(QStringLiteral("Showing 1 of 3 selected files")));
+
+        // While a result is shown the list cannot be previewed.
+        f.model().rename();
+        f.settle();
+        QVERIFY(f.model().lastResult());
+        QVERIFY(host.pane->showsPlaceholder());
+    }
+
+    // A file whose name, or whose folder's name, is not UTF-8 keeps its name: the pane and
+    // the tooltip over its new name say why, with the name it would have had struck out.
+    void aNameThatIsNotTextSaysWhyItStays()
+    {
+        TableFixture f(QStringList{});
+        const QByteArray root = QFile::encodeName(f.folder());
+        QVERIFY(QDir().mkpath(f.folder()));
+        for (const QByteArray &path : {root + "/caf\xe9.txt", root + "/plain.txt"}) {
+            const int fd = ::open(path.constData(), O_CREAT | O_WRONLY, 0600);
+            QVERIFY(fd >= 0);
+            ::close(fd);
+        }
+        QVERIFY(::mkdir((root + "/old\xff").constData(), 0700) == 0);
+        const int inner = ::open((root + "/old\xff/inner.txt").constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(inner >= 0);
+        ::close(inner);
+        f.list.load(f.folder());
+        f.settle();
+        PaneHost host(f, {900, 500});
+
+        const auto rowNamed = [&f](const QString &start) {
+            for (int row = 0; row < f.model().visibleRows().size(); ++row) {
+                if (f.model().visibleRows().at(row).oldName.startsWith(start))
+                    return row;
+            }
+            return -1;
+        };
+        const struct
+        {
+            QString start;
+            QString reason;
+        } cases[] = {
+            {QStringLiteral("caf"), QStringLiteral("This name is not UTF-8 text, so the file can\u2019t be renamed safely "
+                                                   "and will be skipped.")},
+            {QStringLiteral("inner"), QStringLiteral("A folder above this file has a name that is not UTF-8 text, so the "
+                                                     "file can\u2019t be renamed safely and will be skipped.")},
+        };
+        for (const auto &[start, reason] : cases) {
+            const int row = rowNamed(start);
+            QVERIFY2(row >= 0, qPrintable(start));
+            const RenameRow &shown = f.model().visibleRows().at(row);
+            QVERIFY(!shown.willRename());
+            QCOMPARE(undecodablePathReason(shown), reason);
+
+            f.view().setSelectedRows({shown.id});
+            QApplication::processEvents();
+            const QStringList texts = labelTexts(host.pane->detailsColumn());
+            QVERIFY2(texts.contains(reason), qPrintable(texts.join(u'|')));
+            QVERIFY(!texts.contains(QStringLiteral("No change")));
+
+            const QModelIndex cell = f.tableModel().index(row, FileTableModel::NewNameColumn);
+            QCOMPARE(f.tableModel().data(cell, Qt::ToolTipRole).toString(), reason);
+        }
+        // A file with a name that is text is renamed as usual.
+        QVERIFY(f.model().visibleRows().at(rowNamed(QStringLiteral("plain"))).willRename());
+        QCOMPARE(undecodablePathReason(f.model().visibleRows().at(rowNamed(QStringLiteral("plain")))), std::nullopt);
+        ::unlink((root + "/caf\xe9.txt").constData());
+        ::unlink((root + "/old\xff/inner.txt").constData());
+        ::rmdir((root + "/old\xff").constData());
+    }
+
+    void quickMovesLoadOnce()
+    {
+        QStringList names;
+        for (int i = 0; i < 11; ++i)
+            names.append(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        TableFixture f(names);
+        CountingSource counting;
+        PaneHost host(f, {900, 500});
+        host.pane->setMetadataSource(counting.source());
+
+        // The first file loads at once.
+        f.view().setSelectedRows(f.ids({0}));
+        QCOMPARE(host.pane->previewURL(), f.model().visibleRows().at(0).url);
+        QTRY_VERIFY(!host.pane->information().isEmpty());
+        QCOMPARE(counting.loads->load(), 1);
+
+        for (int row = 1; row <= 10; ++row) {
+            f.view().setSelectedRows(f.ids({row}));
+            // The last file's information goes at once.
+            QVERIFY(host.pane->information().isEmpty());
+        }
+        QCOMPARE(host.pane->previewURL(), f.model().visibleRows().at(0).url);
+        f.list.t.clock->advance(PreviewPane::loadDelay);
+        QCOMPARE(host.pane->previewURL(), f.model().visibleRows().at(10).url);
+        QTRY_VERIFY(!host.pane->information().isEmpty());
+        QTest::qWait(50);
+        QCOMPARE(counting.loads->load(), 2);
+        QCOMPARE(host.pane->loaded()->url(), f.model().visibleRows().at(10).url);
+        QCOMPARE(host.pane->information().first().fields.first().value, QStringLiteral("X100V"));
+    }
+
+    void paneFollowsThePlacement()
+    {
+        TableFixture f({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        PaneHost host(f, {900, 500});
+        QVERIFY(host.pane->isBeside());
+        QVERIFY(!host.pane->detailsSplit()->isHorizontal());
+        host.split->resize(600, 600);
+        QVERIFY(!host.pane->isBeside());
+        QVERIFY(host.pane->detailsSplit()->isHorizontal());
+        f.view().setSelectedRows(f.ids({0}));
+        QCOMPARE(host.pane->previewURL(), f.model().visibleRows().at(0).url);
+
+        // A hidden pane reads nothing; shown again, it shows the file at once.
+        f.view().setShowPreviewPane(false);
+        QVERIFY(!host.pane->isVisible());
+        QVERIFY(!host.pane->previewURL());
+        f.view().setSelectedRows(f.ids({1}));
+        QVERIFY(!host.pane->previewURL());
+        f.view().setShowPreviewPane(true);
+        QCOMPARE(host.pane->previewURL(), f.model().visibleRows().at(1).url);
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("QV_SCREENSHOT_DIR not set");
+        TableFixture f({QStringLiteral("beach.png"), QStringLiteral("notes.txt"), QStringLiteral("report.pdf")});
+        // Real content behind the listed names.
+        const PreviewFiles::Folder files = PreviewFiles::make(f.list.path(QStringLiteral("made")), 2);
+        for (const auto &[from, to] : {std::pair{files.picture, QStringLiteral("beach.png")},
+                                       std::pair{files.text, QStringLiteral("notes.txt")},
+                                       std::pair{files.pdf, QStringLiteral("report.pdf")}}) {
+            QFile::remove(f.folder() + u'/' + to);
+            QVERIFY(QFile::copy(from, f.folder() + u'/' + to));
+        }
+        for (const auto &[size, name] : {std::pair{QSize(960, 520), QStringLiteral("pane-beside")},
+                                         std::pair{QSize(600, 640), QStringLiteral("pane-below")}}) {
+            PaneHost host(f, size);
+            f.view().setSelectedRows(f.ids({0}));
+            f.list.t.clock->advance(PreviewPane::loadDelay);
+            QTRY_VERIFY(host.pane->filePreview()->shown() == FilePreviewWidget::Shown::image);
+            QTRY_VERIFY(!host.pane->information().isEmpty());
+            QTest::qWait(100);
+            saveScreenshot(host.split.get(), name);
+            f.view().setSelectedRows(f.ids({0, 2}));
+            f.list.t.clock->advance(PreviewPane::loadDelay);
+            QTRY_VERIFY(host.pane->filePreview()->shown() == FilePreviewWidget::Shown::pdf);
+            QTest::qWait(300);
+            saveScreenshot(host.split.get(), name + QStringLiteral("-pdf"));
+            f.view().setSelectedRows({});
+        }
+    }
+
+private:
+    static std::optional<QUuid> expectedOrNone(const QList<QUuid> &ids, int row)
+    {
+        return row < 0 ? std::nullopt : std::optional(ids.at(row));
+    }
+};
+
+QTEST_MAIN(TestPreviewPane)
+#include "tst_previewpane.moc"

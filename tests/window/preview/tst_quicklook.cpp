@@ -1,0 +1,351 @@
+#include "window/FileTableFixture.h"
+#include "platform/NativePath.h"
+#include "support/PreviewFiles.h"
+#include "window/files/FileListActions.h"
+#include "window/preview/FilePreviewWidget.h"
+#include "window/common/InlineNameField.h"
+#include "window/preview/PreviewWindow.h"
+#include "window/preview/QuickLookController.h"
+
+#include <QFutureWatcher>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSignalSpy>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+QuickLookController &controller()
+{
+    return QuickLookController::shared();
+}
+
+QStringList fileNames(const QList<QUrl> &urls)
+{
+    QStringList names;
+    for (const QUrl &url : urls)
+        names.append(url.fileName());
+    return names;
+}
+
+// The preview of a file once it has loaded.
+FilePreviewWidget::Shown previewOf(FilePreviewWidget &widget, const QString &path)
+{
+    QSignalSpy loaded(&widget, &FilePreviewWidget::loaded);
+    widget.setUrl(NativePath::toUrl(QFile::encodeName(path)));
+    if (!loaded.wait(20000))
+        return FilePreviewWidget::Shown::loading;
+    return widget.shown();
+}
+
+} // namespace
+
+class TestQuickLook : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        if (PreviewWindow *window = controller().window())
+            window->close();
+        QTRY_VERIFY(!controller().isCheckingFiles());
+    }
+
+    void previews_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<FilePreviewWidget::Shown>("shown");
+        QTest::newRow("picture") << "picture" << FilePreviewWidget::Shown::image;
+        QTest::newRow("pdf") << "pdf" << FilePreviewWidget::Shown::pdf;
+        QTest::newRow("text") << "text" << FilePreviewWidget::Shown::text;
+        QTest::newRow("binary") << "binary" << FilePreviewWidget::Shown::icon;
+        QTest::newRow("junk pdf") << "junkPdf" << FilePreviewWidget::Shown::icon;
+        QTest::newRow("fifo is never read") << "fifo" << FilePreviewWidget::Shown::icon;
+        QTest::newRow("too many pixels to decode") << "huge" << FilePreviewWidget::Shown::icon;
+        QTest::newRow("folder") << "folder" << FilePreviewWidget::Shown::icon;
+    }
+
+    void previews()
+    {
+        QFETCH(QString, file);
+        const QHash<QString, QString> paths{{"picture", m_files.picture}, {"pdf", m_files.pdf},
+                                            {"text", m_files.text},       {"binary", m_files.binary},
+                                            {"junkPdf", m_files.junkPdf}, {"fifo", m_files.fifo},
+                                            {"huge", m_files.huge},       {"folder", m_dir.path()}};
+        FilePreviewWidget widget;
+        widget.resize(300, 200);
+        QTEST(previewOf(widget, paths.value(file)), "shown");
+        if (file == u"picture") {
+            // Read at the size it is shown at, not at its own.
+            QVERIFY(widget.image().width() <= 300 && widget.image().height() <= 200);
+            QVERIFY(qAbs(widget.image().width() * 400 - widget.image().height() * 640) <= 640);
+        } else if (file == u"pdf") {
+            QCOMPARE(widget.pageCount(), 3);
+        } else if (file == u"text") {
+            QCOMPARE(widget.text(), QStringLiteral("Packing list\n- tent\n- caf\u00e9 filter\n"));
+        }
+    }
+
+    // A PDF whose reading ends after the text asked for next never replaces it: the PDF's
+    // read is held until the text shows, then let go, and its end is waited for.
+    void newerFileWins()
+    {
+        const QUrl pdf = QUrl::fromLocalFile(m_files.pdf);
+        QSemaphore reading, letGo;
+        FilePreviewWidget::setLoadHook([&](const QUrl &file) {
+            if (file == pdf) {
+                reading.release();
+                letGo.acquire();
+            }
+        });
+        auto unhook = qScopeGuard([] { FilePreviewWidget::setLoadHook({}); });
+        FilePreviewWidget widget;
+        QSignalSpy loaded(&widget, &FilePreviewWidget::loaded);
+        widget.setUrl(pdf);
+        QVERIFY(reading.tryAcquire(1, 20000));
+        widget.setUrl(QUrl::fromLocalFile(m_files.text));
+        QVERIFY(loaded.wait(20000));
+        QCOMPARE(widget.shown(), FilePreviewWidget::Shown::text);
+
+        letGo.release();
+        // Every read has come back once no watcher is left.
+        QTRY_VERIFY_WITH_TIMEOUT(widget.findChildren<QFutureWatcherBase *>().isEmpty(), 20000);
+        QCOMPARE(loaded.size(), 1);
+        QCOMPARE(widget.shown(), FilePreviewWidget::Shown::text);
+        QCOMPARE(widget.pageCount(), 0);
+    }
+
+    // A picture first shown small is read again when its window grows, up to its own size,
+    // and a window that shrinks keeps what it has.
+    void anEnlargedPictureIsReadAgain()
+    {
+        FilePreviewWidget widget;
+        widget.resize(336, 226); // room for 320 x 200 inside the margins
+        widget.show();
+        QCOMPARE(previewOf(widget, m_files.picture), FilePreviewWidget::Shown::image);
+        const QSize small = widget.image().size();
+        QVERIFY(small.width() <= 336 && small.height() <= 226);
+
+        QSignalSpy sharpened(&widget, &FilePreviewWidget::sharpened);
+        widget.resize(1200, 900);
+        QVERIFY(sharpened.wait(20000));
+        QCOMPARE(widget.image().size(), QSize(640, 400));
+
+        widget.resize(300, 200);
+        QTest::qWait(400);
+        QCOMPARE(sharpened.size(), 1);
+        QCOMPARE(widget.image().size(), QSize(640, 400));
+    }
+
+    void textEndsBeforeACutCharacter()
+    {
+        // "é" is two bytes; its first is the last byte within the limit.
+        const QString path = m_dir.filePath(QStringLiteral("long.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(FilePreviewWidget::maxTextBytes - 1, 'a') + "\xc3\xa9tail");
+        file.close();
+        FilePreviewWidget widget;
+        QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
+        QCOMPARE(widget.text().size(), FilePreviewWidget::maxTextBytes - 1);
+    }
+
+    void spaceKey_data()
+    {
+        QTest::addColumn<QString>("focus"); // table, filter or editor
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QList<int>>("selected");
+        QTest::addColumn<QStringList>("previewed"); // empty: no preview
+        QTest::newRow("table") << "table" << 0 << QList<int>{3, 1} << QStringList{"b.txt", "d.txt"};
+        QTest::newRow("shift previews") << "table" << int(Qt::ShiftModifier) << QList<int>{2} << QStringList{"c.txt"};
+        QTest::newRow("ctrl passes") << "table" << int(Qt::ControlModifier) << QList<int>{2} << QStringList{};
+        QTest::newRow("alt passes") << "table" << int(Qt::AltModifier) << QList<int>{2} << QStringList{};
+        QTest::newRow("meta passes") << "table" << int(Qt::MetaModifier) << QList<int>{2} << QStringList{};
+        QTest::newRow("no selection") << "table" << 0 << QList<int>{} << QStringList{};
+        QTest::newRow("filter field types") << "filter" << 0 << QList<int>{2} << QStringList{};
+        QTest::newRow("name editor types") << "editor" << 0 << QList<int>{2} << QStringList{};
+    }
+
+    void spaceKey()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, modifiers);
+        QFETCH(QList<int>, selected);
+        QFETCH(QStringList, previewed);
+        TableFixture f;
+        auto *filter = new QLineEdit;
+        f.fileList().setFilterBar(filter);
+        QSet<QUuid> ids;
+        for (int row : selected)
+            ids.insert(f.id(row));
+        f.view().setSelectedRows(ids);
+
+        QWidget *target = f.table;
+        if (focus == u"filter") {
+            target = filter;
+        } else if (focus == u"editor") {
+            f.view().setEditingNewNameID(f.id(2));
+            QTRY_VERIFY(f.table->newNameEditor());
+            target = f.table->newNameEditor();
+            QVERIFY(QTest::qWaitFor([target] { return static_cast<InlineNameField *>(target)->isSetUp(); }));
+        }
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+        const QList<QUrl> before = controller().urls();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::KeyboardModifiers(modifiers));
+        if (previewed.isEmpty()) {
+            QVERIFY(!controller().isCheckingFiles());
+            QCOMPARE(controller().urls(), before);
+            QVERIFY(!controller().window() || !controller().window()->isVisible());
+            // The field typed the space (over the selected name, in the editor).
+            if (focus != u"table")
+                QVERIFY(target->property("text").toString().endsWith(u' '));
+            return;
+        }
+        QTRY_VERIFY(controller().window() && controller().window()->isVisible());
+        QCOMPARE(fileNames(controller().urls()), previewed);
+        QCOMPARE(controller().window()->windowTitle(), previewed.first());
+    }
+
+    void missingFilesAreLeftOut()
+    {
+        TableFixture f;
+        f.view().setSelectedRows(f.ids({0, 1, 2}));
+        QVERIFY(QFile::remove(f.folder() + QStringLiteral("/b.txt")));
+        f.table->setFocus();
+        f.key(Qt::Key_Space);
+        QTRY_VERIFY(controller().window() && controller().window()->isVisible());
+        QCOMPARE(fileNames(controller().urls()), (QStringList{"a.txt", "c.txt"}));
+
+        // All gone: nothing changes and the window stays shut.
+        controller().window()->close();
+        QVERIFY(QFile::remove(f.folder() + QStringLiteral("/a.txt")));
+        f.view().setSelectedRows(f.ids({0}));
+        f.key(Qt::Key_Space);
+        QTRY_VERIFY(!controller().isCheckingFiles());
+        QCOMPARE(fileNames(controller().urls()), (QStringList{"a.txt", "c.txt"}));
+        QVERIFY(!controller().window()->isVisible());
+    }
+
+    void rowMenuPreviewShows()
+    {
+        TableFixture f;
+        FileListActions::previewFiles(f.view(), f.ids({4}));
+        QTRY_VERIFY(controller().window() && controller().window()->isVisible());
+        QCOMPARE(fileNames(controller().urls()), QStringList{"e.txt"});
+    }
+
+    void followsRenameAndUndo()
+    {
+        TableFixture f;
+        f.model().setMovedFilesSink(QuickLookController::movedFilesSink());
+        f.view().setSelectedRows(f.ids({1, 3}));
+        f.table->setFocus();
+        f.key(Qt::Key_Space);
+        QTRY_VERIFY(controller().window() && controller().window()->isVisible());
+
+        f.model().rename();
+        f.settle();
+        QVERIFY(f.model().lastResult());
+        QCOMPARE(fileNames(controller().urls()), (QStringList{"x_b.txt", "x_d.txt"}));
+        QCOMPARE(controller().window()->windowTitle(), QStringLiteral("x_b.txt"));
+        QVERIFY(QFile::exists(controller().urls().first().toLocalFile()));
+
+        f.model().undoLastRename();
+        f.settle();
+        QCOMPARE(fileNames(controller().urls()), (QStringList{"b.txt", "d.txt"}));
+        QCOMPARE(controller().window()->windowTitle(), QStringLiteral("b.txt"));
+    }
+
+    void followsMovedFolders()
+    {
+        // Paths as bytes: a name that is not UTF-8 follows its folder and keeps its bytes.
+        const QByteArray root = QFile::encodeName(m_dir.path());
+        const QByteArray odd = root + "/trip/caf\xe9.txt";
+        QuickLookController &c = controller();
+        QDir().mkpath(m_dir.filePath(QStringLiteral("trip")));
+        QFile(QString::fromUtf8(root + "/trip/a.txt")).open(QIODevice::WriteOnly);
+        const int fd = ::open(odd.constData(), O_CREAT | O_WRONLY, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        c.show({NativePath::toUrl(root + "/trip/a.txt"), NativePath::toUrl(odd), NativePath::toUrl(root + "/other")});
+        QTRY_VERIFY(!c.isCheckingFiles());
+        QCOMPARE(c.urls().size(), 2);
+        const QString trip = QString::fromUtf8(root + "/trip");
+        c.followRenames({{trip, trip + QStringLiteral(".tmp")}, {trip + QStringLiteral(".tmp"), trip + QStringLiteral(" 2026")}});
+        QCOMPARE(NativePath::fromUrl(c.urls().at(0)), root + "/trip 2026/a.txt");
+        QCOMPARE(NativePath::fromUrl(c.urls().at(1)), root + "/trip 2026/caf\xe9.txt");
+        QCOMPARE(c.window()->windowTitle(), QStringLiteral("a.txt"));
+        // No moves, or moves elsewhere, change nothing.
+        const QList<QUrl> followed = c.urls();
+        c.followRenames({});
+        c.followRenames({{QStringLiteral("/nowhere/a"), QStringLiteral("/nowhere/b")}});
+        QCOMPARE(c.urls(), followed);
+        // The temporary folder cannot remove a name it cannot decode.
+        ::unlink(odd.constData());
+    }
+
+    void windowKeys()
+    {
+        PreviewWindow window;
+        window.setUrls({QUrl::fromLocalFile(m_files.picture), QUrl::fromLocalFile(m_files.pdf),
+                        QUrl::fromLocalFile(m_files.text)},
+                       0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(window.windowTitle(), QStringLiteral("photo.png"));
+        QTest::keyClick(&window, Qt::Key_Right);
+        QCOMPARE(window.windowTitle(), QStringLiteral("pages.pdf"));
+        QTest::keyClick(&window, Qt::Key_Right);
+        QTest::keyClick(&window, Qt::Key_Right); // stays on the last
+        QCOMPARE(window.currentIndex(), 2);
+        QTest::keyClick(&window, Qt::Key_Left);
+        QCOMPARE(window.windowTitle(), QStringLiteral("pages.pdf"));
+        QVERIFY(window.isModal() == false);
+        QTest::keyClick(&window, Qt::Key_Space);
+        QVERIFY(!window.isVisible());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(!window.isVisible());
+    }
+
+    void screenshots()
+    {
+        const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
+        if (folder.isEmpty())
+            QSKIP("QV_SCREENSHOT_DIR not set");
+        PreviewWindow window;
+        window.resize(640, 480);
+        const QList<QPair<QString, QString>> shots{{m_files.picture, "preview-window-image"},
+                                                   {m_files.pdf, "preview-window-pdf"},
+                                                   {m_files.text, "preview-window-text"},
+                                                   {m_files.fifo, "preview-window-icon"}};
+        window.show();
+        for (const auto &[path, name] : shots) {
+            QSignalSpy loaded(window.preview(), &FilePreviewWidget::loaded);
+            window.setUrls({QUrl::fromLocalFile(path), QUrl::fromLocalFile(m_files.pdf)}, 0);
+            QVERIFY(loaded.wait(20000));
+            QTest::qWait(300); // the PDF's pages are drawn off the window's thread
+            saveScreenshot(&window, name);
+        }
+    }
+
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_files = PreviewFiles::make(m_dir.path());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    PreviewFiles::Folder m_files;
+};
+
+QTEST_MAIN(TestQuickLook)
+#include "tst_quicklook.moc"
