@@ -58,6 +58,16 @@ void RenameSession::setAIName(const std::optional<QString> &name, const QUuid &i
         item->aiName = name;
 }
 
+void RenameSession::clearAINames(const QSet<QUuid> &ids)
+{
+    if (ids.isEmpty())
+        return;
+    for (FileItem &item : items) {
+        if (ids.contains(item.id))
+            item.aiName.reset();
+    }
+}
+
 void RenameSession::mergeLoadedMetadata(const QList<FileItem> &loaded)
 {
     QHash<QUuid, const FileItem *> byId;

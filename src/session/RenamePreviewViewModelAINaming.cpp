@@ -419,15 +419,19 @@ std::optional<RenamePreviewViewModel::AINamingFailure> RenamePreviewViewModel::a
 
 void RenamePreviewViewModel::forgetAINamingFailures(const QList<AIFailure> &reasons)
 {
+    // A server that went away mid-run fails every file left, so the names go in one pass
+    // over the list rather than a search of it per file.
+    QSet<QUuid> forgotten;
     for (auto it = m_aiFailures.begin(); it != m_aiFailures.end();) {
         if (reasons.isEmpty() || reasons.contains(*it)) {
-            // Without a name the file is asked for again by the next run.
-            m_session.setAIName(std::nullopt, it.key());
+            forgotten.insert(it.key());
             it = m_aiFailures.erase(it);
         } else {
             ++it;
         }
     }
+    // Without a name the file is asked for again by the next run.
+    m_session.clearAINames(forgotten);
 }
 
 void RenamePreviewViewModel::retryAINaming()

@@ -135,6 +135,10 @@ private slots:
         session.setAIName(std::nullopt, idOf(session, "b"));
         QCOMPARE(session.itemsWithoutAIName().size(), 4);
         QCOMPARE(session.itemsWithoutAIName().first().originalName, QStringLiteral("b"));
+        session.setAIName(QStringLiteral("dune"), idOf(session, "c"));
+        session.clearAINames({idOf(session, "a"), idOf(session, "b"), QUuid::createUuid()});
+        QCOMPARE(session.itemsWithoutAIName().size(), 4);
+        QCOMPARE(session.items.at(2).aiName, std::optional<QString>(QStringLiteral("dune")));
     }
 
     void mergeLoadedMetadata()
