@@ -310,10 +310,11 @@ void RenamePreviewViewModel::mergeLazyChunk(LazyPreviewChunk &&chunk, int genera
     m_lazyRowsPending = false;
     m_lazySortFirst.reset();
     setRows(std::move(chunk.prepared));
+    const qsizetype endIndex = chunk.endIndex;
     freeInBackground(std::move(chunk));
 
-    m_calcDoneLatest = chunk.endIndex;
-    if (chunk.endIndex == m_lazyPreviewNames.size())
+    m_calcDoneLatest = endIndex;
+    if (endIndex == m_lazyPreviewNames.size())
         finishLazyPreview();
     refreshBusy();
     startLazyChunk();
