@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -52,3 +53,11 @@ private:
     qint64 m_longest = 0;
     qint64 m_longestAt = 0;
 };
+
+// Runs the event loop for `milliseconds`, as the window does while the user looks on.
+inline void waitFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -23,13 +23,6 @@
 
 namespace {
 
-void waitFor(int milliseconds)
-{
-    QEventLoop loop;
-    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // The resident memory of the process, in MiB.
 double residentMiB()
 {

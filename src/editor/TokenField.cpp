@@ -476,13 +476,18 @@ QSize TokenField::minimumSizeHint() const
     return {80, sizeHint().height()};
 }
 
+int TokenField::lineHeight() const
+{
+    const QFontMetricsF metrics(document()->defaultFont());
+    return int(std::ceil(metrics.ascent() + metrics.descent()));
+}
+
 void TokenField::centreLine()
 {
     // Centred by the font's line, not by the document's height: a line of fields alone
     // is no taller than the fields' ascent, and the text would jump as the first
     // character is typed beside them.
-    const QFontMetricsF metrics(document()->defaultFont());
-    const int line = int(std::ceil(metrics.ascent() + metrics.descent()));
+    const int line = lineHeight();
     const int top = std::max(0, (height() - line) / 2);
     if (viewportMargins() != QMargins(2, top, 2, 0))
         setViewportMargins(2, top, 2, 0);
@@ -540,11 +545,9 @@ void TokenField::paintEvent(QPaintEvent *event)
         to.setPosition(cursor.selectionEnd());
         const QRect start = cursorRect(from);
         const QRect end = cursorRect(to);
-        const QFontMetricsF metrics(document()->defaultFont());
-        const int line = int(std::ceil(metrics.ascent() + metrics.descent()));
         const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
         QPainter painter(viewport());
-        painter.fillRect(QRect(start.left(), start.top(), end.left() - start.left(), line),
+        painter.fillRect(QRect(start.left(), start.top(), end.left() - start.left(), lineHeight()),
                          groundPalette().brush(group, QPalette::Highlight));
     }
     QTextEdit::paintEvent(event);

@@ -100,6 +100,8 @@ private:
     void syncTokens();
     void recordCaret();
     void placeCaretAfterField(int fieldNumber);
+    // The height of the field's one line of text: the font's ascent and descent.
+    int lineHeight() const;
     void centreLine();
     void clearSelectionGround();
 
