@@ -208,7 +208,10 @@ public:
     void toggleExtensionFilter(const QString &ext);
     void clearFilters();
     RowFilter currentRowFilter() const;
-    bool hasActiveFilter() const { return currentRowFilter().isActive(); }
+    // Read from the filter's parts, not by building the filter: the file table asks this
+    // for every cell it paints, and the filter of "adjusted only" with a pasted list
+    // intersects two sets of up to every row.
+    bool hasActiveFilter() const;
     // A search is typed and the selected renamer numbers files: the numbers also count
     // the files the search hides.
     bool textFilterAffectsSequence() const;

@@ -187,6 +187,14 @@ RowFilter RenamePreviewViewModel::currentRowFilter() const
     return filter;
 }
 
+bool RenamePreviewViewModel::hasActiveFilter() const
+{
+    // The same answer as currentRowFilter().isActive(): "adjusted only" and a pasted list
+    // each give the filter its set of ids.
+    return m_filterAdjustedOnly || m_filterListIDs.has_value() || !m_filterKinds.isEmpty()
+        || !m_filterExtensions.isEmpty() || !trimmedSearch(m_filterText).isEmpty();
+}
+
 bool RenamePreviewViewModel::textFilterAffectsSequence() const
 {
     if (trimmedSearch(m_filterText).isEmpty())
