@@ -1,11 +1,11 @@
 #include "support/PreviewFiles.h"
+#include "support/ReaderProcesses.h"
 #include "support/TestPdf.h"
 
 #include "ai/ContentExtractor.h"
 
 #include "platform/Text.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -79,23 +79,6 @@ class TestContentExtractor : public QObject
         return ContentExtractor(ContentLimits(), TextRecognizer(TextRecognizer::defaultHelperPath(), std::chrono::minutes(5)),
                                 ReaderHelper(ReaderHelper::defaultPath(),
                                              {std::chrono::minutes(5), ContentExtractor::pdfLimits().memoryBytes}));
-    }
-    // The helpers this process started that still run.
-    static int runningReaders()
-    {
-        int count = 0;
-        const QString self = QString::number(QCoreApplication::applicationPid());
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            const QByteArray line = stat.readAll();
-            const qsizetype close = line.lastIndexOf(')');
-            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-            if (line.contains("(quorvantile-rea") && fields.value(1) == self.toLatin1() && fields.value(0) != "Z")
-                ++count;
-        }
-        return count;
     }
     static QUrl url(const QString &path) { return QUrl::fromLocalFile(path); }
 

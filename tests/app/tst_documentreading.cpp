@@ -4,6 +4,7 @@
 #include "model/RenameAction.h"
 #include "model/RenamerStorage.h"
 #include "platform/PreferencesStore.h"
+#include "support/ReaderProcesses.h"
 #include "support/ScriptedModelServer.h"
 #include "support/TestPdf.h"
 
@@ -24,22 +25,6 @@ void storeNamingRenamer(const Home &home)
     PreferencesStore store(home.dir.filePath(QStringLiteral("config/Quorvantile/preferences.plist")));
     LegacyStore::saveRenamers({{QStringLiteral("By Content"), QStringLiteral("by-content"), {action}}}, store);
     store.flush();
-}
-
-// The reading helpers that a process started and that still run.
-int readersOf(qint64 parent)
-{
-    int count = 0;
-    for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (line.contains("(quorvantile-rea") && fields.value(1).toLongLong() == parent && fields.value(0) != "Z")
-            ++count;
-    }
-    return count;
 }
 
 // The user message of every chat request the server received.
@@ -82,7 +67,7 @@ private slots:
         // Once the document is being read: by its helper, or (read in the program itself)
         // when the helper has not come after a while.
         QDeadlineTimer reading(30'000);
-        while (!reading.hasExpired() && readersOf(pid) == 0 && launch.process.state() == QProcess::Running)
+        while (!reading.hasExpired() && runningReaders(pid) == 0 && launch.process.state() == QProcess::Running)
             QTest::qWait(50);
         QTest::qWait(500);
         QCOMPARE(launch.process.state(), QProcess::Running);
@@ -93,7 +78,7 @@ private slots:
         const int status = launch.finish(15'000);
         QVERIFY2(status == 0, qPrintable(QStringLiteral("status %1 after %2 ms").arg(status).arg(clock.elapsed())));
         QVERIFY2(clock.elapsed() < 10'000, qPrintable(QString::number(clock.elapsed())));
-        QTRY_COMPARE_WITH_TIMEOUT(readersOf(pid), 0, 5'000);
+        QTRY_COMPARE_WITH_TIMEOUT(runningReaders(pid), 0, 5'000);
     }
 
     // `cmake --install` puts the reading helper in the prefix's libexec folder; the

@@ -2,8 +2,8 @@
 
 #include "platform/AppIdentity.h"
 #include "platform/DesktopNotification.h"
+#include "window/style/AlertText.h"
 
-#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -36,13 +36,11 @@ void show(const Text &text, QWidget *window)
         if (shown)
             return;
         // No notification service: the new window says it itself.
-        auto *box = new QMessageBox(QMessageBox::Information, AppIdentity::displayName(), text.summary,
+        auto *box = new QMessageBox(QMessageBox::Information, AppIdentity::displayName(), QString(),
                                     QMessageBox::Ok, parent);
-        box->setTextFormat(Qt::PlainText);
-        box->setInformativeText(text.body);
         // The reason may hold what looks like markup (a file's address): shown as it is.
-        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
-            label->setTextFormat(Qt::PlainText);
+        AlertText::setText(box, text.summary);
+        AlertText::setInformativeText(box, text.body);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
     });

@@ -15,6 +15,29 @@
 
 using Connection = UnixSocketClient::Connection;
 
+namespace {
+
+// Whether nobody listens at the socket, after a look that ended in `connection`: no file
+// there, or a socket file without a server, left by an instance that died. That file is
+// removed: every caller holds the lock, and only under it, after the refusal, is it safe
+// to take the name.
+bool nobodyListens(Connection connection, const QByteArray &socket)
+{
+    switch (connection) {
+    case Connection::absent:
+        return true;
+    case Connection::refused:
+        ::unlink(socket.constData());
+        return true;
+    case Connection::connected:
+    case Connection::failed:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
 SingleInstance::Settings SingleInstance::standardSettings()
 {
     Settings settings;
@@ -98,19 +121,12 @@ SingleInstance::Outcome SingleInstance::lookAndHandOff(const QList<QUrl> &urls, 
 
 SingleInstance::Look SingleInstance::look(InstanceClient &client)
 {
-    switch (client.connectTo(socketPath())) {
-    case Connection::absent:
+    const Connection connection = client.connectTo(socketPath());
+    if (nobodyListens(connection, socketPath()))
         return Look::none;
-    case Connection::refused:
-        // A socket file without a server: its instance died. Only now, under the lock
-        // and after the refusal, is it safe to take the name.
-        ::unlink(socketPath().constData());
-        return Look::none;
-    case Connection::failed:
+    if (connection == Connection::failed) {
         m_message = client.lastError();
         return Look::unreachable;
-    case Connection::connected:
-        break;
     }
     const std::optional<InstanceProtocol::Reply> hello =
         client.request(InstanceProtocol::helloLine(m_settings.appVersion, m_settings.executable));
@@ -144,16 +160,8 @@ bool SingleInstance::waitUntilGone()
     const QDeadlineTimer deadline(m_settings.quitWait);
     for (;;) {
         UnixSocketClient probe;
-        switch (probe.connectTo(socketPath())) {
-        case Connection::absent:
+        if (nobodyListens(probe.connectTo(socketPath()), socketPath()))
             return true;
-        case Connection::refused:
-            ::unlink(socketPath().constData());
-            return true;
-        case Connection::connected:
-        case Connection::failed:
-            break;
-        }
         probe.close();
         if (deadline.hasExpired())
             return false;
@@ -209,16 +217,8 @@ void SingleInstance::tryTakeOver(InstanceServer &server)
         return;
     // Without waiting: an instance that is there but wedged keeps its socket.
     UnixSocketClient probe;
-    switch (probe.connectTo(socketPath(), QDeadlineTimer(0))) {
-    case Connection::absent:
-        break;
-    case Connection::refused:
-        ::unlink(socketPath().constData());
-        break;
-    case Connection::connected:
-    case Connection::failed:
+    if (!nobodyListens(probe.connectTo(socketPath(), QDeadlineTimer(0)), socketPath()))
         return;
-    }
     probe.close();
     if (server.listen(QString::fromLocal8Bit(socketPath())))
         stopWaiting();
