@@ -1,0 +1,11 @@
+#pragma once
+
+// The cases of bench_heavy_input, one file each. Each prints its own lines and returns the
+// number of measurements it could not make.
+namespace HeavyInput {
+
+int oneLineText();
+int costlyPdf();
+int hugeRenamerEdit();
+
+} // namespace HeavyInput

@@ -1,0 +1,9 @@
+#include "HeavyInputCases.h"
+
+#include <cstdio>
+
+int HeavyInput::oneLineText()
+{
+    std::printf("oneLineText: not measured yet\n");
+    return 1;
+}
