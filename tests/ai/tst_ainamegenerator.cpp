@@ -12,6 +12,10 @@
 
 #include <thread>
 
+Q_DECLARE_METATYPE(ContentSignals)
+Q_DECLARE_METATYPE(AIFailure)
+Q_DECLARE_METATYPE(ScriptedModelServer::Response)
+
 using Server = ScriptedModelServer;
 
 namespace {
@@ -259,10 +263,6 @@ private slots:
         QCOMPARE(model.chatBodies().size(), 1);
     }
 };
-
-Q_DECLARE_METATYPE(ContentSignals)
-Q_DECLARE_METATYPE(AIFailure)
-Q_DECLARE_METATYPE(ScriptedModelServer::Response)
 
 QTEST_GUILESS_MAIN(TestAINameGenerator)
 #include "tst_ainamegenerator.moc"

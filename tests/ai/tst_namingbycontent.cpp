@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+Q_DECLARE_METATYPE(AIFailure)
+
 using Server = ScriptedModelServer;
 
 namespace {
@@ -312,8 +314,6 @@ private slots:
         QVERIFY(n.storedNames().isEmpty());
     }
 };
-
-Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_MAIN(TestNamingByContent)
 #include "tst_namingbycontent.moc"

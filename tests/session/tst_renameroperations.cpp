@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+Q_DECLARE_METATYPE(AIFailure)
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -218,8 +220,6 @@ private slots:
         QVERIFY(!model.isAIAvailable());
     }
 };
-
-Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_GUILESS_MAIN(TestRenamerOperations)
 #include "tst_renameroperations.moc"

@@ -23,6 +23,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+Q_DECLARE_METATYPE(AIFailure)
+
 using Server = ScriptedModelServer;
 
 namespace {
@@ -449,8 +451,6 @@ private slots:
         QCOMPARE(f.model->renamerName(f.model->selectedRenamerIDText()), std::optional<QString>(QStringLiteral("Invoices")));
     }
 };
-
-Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_MAIN(TestAIAssistSheet)
 #include "tst_aiassistsheet.moc"

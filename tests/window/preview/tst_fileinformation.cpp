@@ -5,6 +5,9 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(FileItem)
+Q_DECLARE_METATYPE(std::optional<RenameSequence>)
+
 namespace {
 
 const QString nbsp = QStringLiteral("\u202F");
@@ -55,9 +58,6 @@ QStringList described(const QList<FileInformation::Section> &sections)
 }
 
 } // namespace
-
-Q_DECLARE_METATYPE(FileItem)
-Q_DECLARE_METATYPE(std::optional<RenameSequence>)
 
 class TestFileInformation : public QObject
 {
