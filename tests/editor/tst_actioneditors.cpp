@@ -678,9 +678,13 @@ private slots:
         QCOMPARE(applied.monthFormat, expected.monthFormat);
         QCOMPARE(applied.hourFormat, expected.hourFormat);
 
-        // The focus is where the step can be taken back.
+        // The focus is where the step can be taken back. (A bare display has no window
+        // manager to give the window back once the menu has closed.)
         TokenField *field = editor->tokenField();
+        s.inspector->activateWindow();
+        QTRY_VERIFY(s.inspector->isActiveWindow());
         QTRY_COMPARE(QApplication::focusWidget(), field);
+
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
         RenameAction undone = s.renamer().actions.at(1);
         QCOMPARE(undone.format, before);
