@@ -40,10 +40,11 @@ public:
     void redo() override { put(m_after); }
 
 private:
-    static constexpr qint64 RenameAction::*options[] = {
-        &RenameAction::dateFormatType, &RenameAction::yearFormat,   &RenameAction::monthFormat,
-        &RenameAction::dayFormat,      &RenameAction::hourFormat,   &RenameAction::minuteFormat,
-        &RenameAction::secondFormat,   &RenameAction::applyToSelection, &RenameAction::caseSelectionType};
+    // What a preset sets besides the format (RenameAction::applyPreset).
+    static constexpr qint64 RenameAction::*options[] = {&RenameAction::dateFormatType, &RenameAction::yearFormat,
+                                                        &RenameAction::monthFormat,    &RenameAction::dayFormat,
+                                                        &RenameAction::hourFormat,     &RenameAction::minuteFormat,
+                                                        &RenameAction::secondFormat};
 
     // Only what the preset changed: an option the user set otherwise since stays theirs
     // unless the preset had set it too.
