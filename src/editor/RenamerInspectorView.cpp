@@ -461,19 +461,29 @@ void RenamerInspectorView::arrange(std::optional<Anchor> anchor)
         measure();
     }
 
-    // A long renamer keeps its cards near the view: those two views or more away go.
+    // A long renamer keeps its cards near the view: of those two views or more away, the
+    // farthest go, as many as the list holds beyond what it keeps. A few at a time, so that
+    // deleting them never stalls the window either.
     if (m_zoneOf.size() > keptCards) {
         const qint64 value = topOf(*anchor);
-        bool retired = false;
+        QList<QPair<qint64, qsizetype>> far;
         for (qsizetype i = 0; i < count; ++i) {
             ActionCard *card = m_built.at(i);
-            if (!card || (m_tops.at(i + 1) > value - 2 * view && m_tops.at(i) < value + 3 * view) || keepsCard(card))
+            if (!card || keepsCard(card))
                 continue;
-            retireCard(card);
-            m_built[i] = nullptr;
-            retired = true;
+            const qint64 above = value - 2 * view - m_tops.at(i + 1);
+            const qint64 below = m_tops.at(i) - (value + 3 * view);
+            if (above >= 0 || below >= 0)
+                far.append({std::max(above, below), i});
         }
-        if (retired) {
+        std::sort(far.begin(), far.end(), std::greater<>());
+        const qsizetype excess = std::min<qsizetype>(far.size(), m_zoneOf.size() - keptCards);
+        for (qsizetype k = 0; k < excess; ++k) {
+            const qsizetype i = far.at(k).second;
+            retireCard(m_built.at(i));
+            m_built[i] = nullptr;
+        }
+        if (excess > 0) {
             changed = true;
             measure();
         }
