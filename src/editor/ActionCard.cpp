@@ -117,6 +117,19 @@ void ActionCard::setMoveEnabled(bool up, bool down)
     m_moveDown->setEnabled(down);
 }
 
+bool ActionCard::focusEditor()
+{
+    // In the order Tab would take, the first that takes the focus from the keyboard.
+    for (QWidget *at = m_editor->nextInFocusChain(); at != m_editor; at = at->nextInFocusChain()) {
+        if (!m_editor->isAncestorOf(at) || !(at->focusPolicy() & Qt::TabFocus) || !at->isEnabled() ||
+            !at->isVisibleTo(this))
+            continue;
+        at->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
 ActionCard *ActionCard::containing(const QObject *object)
 {
     for (const QObject *at = object; at; at = at->parent()) {

@@ -45,6 +45,9 @@ public:
     // as they are (focus, caret and undo history stay).
     void showAction();
     void setMoveEnabled(bool up, bool down);
+    // Gives the focus to the first control of the editor (a field, a picker), where the
+    // user goes on with a new action; false when it has none.
+    bool focusEditor();
 
     ActionCardHeader *header() const { return m_header; }
     ActionEditor *editor() const { return m_editor; }

@@ -13,6 +13,14 @@ ActionDropZone::ActionDropZone(RenamerInspectorView &inspector, int index, QWidg
     setFixedHeight(height);
 }
 
+void ActionDropZone::setIndex(int index)
+{
+    if (m_index == index)
+        return;
+    m_index = index;
+    update();
+}
+
 bool ActionDropZone::isHighlighted() const
 {
     return m_inspector.dropIndex() == m_index;

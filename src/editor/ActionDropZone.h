@@ -19,6 +19,8 @@ public:
     ActionDropZone(RenamerInspectorView &inspector, int index, QWidget *parent = nullptr);
 
     int index() const { return m_index; }
+    // The zone's place changes as actions come and go around it.
+    void setIndex(int index);
     bool isHighlighted() const;
 
 protected:

@@ -1,5 +1,10 @@
 #include "editor/ColumnLayout.h"
 
+bool ColumnLayout::hasHeightForWidth() const
+{
+    return m_preferredHeightAlways || QVBoxLayout::hasHeightForWidth();
+}
+
 int ColumnLayout::heightForWidth(int width) const
 {
     return heightsFor(width).preferred;

@@ -15,6 +15,13 @@ class ColumnLayout final : public QVBoxLayout
 public:
     using QVBoxLayout::QVBoxLayout;
 
+    // A list in a scroll area: the area gives the list the height its items prefer at its
+    // width (not the least they can take, as it does when no item's height depends on its
+    // width), so that every item gets its preferred height and the list's places can be
+    // worked out from those heights alone.
+    void setPreferredHeightAlways(bool preferred) { m_preferredHeightAlways = preferred; }
+
+    bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     int minimumHeightForWidth(int width) const override;
     void invalidate() override;
@@ -30,4 +37,5 @@ private:
 
     mutable std::array<Heights, 4> m_heights;
     mutable std::size_t m_next = 0;
+    bool m_preferredHeightAlways = false;
 };

@@ -9,9 +9,61 @@
 #include "model/ActionVocabulary.h"
 #include "model/RenamePlanner.h"
 
+#include <QAbstractUndoItem>
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QPointer>
 #include <QVBoxLayout>
+
+namespace {
+
+// What Start From changes besides the format (the date source, the date parts), as a part
+// of the format field's undo step: taken back and put again with the tokens.
+class PresetOptions final : public QAbstractUndoItem
+{
+public:
+    using Write = std::function<void(const std::function<void(RenameAction &)> &change)>;
+
+    PresetOptions(Write write, const RenameAction &before, const RenameAction &after)
+        : m_write(std::move(write)), m_before(before), m_after(after)
+    {
+    }
+
+    // Whether the preset changed anything besides the format.
+    bool changesOptions() const
+    {
+        return std::any_of(std::begin(options), std::end(options),
+                           [this](qint64 RenameAction::*field) { return m_before.*field != m_after.*field; });
+    }
+
+    void undo() override { put(m_before); }
+    void redo() override { put(m_after); }
+
+private:
+    // What a preset sets besides the format (RenameAction::applyPreset).
+    static constexpr qint64 RenameAction::*options[] = {&RenameAction::dateFormatType, &RenameAction::yearFormat,
+                                                        &RenameAction::monthFormat,    &RenameAction::dayFormat,
+                                                        &RenameAction::hourFormat,     &RenameAction::minuteFormat,
+                                                        &RenameAction::secondFormat};
+
+    // Only what the preset changed: an option the user set otherwise since stays theirs
+    // unless the preset had set it too.
+    void put(const RenameAction &source) const
+    {
+        m_write([&](RenameAction &action) {
+            for (qint64 RenameAction::*field : options) {
+                if (m_before.*field != m_after.*field)
+                    action.*field = source.*field;
+            }
+        });
+    }
+
+    Write m_write;
+    RenameAction m_before;
+    RenameAction m_after;
+};
+
+} // namespace
 
 FormatActionEditor::FormatActionEditor(RenameActionType type, Binding binding, std::function<bool()> aiAvailable,
                                        QWidget *parent)
@@ -30,9 +82,7 @@ FormatActionEditor::FormatActionEditor(RenameActionType type, Binding binding, s
     connect(m_format, &FormatTokenEditor::tokensEdited, this, [this](const Format &tokens) {
         edit([&](RenameAction &a) { ActionFields::setEditedTokens(a, tokens); });
     });
-    connect(m_format, &FormatTokenEditor::presetChosen, this, [this](const FormatPreset &preset) {
-        edit([&](RenameAction &a) { a = ActionFields::withPreset(a, preset); });
-    });
+    connect(m_format, &FormatTokenEditor::presetChosen, this, &FormatActionEditor::applyPreset);
 
     if (ActionFields::hasDateOptions(type)) {
         m_dateOptions = new DateOptions([this](const auto &change) { edit(change); }, this);
@@ -40,6 +90,27 @@ FormatActionEditor::FormatActionEditor(RenameActionType type, Binding binding, s
     } else if (type == RenameActionType::sequence) {
         addSequenceOptions(column);
     }
+}
+
+void FormatActionEditor::applyPreset(const FormatPreset &preset)
+{
+    const RenameAction before = current();
+    const RenameAction after = ActionFields::withPreset(before, preset);
+    QPointer<FormatActionEditor> self(this);
+    auto options = std::make_unique<PresetOptions>(
+        [self](const std::function<void(RenameAction &)> &change) {
+            if (self)
+                self->edit(change);
+        },
+        before, after);
+    // The options first: the format the field then reports is stored over them.
+    if (options->changesOptions())
+        options->redo();
+    else
+        options.reset();
+    // One step of the format field's undo history, the options with it: the format is the
+    // user's own edit, as if typed.
+    m_format->editTokens(after.format, std::move(options));
 }
 
 void FormatActionEditor::addSequenceOptions(QLayout *column)

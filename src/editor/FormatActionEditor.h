@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/ActionEditor.h"
+#include "model/FormatPreset.h"
 
 #include <functional>
 
@@ -32,6 +33,9 @@ public:
     static QString hint(RenameActionType type);
 
 private:
+    // Start From: the format and the options the preset sets, as one step that one undo in
+    // the format field takes back.
+    void applyPreset(const FormatPreset &preset);
     void addSequenceOptions(QLayout *column);
 
     FormatTokenEditor *m_format = nullptr;

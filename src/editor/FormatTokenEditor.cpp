@@ -8,11 +8,13 @@
 #include "window/style/SymbolIcons.h"
 #include "window/style/TextStyles.h"
 
+#include <QAbstractUndoItem>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -89,10 +91,13 @@ FormatTokenEditor::FormatTokenEditor(std::function<QList<TokenFieldMenuItem>()> 
         m_startFromMenu = new QMenu(this);
         for (const FormatPreset &preset : std::as_const(m_presets)) {
             m_startFromMenu->addAction(menuText(preset.menuTitle()), this, [this, preset] {
-                // Written into the field as the user's own edit, so that Ctrl+Z brings the
-                // format back that the preset replaced; then the owner applies the rest.
-                m_field->editTokens(preset.tokens);
                 emit presetChosen(preset);
+                // The menu gives the focus back to whatever had it as it closes, which may
+                // be in another card: Ctrl+Z has to find this field's step. Taken after that.
+                QTimer::singleShot(0, m_field, [field = m_field] {
+                    if (field->isVisible())
+                        field->setFocus(Qt::OtherFocusReason);
+                });
             });
         }
         auto *startFrom =
@@ -112,6 +117,11 @@ Format FormatTokenEditor::tokens() const
 void FormatTokenEditor::setTokens(const Format &tokens)
 {
     m_field->setTokens(tokens);
+}
+
+void FormatTokenEditor::editTokens(const Format &tokens, std::unique_ptr<QAbstractUndoItem> alongside)
+{
+    m_field->editTokens(tokens, std::move(alongside));
 }
 
 void FormatTokenEditor::insertField(const QString &fieldName)

@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
+class QAbstractUndoItem;
 class QLabel;
 class QMenu;
 class TokenField;
@@ -18,9 +20,9 @@ class TokenField;
 // given, the "Start From" menu that replaces the whole format with a ready-made one.
 //
 // The editor owns no format: it shows what setTokens gives it and reports every change
-// the user makes with tokensEdited; a chosen preset is written into the field as an edit
-// of the user's (one undo takes it back), then reported with presetChosen and applied by
-// the owner.
+// the user makes with tokensEdited. A chosen preset is reported with presetChosen; the
+// owner applies it through editTokens, as one edit of the user's that one undo takes back,
+// and the token field then has the focus, where that undo is.
 class FormatTokenEditor final : public QWidget
 {
     Q_OBJECT
@@ -34,6 +36,10 @@ public:
     Format tokens() const;
     // Shows these tokens; the field is left alone when it shows them already.
     void setTokens(const Format &tokens);
+
+    // Replaces the format as the user's own edit (TokenField::editTokens), with what the
+    // same step changed elsewhere.
+    void editTokens(const Format &tokens, std::unique_ptr<QAbstractUndoItem> alongside = {});
 
     // Puts a field at the token field's caret, or after the last token when the field
     // cannot, and reports the new tokens.

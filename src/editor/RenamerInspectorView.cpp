@@ -6,6 +6,7 @@
 #include "editor/ActionDrag.h"
 #include "editor/ActionDropArea.h"
 #include "editor/ActionDropZone.h"
+#include "editor/ActionFields.h"
 #include "editor/AddActionMenu.h"
 #include "editor/ColumnLayout.h"
 #include "model/ActionVocabulary.h"
@@ -17,25 +18,50 @@
 #include "window/style/TextStyles.h"
 
 #include <QDrag>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSpacerItem>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int minimumContentWidth = 320;
+// The list's margins: the cards stand 12 points in from either side, 2 from top and bottom.
+constexpr int sideMargin = 12;
+constexpr int endMargin = 2;
+// The list is never taller than a widget may be (QWIDGETSIZE_MAX), with room to spare.
+constexpr qint64 tallestList = 16'000'000;
 
-QString cardKey(const QString &renamerID, const QUuid &actionID, int occurrence)
+// The shape of an action's card, which alone decides its height at a width: its kind and
+// the rows its date options show.
+quint8 shapeOf(const RenameAction &action)
 {
-    return renamerID + u'\n' + actionID.toString() + u'\n' + QString::number(occurrence);
+    const ActionFields::DateOptionRows rows =
+        ActionFields::dateOptionRows(action.type, ActionFields::editedTokens(action));
+    return quint8(int(action.type) * 8 + (rows.shown ? 1 : 0) + (rows.format() ? 2 : 0) + (rows.time ? 4 : 0));
+}
+
+// The height the list's layout gives a card at a width: what it prefers, as a box layout
+// asks it (QWidgetItem), also of a card not shown yet, which the layout item would count
+// as empty.
+int laidOutHeight(QWidget *card, int width)
+{
+    int height = 0;
+    if (card->hasHeightForWidth())
+        height = card->layout() ? card->layout()->totalHeightForWidth(width) : card->heightForWidth(width);
+    else
+        height = card->sizeHint().expandedTo(card->minimumSizeHint()).height();
+    return std::clamp(height, card->minimumHeight(), card->maximumHeight());
 }
 
 } // namespace
@@ -44,6 +70,7 @@ RenamerInspectorView::RenamerInspectorView(RenamePreviewViewModel &model, Confir
     : QWidget(parent), m_model(model), m_confirm(std::move(confirm))
 {
     setObjectName(QStringLiteral("renamerInspector"));
+    m_shapeHeights.fill(-1);
     m_addActionItem = AddActionMenu::makeToolbarAction(model, this);
 
     m_stack = new QStackedWidget(this);
@@ -89,21 +116,21 @@ QWidget *RenamerInspectorView::makeActionList()
     m_listContent = new QWidget;
     m_listContent->setObjectName(QStringLiteral("actionListContent"));
     m_listLayout = new ColumnLayout(m_listContent);
-    m_listLayout->setContentsMargins(12, 2, 12, 2);
+    m_listLayout->setContentsMargins(sideMargin, endMargin, sideMargin, endMargin);
     m_listLayout->setSpacing(0);
-    m_moreActions = new QLabel(m_listContent);
-    m_moreActions->setObjectName(QStringLiteral("moreActions"));
-    m_moreActions->setTextFormat(Qt::PlainText);
-    m_moreActions->setAlignment(Qt::AlignHCenter);
-    m_moreActions->setContentsMargins(0, 8, 0, 12);
-    Colors::useSecondaryText(m_moreActions);
-    m_moreActions->hide();
+    m_listLayout->setPreferredHeightAlways(true);
+    m_endZone = new ActionDropZone(*this, 0, m_listContent);
+    // Cards of every shape in use, never shown: the heights of the cards not built.
+    m_sampleShelf = new QWidget(m_listContent);
+    m_sampleShelf->setObjectName(QStringLiteral("cardSamples"));
+    m_sampleShelf->hide();
     m_scroll->setWidget(m_listContent);
+    m_scroll->viewport()->installEventFilter(this);
     m_dropArea = new ActionDropArea(*this, m_scroll, m_listContent);
-    // Scrolled near the end, or a list that ends above the bottom of the view: more cards.
+    // Wherever the list goes or however it changes size, the cards there are built.
     QScrollBar *bar = m_scroll->verticalScrollBar();
-    connect(bar, &QScrollBar::valueChanged, this, &RenamerInspectorView::buildMoreIfNearEnd);
-    connect(bar, &QScrollBar::rangeChanged, this, &RenamerInspectorView::buildMoreIfNearEnd);
+    connect(bar, &QScrollBar::valueChanged, this, [this] { arrange(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { arrange(); });
     return m_scroll;
 }
 
@@ -129,6 +156,7 @@ QWidget *RenamerInspectorView::makeEmptyState()
     AddActionMenu::populate(menu, m_model);
     auto *addAction = new MenuButton(SymbolIcons::icon(QStringLiteral("plus")), QStringLiteral("Add Action"), menu, page);
     addAction->setObjectName(QStringLiteral("emptyStateAddAction"));
+    m_emptyAddAction = addAction;
     column->addWidget(addAction, 0, Qt::AlignHCenter);
 
     column->addSpacing(14);
@@ -213,6 +241,16 @@ RenamerInspectorView::Content RenamerInspectorView::content() const
 
 void RenamerInspectorView::refresh()
 {
+    // The focus, when it is in the column: a new content may leave it on a hidden widget
+    // or hand it on to the next one, which in a new card is its delete button.
+    QPointer<QWidget> focus = window()->focusWidget();
+    if (focus && !isAncestorOf(focus))
+        focus = nullptr;
+    const auto placeFocusAfter = qScopeGuard([this, focus] {
+        if (focus)
+            placeFocus(focus);
+    });
+
     const std::optional<RenameSequence> renamer = m_model.selectedRenamer();
     if (!renamer) {
         retireCards();
@@ -237,146 +275,402 @@ void RenamerInspectorView::refresh()
     m_stack->setCurrentWidget(m_listPage);
 }
 
-void RenamerInspectorView::showCards(const QString &renamerID, const QList<RenameAction> &actions)
+void RenamerInspectorView::placeFocus(QWidget *before)
 {
-    const auto actionIDs = [&actions](qsizetype i) -> const QUuid & { return actions.at(i).id; };
-    const bool sameRenamer = m_shownRenamerID == renamerID;
-    const bool oneAdded = sameRenamer && actions.size() == m_shownActionCount + 1;
-    m_shownRenamerID = renamerID;
-    m_shownActionCount = actions.size();
-    if (!sameRenamer)
-        m_cardLimit = cardsPerPage;
-    // An action added at the end gets its card, so that it can be scrolled to, unless more
-    // than a page of actions above it has none yet.
-    else if (oneAdded && actions.size() > m_cardLimit && actions.size() - m_cardLimit <= cardsPerPage)
-        m_cardLimit = actions.size();
-    const qsizetype shown = std::min(actions.size(), m_cardLimit);
-
-    // Showing a widget lays out its parent's layout at once when that layout changed since it
-    // was last laid out, which every card added changes: the list would be laid out once per
-    // card, in time growing with the list. Off while the cards change, laid out once after.
-    m_listLayout->setEnabled(false);
-    const auto layOutOnce = qScopeGuard([this] {
-        m_listLayout->setEnabled(true);
-        m_listLayout->invalidate();
-    });
-
-    QHash<QString, ActionCard *> kept;
-    QHash<QUuid, int> occurrences;
-    QList<ActionCard *> order;
-    QList<ActionCard *> made;
-    for (qsizetype i = 0; i < shown; ++i) {
-        const QUuid &id = actionIDs(i);
-        const QString key = cardKey(renamerID, id, occurrences[id]++);
-        ActionCard *card = m_cards.take(key);
-        if (!card) {
-            card = makeCard(renamerID, id);
-            made.append(card);
-        }
-        kept.insert(key, card);
-        order.append(card);
-    }
-    for (ActionCard *gone : std::as_const(m_cards))
-        retire(gone);
-    m_cards = kept;
-
-    const int zoneCount = int(order.size()) + 1;
-    bool zonesChanged = false;
-    while (m_zones.size() < zoneCount) {
-        m_zones.append(new ActionDropZone(*this, int(m_zones.size()), m_listContent));
-        zonesChanged = true;
-    }
-    while (m_zones.size() > zoneCount) {
-        retire(m_zones.takeLast());
-        zonesChanged = true;
-    }
-
-    // Cards of the next page only come after those shown: they go in after the last zone,
-    // and the rest of the list keeps its places.
-    const bool appended = !m_order.isEmpty() && order.size() > m_order.size()
-                          && std::equal(m_order.cbegin(), m_order.cend(), order.cbegin())
-                          && m_listLayout->indexOf(m_zones.at(m_order.size())) == 2 * m_order.size();
-    if (appended) {
-        int at = int(2 * m_order.size()) + 1;
-        for (qsizetype i = m_order.size(); i < order.size(); ++i) {
-            m_listLayout->insertWidget(at++, order.at(i));
-            m_listLayout->insertWidget(at++, m_zones.at(i + 1));
-            m_zones.at(i + 1)->show();
-        }
-        m_order = order;
-    } else if (order != m_order || zonesChanged) {
-        m_order = order;
-        // Widgets stay where they are in the widget tree; only their places change.
-        clearListLayout();
-        for (qsizetype i = 0; i < order.size(); ++i) {
-            m_listLayout->addWidget(m_zones.at(i));
-            m_listLayout->addWidget(order.at(i));
-        }
-        m_listLayout->addWidget(m_zones.last());
-        m_listLayout->addWidget(m_moreActions);
-        m_listLayout->addStretch(1);
-        for (ActionDropZone *zone : std::as_const(m_zones))
-            zone->show();
-    }
-    if (m_dropIndex && *m_dropIndex >= zoneCount)
-        setDropIndex(std::nullopt);
-    const qsizetype below = actions.size() - shown;
-    m_moreActions->setText(below == 1 ? QStringLiteral("1 more action")
-                                      : QString::number(below) + QStringLiteral(" more actions"));
-    m_moreActions->setVisible(below > 0);
-    // A list long enough to need a scroll bar keeps it on: a bar shown only as needed makes
-    // every layout of the list measure each card at a dozen widths, to see whether it is.
-    const Qt::ScrollBarPolicy bar =
-        below > 0 || order.size() > cardsPerPage ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
-    if (m_scroll->verticalScrollBarPolicy() != bar)
-        m_scroll->setVerticalScrollBarPolicy(bar);
-
-    // A card shows its action again only when the action changed since it last did (a
-    // card just made shows it already): a page added to a long list touches that page.
-    QHash<ActionCard *, RenameAction> shownActions;
-    shownActions.reserve(order.size());
-    const qsizetype last = actions.size() - 1;
-    for (qsizetype i = 0; i < order.size(); ++i) {
-        ActionCard *card = order.at(i);
-        card->setMoveEnabled(i > 0, i < last);
-        const auto before = m_shownActions.constFind(card);
-        if (before != m_shownActions.cend() && !(*before == actions.at(i)))
-            card->showAction();
-        shownActions.insert(card, actions.at(i));
-        card->show();
-    }
-    m_shownActions = std::move(shownActions);
-    // An action added to the list in view is scrolled to once it has its place.
-    if (sameRenamer && (made.size() == 1 || (oneAdded && !made.isEmpty() && made.last() == order.last()))) {
-        // Two turns later: the list is laid out on the next, and the scroll area takes the
-        // list's new length after that.
-        QPointer<ActionCard> card(made.last());
-        QMetaObject::invokeMethod(
-            this,
-            [this, card] {
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, card] {
-                        if (card)
-                            m_scroll->ensureWidgetVisible(card, 0, 12);
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
+    QWidget *now = window()->focusWidget();
+    if (now == before && before->isVisibleTo(window()))
+        return;
+    // The first control of the card Qt gave the focus to, else of the first card: never a
+    // delete button, where Space would delete the action the user has just made (at once,
+    // when they chose not to be asked).
+    if (content() == Content::actionList) {
+        ActionCard *card = ActionCard::containing(now);
+        if (!card || !m_zoneOf.contains(card))
+            card = m_order.value(0);
+        if (card)
+            card->focusEditor();
+    } else if (content() == Content::emptyState) {
+        m_emptyAddAction->setFocus(Qt::OtherFocusReason);
     }
 }
 
-void RenamerInspectorView::buildMoreIfNearEnd()
+// --- the list of cards --------------------------------------------------------------------
+
+void RenamerInspectorView::showCards(const QString &renamerID, const QList<RenameAction> &actions)
 {
-    // Nothing below, or a page already asked for.
-    if (!m_moreActions->isVisibleTo(m_listContent) || m_cardLimit > m_order.size())
+    std::optional<Anchor> anchor;
+    const bool sameRenamer = m_shownRenamerID == renamerID;
+    if (!sameRenamer) {
+        retireCards();
+        m_shownRenamerID = renamerID;
+        // Another renamer is shown from its top.
+        anchor = Anchor{0, -endMargin};
+    }
+    // What is at the top of the view stays there when actions come, go or move: found again
+    // by its action.
+    std::optional<QUuid> anchorID;
+    Anchor before;
+    if (sameRenamer && m_tops.size() == m_ids.size() + 1 && !m_ids.isEmpty()) {
+        before = anchorAt(m_scroll->verticalScrollBar()->value());
+        anchorID = m_ids.at(before.index);
+    }
+    if (takeActions(actions, sameRenamer) && anchorID) {
+        const qsizetype at = m_ids.indexOf(*anchorID);
+        anchor = at >= 0 ? Anchor{at, before.offset} : Anchor{std::min(before.index, m_ids.size() - 1), 0};
+    }
+
+    // A card shows its action again only when the action changed since it last did (a card
+    // just made shows it already).
+    const qsizetype count = actions.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        ActionCard *card = m_built.at(i);
+        if (!card)
+            continue;
+        card->setMoveEnabled(i > 0, i < count - 1);
+        const auto shown = m_shownActions.find(card);
+        if (shown != m_shownActions.end() && *shown == actions.at(i))
+            continue;
+        if (shown != m_shownActions.end())
+            card->showAction();
+        m_shownActions.insert(card, actions.at(i));
+        m_shapes[i] = shapeOf(actions.at(i));
+    }
+    if (m_dropIndex && *m_dropIndex > count)
+        setDropIndex(std::nullopt);
+    // A list long enough to need a scroll bar keeps it on: a bar shown only as needed makes
+    // every layout of the list measure each card at a dozen widths, to see whether it is,
+    // and changes the cards' width as it comes and goes.
+    const Qt::ScrollBarPolicy bar = count > cardsPerPage ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded;
+    if (m_scroll->verticalScrollBarPolicy() != bar)
+        m_scroll->setVerticalScrollBarPolicy(bar);
+    arrange(anchor);
+    m_reveal.reset();
+}
+
+bool RenamerInspectorView::takeActions(const QList<RenameAction> &actions, bool followAdded)
+{
+    const qsizetype count = actions.size();
+    const qsizetype before = m_ids.size();
+    qsizetype same = 0;
+    while (same < std::min(before, count) && m_ids.at(same) == actions.at(same).id)
+        ++same;
+    if (same == count && count == before)
+        return false;
+    // An action added at the end is scrolled to: the user sees what they added.
+    if (followAdded && same == before && count == before + 1)
+        m_reveal = actions.last().id;
+
+    // Cards follow their actions: by id, and by which occurrence of it (a renamer could
+    // hold an id twice).
+    QHash<QPair<QUuid, int>, ActionCard *> cards;
+    for (auto it = m_cardOccurrence.cbegin(); it != m_cardOccurrence.cend(); ++it)
+        cards.insert({it.key()->actionID(), it.value()}, it.key());
+    QList<QUuid> ids;
+    ids.reserve(count);
+    QList<int> occurrences(count, 0);
+    QHash<QUuid, int> seen;
+    seen.reserve(count);
+    bool repeated = false;
+    for (qsizetype i = 0; i < count; ++i) {
+        ids.append(actions.at(i).id);
+        int &times = seen[ids.last()];
+        repeated = repeated || times > 0;
+        occurrences[i] = times++;
+    }
+    // The shapes of the actions that kept their places are known; the others are found.
+    QList<quint8> shapes;
+    shapes.reserve(count);
+    for (qsizetype i = 0; i < count; ++i)
+        shapes.append(i < same ? m_shapes.at(i) : shapeOf(actions.at(i)));
+
+    m_built = QList<ActionCard *>(count, nullptr);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (ActionCard *card = cards.take({ids.at(i), occurrences.at(i)}))
+            m_built[i] = card;
+    }
+    for (ActionCard *gone : std::as_const(cards))
+        retireCard(gone);
+    m_ids = std::move(ids);
+    m_shapes = std::move(shapes);
+    // Cards that moved move in the layout too.
+    m_layoutStale = true;
+    m_occurrences = repeated ? std::move(occurrences) : QList<int>();
+    return true;
+}
+
+void RenamerInspectorView::arrange(std::optional<Anchor> anchor)
+{
+    if (m_arranging || !m_shownRenamerID || m_ids.isEmpty())
         return;
-    const QScrollBar *bar = m_scroll->verticalScrollBar();
-    if (bar->maximum() - bar->value() > m_scroll->viewport()->height())
+    const std::optional<RenameSequence> renamer = m_model.selectedRenamer();
+    if (!renamer || renamer->uuid != *m_shownRenamerID || renamer->actions.size() != m_ids.size())
         return;
-    m_cardLimit += cardsPerPage;
-    // After the scroll bar's own signal: the layout changes under it.
-    QMetaObject::invokeMethod(this, &RenamerInspectorView::refresh, Qt::QueuedConnection);
+    m_arranging = true;
+    const auto done = qScopeGuard([this] { m_arranging = false; });
+    const QList<RenameAction> &actions = renamer->actions;
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const qsizetype count = m_ids.size();
+    const int view = std::max(1, m_scroll->viewport()->height());
+    const int width = cardWidth();
+    if (width != m_measuredWidth) {
+        m_measuredWidth = width;
+        m_shapeHeights.fill(-1);
+    }
+    if (!anchor)
+        anchor = anchorAt(bar->value());
+    measure();
+    bool changed = m_layoutStale || m_laidOutHeights.size() != count;
+
+    // An action just added or moved comes into view, with a little room below it.
+    if (m_reveal) {
+        const qsizetype at = m_ids.indexOf(*m_reveal);
+        m_reveal.reset();
+        if (at >= 0) {
+            if (!m_built.at(at)) {
+                build(at, actions.at(at));
+                changed = true;
+                measure();
+            }
+            constexpr int below = 12;
+            qint64 value = topOf(*anchor);
+            if (m_tops.at(at + 1) + below > value + view)
+                value = m_tops.at(at + 1) + below - view;
+            value = std::min(value, m_tops.at(at));
+            anchor = anchorAt(value);
+        }
+    }
+
+    // The cards in view and half a view beyond it either way; at least a page from the top
+    // of the view. Cards built where their room was estimated may come out shorter, which
+    // brings more into view: built until none is missing.
+    for (int pass = 0; pass < 4; ++pass) {
+        const qint64 value = topOf(*anchor);
+        const qsizetype first = actionAt(value - view / 2);
+        const qsizetype last =
+            std::min(count - 1, std::max(actionAt(value + view + view / 2), actionAt(value) + cardsPerPage - 1));
+        bool built = false;
+        for (qsizetype i = first; i <= last; ++i) {
+            if (!m_built.at(i)) {
+                build(i, actions.at(i));
+                built = true;
+            }
+        }
+        if (!built)
+            break;
+        changed = true;
+        measure();
+    }
+
+    // A long renamer keeps its cards near the view: of those two views or more away, the
+    // farthest go, as many as the list holds beyond what it keeps. A few at a time, so that
+    // deleting them never stalls the window either.
+    if (m_zoneOf.size() > keptCards) {
+        const qint64 value = topOf(*anchor);
+        QList<QPair<qint64, qsizetype>> far;
+        for (qsizetype i = 0; i < count; ++i) {
+            ActionCard *card = m_built.at(i);
+            if (!card || keepsCard(card))
+                continue;
+            const qint64 above = value - 2 * view - m_tops.at(i + 1);
+            const qint64 below = m_tops.at(i) - (value + 3 * view);
+            if (above >= 0 || below >= 0)
+                far.append({std::max(above, below), i});
+        }
+        std::sort(far.begin(), far.end(), std::greater<>());
+        const qsizetype excess = std::min<qsizetype>(far.size(), m_zoneOf.size() - keptCards);
+        for (qsizetype k = 0; k < excess; ++k) {
+            const qsizetype i = far.at(k).second;
+            retireCard(m_built.at(i));
+            m_built[i] = nullptr;
+        }
+        if (excess > 0) {
+            changed = true;
+            measure();
+        }
+    }
+
+    // Rooms without cards laid out at other heights (another width, another font).
+    for (qsizetype i = 0; !changed && i < count; ++i)
+        changed = !m_built.at(i) && m_heights.at(i) != m_laidOutHeights.at(i);
+    if (changed) {
+        layOut();
+        layOutNow();
+    }
+    const qint64 value = std::clamp<qint64>(topOf(*anchor), bar->minimum(), bar->maximum());
+    if (bar->value() != value)
+        bar->setValue(int(value));
+}
+
+void RenamerInspectorView::measure()
+{
+    const qsizetype count = m_ids.size();
+    m_heights.resize(count);
+    qint64 built = 0;
+    qint64 estimated = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (ActionCard *card = m_built.at(i)) {
+            m_heights[i] = ActionDropZone::height + laidOutHeight(card, m_measuredWidth);
+            built += m_heights.at(i);
+        } else {
+            m_heights[i] = ActionDropZone::height + estimatedHeight(i);
+            estimated += m_heights.at(i);
+        }
+    }
+    // Rooms without cards shrink alike when the whole list would be taller than a widget
+    // may be (a renamer of a few hundred thousand actions).
+    const qint64 room = tallestList - built - 2 * endMargin - ActionDropZone::height;
+    if (estimated > room) {
+        const double scale = double(std::max<qint64>(room, count)) / double(estimated);
+        for (qsizetype i = 0; i < count; ++i) {
+            if (!m_built.at(i))
+                m_heights[i] = std::max(1, int(m_heights.at(i) * scale));
+        }
+    }
+    m_tops.resize(count + 1);
+    qint64 top = endMargin;
+    for (qsizetype i = 0; i < count; ++i) {
+        m_tops[i] = top;
+        top += m_heights.at(i);
+    }
+    m_tops[count] = top;
+}
+
+int RenamerInspectorView::estimatedHeight(qsizetype index)
+{
+    const quint8 shape = m_shapes.at(index);
+    int &height = m_shapeHeights[shape];
+    if (height >= 0)
+        return height;
+    // A card of that shape, kept for measuring at other widths; it reads its action once.
+    ActionCard *sample = m_samples.value(shape);
+    if (!sample) {
+        const QUuid &id = m_ids.at(index);
+        sample = new ActionCard(*m_shownRenamerID, id, m_model.actionBinding(*m_shownRenamerID, id), {}, {},
+                                m_sampleShelf);
+        sample->ensurePolished();
+        m_samples.insert(shape, sample);
+    }
+    height = laidOutHeight(sample, m_measuredWidth);
+    return height;
+}
+
+int RenamerInspectorView::cardWidth() const
+{
+    return std::max(0, m_scroll->viewport()->width() - 2 * sideMargin);
+}
+
+qsizetype RenamerInspectorView::actionAt(qint64 y) const
+{
+    const qsizetype count = m_ids.size();
+    if (count == 0 || m_tops.size() != count + 1)
+        return 0;
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cbegin() + count, y);
+    return std::clamp<qsizetype>((after - m_tops.cbegin()) - 1, 0, count - 1);
+}
+
+RenamerInspectorView::Anchor RenamerInspectorView::anchorAt(qint64 y) const
+{
+    if (m_tops.size() != m_ids.size() + 1 || m_ids.isEmpty())
+        return {};
+    const qsizetype at = actionAt(y);
+    return {at, int(y - m_tops.at(at))};
+}
+
+qint64 RenamerInspectorView::topOf(const Anchor &anchor) const
+{
+    if (m_tops.isEmpty())
+        return 0;
+    return m_tops.at(std::clamp<qsizetype>(anchor.index, 0, m_tops.size() - 1)) + anchor.offset;
+}
+
+void RenamerInspectorView::build(qsizetype index, const RenameAction &action)
+{
+    ActionCard *card = makeCard(*m_shownRenamerID, m_ids.at(index));
+    // Measured before it is first shown: with the style's fonts and metrics already, as
+    // the samples are.
+    card->ensurePolished();
+    m_built[index] = card;
+    m_cardOccurrence.insert(card, m_occurrences.isEmpty() ? 0 : m_occurrences.at(index));
+    m_zoneOf.insert(card, new ActionDropZone(*this, int(index), m_listContent));
+    m_shownActions.insert(card, action);
+    m_shapes[index] = shapeOf(action);
+    card->setMoveEnabled(index > 0, index < m_ids.size() - 1);
+}
+
+void RenamerInspectorView::layOut()
+{
+    // Showing a widget lays out its parent's layout at once when that layout changed since
+    // it was last laid out: off while the items change, laid out once after.
+    m_listLayout->setEnabled(false);
+    clearListLayout();
+    m_order.clear();
+    m_zones.clear();
+    const qsizetype count = m_ids.size();
+    for (qsizetype i = 0; i < count;) {
+        if (ActionCard *card = m_built.at(i)) {
+            ActionDropZone *zone = m_zoneOf.value(card);
+            zone->setIndex(int(i));
+            m_listLayout->addWidget(zone);
+            m_listLayout->addWidget(card);
+            zone->show();
+            card->show();
+            m_zones.append(zone);
+            m_order.append(card);
+            ++i;
+            continue;
+        }
+        // The room of the actions without cards, as tall as their cards would be.
+        qint64 room = 0;
+        for (; i < count && !m_built.at(i); ++i)
+            room += m_heights.at(i);
+        m_listLayout->addItem(new QSpacerItem(0, int(room), QSizePolicy::Minimum, QSizePolicy::Fixed));
+    }
+    m_endZone->setIndex(int(count));
+    m_listLayout->addWidget(m_endZone);
+    m_endZone->show();
+    m_zones.append(m_endZone);
+    m_listLayout->addStretch(1);
+    m_laidOutHeights = m_heights;
+    m_layoutStale = false;
+    m_listLayout->setEnabled(true);
+    // Tab goes from card to card in the order shown, whenever each was built.
+    for (qsizetype i = 1; i < m_order.size(); ++i)
+        QWidget::setTabOrder(m_order.at(i - 1), m_order.at(i));
+}
+
+void RenamerInspectorView::layOutNow()
+{
+    m_listLayout->invalidate();
+    m_listLayout->activate();
+    // The scroll area takes the list's new height now rather than on a later turn, so that
+    // the place in view is kept in the same pass (this asks it to measure the list again).
+    m_scroll->setWidgetResizable(true);
+}
+
+bool RenamerInspectorView::keepsCard(const ActionCard *card) const
+{
+    if (card == m_draggedCard)
+        return true;
+    const QWidget *focus = window()->focusWidget();
+    return focus && card->isAncestorOf(focus);
+}
+
+bool RenamerInspectorView::eventFilter(QObject *watched, QEvent *event)
+{
+    // A viewport of another size shows other cards, at another width.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize)
+        arrange();
+    return QWidget::eventFilter(watched, event);
+}
+
+void RenamerInspectorView::changeEvent(QEvent *event)
+{
+    // Cards of another font or style are of other heights.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_measuredWidth = -1;
+        arrange();
+    }
+    QWidget::changeEvent(event);
 }
 
 void RenamerInspectorView::clearListLayout()
@@ -390,15 +684,31 @@ void RenamerInspectorView::retireCards()
 {
     // Out of the layout first, all at once: a layout looks for each widget deleted in it.
     clearListLayout();
-    m_shownActions.clear();
+    const QList<ActionCard *> cards = m_zoneOf.keys();
+    for (ActionCard *card : cards)
+        retireCard(card);
     m_shownRenamerID.reset();
-    m_shownActionCount = 0;
-    m_moreActions->hide();
-    for (ActionCard *card : std::as_const(m_cards))
-        retire(card);
-    m_cards.clear();
+    m_ids.clear();
+    m_occurrences.clear();
+    m_shapes.clear();
+    m_built.clear();
+    m_heights.clear();
+    m_tops.clear();
+    m_laidOutHeights.clear();
     m_order.clear();
+    m_zones.clear();
+    m_endZone->hide();
+    m_reveal.reset();
     setDropIndex(std::nullopt);
+}
+
+void RenamerInspectorView::retireCard(ActionCard *card)
+{
+    if (ActionDropZone *zone = m_zoneOf.take(card))
+        retire(zone);
+    m_cardOccurrence.remove(card);
+    m_shownActions.remove(card);
+    retire(card);
 }
 
 void RenamerInspectorView::retire(QWidget *widget)
@@ -406,6 +716,12 @@ void RenamerInspectorView::retire(QWidget *widget)
     // Its place in the layout goes when the layout is laid out anew, before it is deleted:
     // every retirement changes the order of the list.
     widget->hide();
+    // The card being dragged holds the drag (its header is the drag's source), whose own
+    // loop would delete it: it goes once the drag has ended.
+    if (widget == m_draggedCard) {
+        m_draggedCardRetired = true;
+        return;
+    }
     widget->deleteLater();
 }
 
@@ -463,13 +779,17 @@ void RenamerInspectorView::moveBy(const QString &renamerID, const QUuid &actionI
         return;
     const qsizetype count = m_model.selectedRenamer()->actions.size();
     // Insertion offsets count places before the move: one up is i - 1, one down i + 2.
-    if (step < 0 && *index > 0) {
-        m_model.moveAction(actionID, *index - 1);
-    } else if (step > 0 && *index < count - 1) {
-        // The last card moved down keeps a card: the list shows one action more.
-        m_cardLimit = std::max(m_cardLimit, *index + 2);
-        m_model.moveAction(actionID, *index + 2);
-    }
+    std::optional<qsizetype> offset;
+    if (step < 0 && *index > 0)
+        offset = *index - 1;
+    else if (step > 0 && *index < count - 1)
+        offset = *index + 2;
+    if (!offset)
+        return;
+    // The card goes on being in view as it moves, a step at a time from the keyboard.
+    m_reveal = actionID;
+    m_model.moveAction(actionID, *offset);
+    m_reveal.reset();
 }
 
 // --- dragging cards ----------------------------------------------------------------------------
@@ -479,7 +799,7 @@ bool RenamerInspectorView::acceptsDrag(const QMimeData *data, const QObject *sou
     if (!ActionDrag::accepts(data, source != nullptr))
         return false;
     ActionCard *card = ActionCard::containing(source);
-    return card && m_shownRenamerID && card->renamerID() == *m_shownRenamerID && m_order.contains(card);
+    return card && m_shownRenamerID && card->renamerID() == *m_shownRenamerID && m_zoneOf.contains(card);
 }
 
 bool RenamerInspectorView::dragEntered(int zone, const QMimeData *data, const QObject *source)
@@ -529,12 +849,19 @@ void RenamerInspectorView::dragCard(ActionCard *card)
     }
     QPointer<RenamerInspectorView> self(this);
     QPointer<ActionDropArea> area(m_dropArea);
+    // The card stays while it is dragged, however far the list scrolls from it.
+    m_draggedCard = card;
     area->dragStarted();
     drag->exec(Qt::MoveAction);
     if (area)
         area->dragEnded();
-    if (self)
+    if (self) {
+        if (m_draggedCardRetired && m_draggedCard)
+            m_draggedCard->deleteLater();
+        m_draggedCardRetired = false;
+        m_draggedCard = nullptr;
         setDropIndex(std::nullopt);
+    }
 }
 
 void RenamerInspectorView::setDropIndex(std::optional<int> index)

@@ -4,10 +4,13 @@
 #include "window/RenamerViewParts.h"
 
 #include <QHash>
+#include <QUuid>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -15,6 +18,7 @@
 class ActionCard;
 class ActionDropArea;
 class ActionDropZone;
+class ColumnLayout;
 class PreferencesStore;
 class QAction;
 class QLabel;
@@ -35,10 +39,14 @@ class RenamePreviewViewModel;
 // the list around it changes; cards that go are deleted later, never inside the handling
 // of a card's own event.
 //
-// A long renamer gets its cards as they come into view: the first cardsPerPage at once,
-// then a page more whenever the list is scrolled near its end, with a line under the last
-// card that counts the actions still below. Selecting a renamer of any length thus costs
-// one page, and the time and memory grow with the cards the user has scrolled to.
+// The list stands for the whole renamer however long it is, but only the cards in and
+// near the view are built: the rest of the list is blank room as tall as their cards would
+// be (each as tall as a card of its kind and date rows, measured on one such card), so the
+// scroll bar's range and thumb are those of the whole renamer, and a card built where the
+// room was estimated takes exactly its place. A long renamer keeps a bounded number of
+// cards: those far from the view go again (never the one with the focus or the one being
+// dragged). Selecting, scrolling to and adding at any place of a renamer of any length thus
+// costs the cards of a view or two.
 class RenamerInspectorView final : public QWidget
 {
     Q_OBJECT
@@ -54,8 +62,11 @@ public:
     // What the column shows.
     enum class Content { actionList, emptyState, hint };
 
-    // Cards built at once for a renamer, and added each time the list nears its end.
+    // Cards built at least from the top of the view: a renamer of this many actions or
+    // fewer has all its cards at once.
     static constexpr int cardsPerPage = 10;
+    // Cards a long renamer keeps built before those far from the view go.
+    static constexpr int keptCards = 60;
 
     // Without `confirm` no action is ever deleted.
     RenamerInspectorView(RenamePreviewViewModel &model, ConfirmDeletion confirm, QWidget *parent = nullptr);
@@ -67,11 +78,10 @@ public:
     Content content() const;
     // The toolbar item "Add Action".
     QAction *addActionItem() const { return m_addActionItem; }
-    // The cards and the drop zones in the order shown (zone i above card i): those of the
-    // first actions of a long renamer, as far as the list has been scrolled.
+    // The cards built and their drop zones in the order shown (the zone above each card,
+    // then the zone below the last action): all of them for a short renamer, those in and
+    // near the view for a long one.
     const QList<ActionCard *> &cards() const { return m_order; }
-    // The line under the last card while actions below it have no card yet.
-    QLabel *moreActionsLabel() const { return m_moreActions; }
     const QList<ActionDropZone *> &dropZones() const { return m_zones; }
     // The zone a dragged card is over.
     const std::optional<int> &dropIndex() const { return m_dropIndex; }
@@ -92,15 +102,48 @@ public:
 signals:
     void dropIndexChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
 private:
+    // A place in the list: the action whose card (with the zone above it) holds it, and
+    // how far into that card's room.
+    struct Anchor
+    {
+        qsizetype index = 0;
+        int offset = 0;
+    };
+
     QWidget *makeActionList();
     QWidget *makeEmptyState();
     QWidget *makeHint();
     void refresh();
     void showCards(const QString &renamerID, const QList<RenameAction> &actions);
-    // Builds the next page of cards when the list is scrolled near its end.
-    void buildMoreIfNearEnd();
+    // Takes the shown renamer's new list of actions: cards follow their actions.
+    // True when the ids changed. `followAdded`: an action added at the end is brought
+    // into view.
+    bool takeActions(const QList<RenameAction> &actions, bool followAdded);
+    // Builds the cards in and near the view, lets those far from it go, and lays the list
+    // out at once, keeping `anchor` (else what is at the top of the view) where it was.
+    void arrange(std::optional<Anchor> anchor = std::nullopt);
+    // The heights of the actions' rooms, and their tops.
+    void measure();
+    int estimatedHeight(qsizetype index);
+    int cardWidth() const;
+    qsizetype actionAt(qint64 y) const;
+    Anchor anchorAt(qint64 y) const;
+    qint64 topOf(const Anchor &anchor) const;
+    void build(qsizetype index, const RenameAction &action);
+    void layOut();
+    void layOutNow();
+    bool keepsCard(const ActionCard *card) const;
+    // After the content changed with the focus inside: the focus is given to a card's first
+    // control when the change left it somewhere else (a hidden widget, or the next one Qt
+    // found, which for a new card is its delete button).
+    void placeFocus(QWidget *before);
     void retireCards();
+    void retireCard(ActionCard *card);
     void clearListLayout();
     void retire(QWidget *widget);
     void setDropIndex(std::optional<int> index);
@@ -119,23 +162,52 @@ private:
     QWidget *m_hintPage = nullptr;
     QScrollArea *m_scroll = nullptr;
     QWidget *m_listContent = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
+    ColumnLayout *m_listLayout = nullptr;
     ActionDropArea *m_dropArea = nullptr;
+    QWidget *m_emptyAddAction = nullptr;
     QLabel *m_selectHint = nullptr;
     QWidget *m_nextRound = nullptr;
     QLabel *m_nextRoundText = nullptr;
 
-    // The renamer whose cards are shown.
+    // The renamer whose cards are shown, and its actions: their ids, the occurrence of each
+    // id (only when an id repeats), the shape of each card (kind and date rows), and the
+    // card of each, or none.
     std::optional<QString> m_shownRenamerID;
-    // Cards by renamer, action id and the action's occurrence of that id in the renamer.
-    QHash<QString, ActionCard *> m_cards;
-    QList<ActionCard *> m_order;
+    QList<QUuid> m_ids;
+    QList<int> m_occurrences;
+    QList<quint8> m_shapes;
+    QList<ActionCard *> m_built;
+    // The occurrence of its action's id each card stands for, and the zone above it.
+    QHash<ActionCard *, int> m_cardOccurrence;
+    QHash<ActionCard *, ActionDropZone *> m_zoneOf;
     // What each card last showed.
     QHash<ActionCard *, RenameAction> m_shownActions;
+    // The built cards and the zones in the order shown; the zone below the last action.
+    QList<ActionCard *> m_order;
     QList<ActionDropZone *> m_zones;
+    ActionDropZone *m_endZone = nullptr;
     std::optional<int> m_dropIndex;
-    // How many of the shown renamer's first actions have cards (at least one page).
-    qsizetype m_cardLimit = cardsPerPage;
-    qsizetype m_shownActionCount = 0;
-    QLabel *m_moreActions = nullptr;
+
+    // Each action's room (its zone and card) as last laid out, and the tops of the rooms
+    // (one more: the end of the last); rooms without a card are shrunk alike when the whole
+    // list would be taller than a widget may be.
+    QList<int> m_heights;
+    QList<qint64> m_tops;
+    // The rooms as the list was last laid out with them; whether the cards' order changed
+    // since.
+    QList<int> m_laidOutHeights;
+    bool m_layoutStale = false;
+    // The height of a card of each shape at the width last measured, from a card of that
+    // shape kept unseen for measuring.
+    int m_measuredWidth = -1;
+    std::array<int, 256> m_shapeHeights;
+    QHash<quint8, ActionCard *> m_samples;
+    QWidget *m_sampleShelf = nullptr;
+
+    // The action to bring into view at the next arrangement (one just added or moved).
+    std::optional<QUuid> m_reveal;
+    // The card being dragged, and whether it went from the list meanwhile.
+    QPointer<ActionCard> m_draggedCard;
+    bool m_draggedCardRetired = false;
+    bool m_arranging = false;
 };

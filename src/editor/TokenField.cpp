@@ -4,6 +4,7 @@
 #include "editor/TokenObjects.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAbstractUndoItem>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -165,12 +166,24 @@ void TokenField::setTokens(const Format &tokens)
     setAccessibleDescription(describe(tokens));
 }
 
-void TokenField::editTokens(const Format &tokens)
+void TokenField::editTokens(const Format &tokens, std::unique_ptr<QAbstractUndoItem> alongside)
 {
-    if (tokens == this->tokens())
+    const bool sameTokens = tokens == this->tokens();
+    if (sameTokens && !alongside)
         return;
-    // One edit of the document, reported by the change it makes.
-    replaceAll(tokens);
+    // One edit of the document, reported by the change it makes. The rest of the step goes
+    // last into the same block: an undo runs the block backwards, so the rest is taken back
+    // while the field still shows the tokens the owner stored with it.
+    QTextCursor edit(document());
+    edit.beginEditBlock();
+    if (!sameTokens) {
+        edit.select(QTextCursor::Document);
+        edit.removeSelectedText();
+        insertTokens(edit, tokens);
+    }
+    if (alongside)
+        document()->appendUndoItem(alongside.release());
+    edit.endEditBlock();
     QTextCursor cursor = textCursor();
     cursor.movePosition(QTextCursor::End);
     setTextCursor(cursor);

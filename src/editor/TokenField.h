@@ -4,7 +4,10 @@
 
 #include <QTextEdit>
 
+#include <memory>
 #include <optional>
+
+class QAbstractUndoItem;
 
 // Where the caret stands in a token field, counted in the elements of its format:
 // `element` is the number of elements wholly before the caret (fields, and runs of
@@ -41,8 +44,11 @@ public:
     Format tokens() const;
     void setTokens(const Format &tokens);
     // Replaces the whole format as an edit of the user's own (a ready-made format chosen
-    // from a menu): reported like typing, and taken back by one undo.
-    void editTokens(const Format &tokens);
+    // from a menu): reported like typing, and taken back by one undo. `alongside` is what
+    // the same step changed outside the format: one undo takes it back with the tokens
+    // (before them), one redo puts it again (after them). With the tokens unchanged it is
+    // the step's only part.
+    void editTokens(const Format &tokens, std::unique_ptr<QAbstractUndoItem> alongside = {});
 
     // Inserts the field at the last recorded caret, as one undoable edit, reports the
     // new tokens and, once the menu that asked has closed, gives the field the focus with

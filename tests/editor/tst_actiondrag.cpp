@@ -94,11 +94,31 @@ QScrollArea *listOf(RenamerInspectorView *inspector)
     return inspector->findChild<QScrollArea *>("actionList");
 }
 
+// The zone where a drop puts an action at place `index`, and the card of the action at
+// that place: null while the list has not built them (they are far from the view).
+ActionDropZone *zoneOfPlace(RenamerInspectorView *inspector, int index)
+{
+    for (ActionDropZone *zone : inspector->dropZones()) {
+        if (zone->index() == index)
+            return zone;
+    }
+    return nullptr;
+}
+
+ActionCard *cardOfPlace(const Inspecting &s, int index)
+{
+    for (ActionCard *card : s.cards()) {
+        if (card->actionID() == s.renamer().actions.at(index).id)
+            return card;
+    }
+    return nullptr;
+}
+
 // The middle of zone `index`, in the window.
 QPoint zonePoint(RenamerInspectorView *inspector, int index)
 {
-    ActionDropZone *zone = inspector->dropZones().at(index);
-    return zone->mapTo(inspector->window(), zone->rect().center());
+    ActionDropZone *zone = zoneOfPlace(inspector, index);
+    return zone ? zone->mapTo(inspector->window(), zone->rect().center()) : QPoint(-1, -1);
 }
 
 bool isInView(RenamerInspectorView *inspector, QWidget *widget)
@@ -124,7 +144,7 @@ DragScript::Step moveOntoZone(RenamerInspectorView *inspector, int index)
     return [inspector, index](DragScript &script) {
         QWidget *window = inspector->window();
         const QPoint at = zonePoint(inspector, index);
-        if (window->childAt(at) != inspector->dropZones().at(index)) {
+        if (!zoneOfPlace(inspector, index) || window->childAt(at) != zoneOfPlace(inspector, index)) {
             script.fail(QStringLiteral("zone %1 is not under its own middle").arg(index));
             return false;
         }
@@ -273,8 +293,7 @@ private slots:
         QCOMPARE(bar->value(), 0);
         // The last place is far below: not in view, or not even built yet (cards of a long
         // renamer come as the list is scrolled).
-        const QList<ActionDropZone *> zones = inspector->dropZones();
-        QVERIFY(zones.size() <= 14 || !isInView(inspector, zones.at(14)));
+        QVERIFY(!zoneOfPlace(inspector, 14) || !isInView(inspector, zoneOfPlace(inspector, 14)));
         QWidget *viewport = listOf(inspector)->viewport();
         const auto nearBottom = [viewport, inspector] {
             return viewport->mapTo(inspector, QPoint(viewport->width() / 2, viewport->height() - 6));
@@ -307,10 +326,11 @@ private slots:
         // Down to the last card, built as the list comes to its end.
         const auto atTheEnd = [bar, inspector, &s] {
             bar->setValue(bar->maximum());
-            return s.card(14) && isInView(inspector, s.card(14)) && bar->value() == bar->maximum();
+            ActionCard *last = cardOfPlace(s, 14);
+            return last && isInView(inspector, last) && bar->value() == bar->maximum();
         };
         QTRY_VERIFY(atTheEnd());
-        QVERIFY(!isInView(inspector, inspector->dropZones().at(1)));
+        QVERIFY(!zoneOfPlace(inspector, 1) || !isInView(inspector, zoneOfPlace(inspector, 1)));
         QWidget *viewport = list->viewport();
         const auto middle = [viewport, inspector] {
             return viewport->mapTo(inspector, viewport->rect().center());
@@ -331,11 +351,11 @@ private slots:
                     script.fail(QStringLiteral("the highlight stayed behind the list"));
                     return false;
                 }
-                return isInView(inspector, inspector->dropZones().at(1));
+                return zoneOfPlace(inspector, 1) && isInView(inspector, zoneOfPlace(inspector, 1));
             })
             .then(moveOntoZone(inspector, 1))
             .then(release(inspector));
-        dragCard(s.card(14), script);
+        dragCard(cardOfPlace(s, 14), script);
         QVERIFY2(script.played(), qPrintable(script.failure()));
         settle();
         QCOMPARE(s.order(), QStringLiteral("aobcdefghijklmn"));
@@ -372,22 +392,32 @@ private slots:
             data = payload(QByteArray("\xff\xfe\x80", 3));
         } else if (kind == "unknown id") {
             data = ActionDrag::mimeData(QUuid::createUuid());
-        } else if (kind == "duplicate") {
-            // The copy holds actions with the same ids; a card of the original still
-            // waiting to be deleted must not move them.
-            data = ActionDrag::mimeData(s.card(0)->actionID());
-            s.model->duplicateRenamer(QStringLiteral("r"));
-            QVERIFY(source);
-            QApplication::processEvents();
         }
-        const QString shownID = s.model->selectedRenamerID().value();
-        const int generation = s.model->previewGeneration();
+        QString shownID = s.model->selectedRenamerID().value();
+        int generation = s.model->previewGeneration();
         bool highlighted = false;
         DragScript script(inspector);
+        if (kind == "duplicate") {
+            // The renamer is copied while one of its cards is dragged: the copy holds actions
+            // with the same ids, and the card of the original, gone from the list, must not
+            // move them, nor itself go before its drag has ended.
+            script
+                .then([&](DragScript &) {
+                    s.model->duplicateRenamer(QStringLiteral("r"));
+                    shownID = s.model->selectedRenamerID().value();
+                    generation = s.model->previewGeneration();
+                    return true;
+                })
+                .then([&source](DragScript &script) {
+                    if (!source)
+                        script.fail(QStringLiteral("the dragged card went during its drag"));
+                    return bool(source);
+                });
+        }
         script
             .then([inspector, &highlighted](DragScript &script) {
                 const QPoint at = zonePoint(inspector, 3);
-                if (inspector->childAt(at) != inspector->dropZones().at(3)) {
+                if (inspector->childAt(at) != zoneOfPlace(inspector, 3)) {
                     script.fail(QStringLiteral("zone 3 is not under its own middle"));
                     return false;
                 }
@@ -396,7 +426,10 @@ private slots:
                 return true;
             })
             .then(release(inspector));
-        dragData(source, data, script);
+        if (kind == "duplicate")
+            dragCard(s.card(0), script);
+        else
+            dragData(source, data, script);
         QVERIFY2(script.played(), qPrintable(script.failure()));
         QCOMPARE(highlighted, taken);
         QCOMPARE(inspector->dropIndex(), std::nullopt);
@@ -415,7 +448,7 @@ private slots:
         Inspecting s({findAction("a"), findAction("b"), findAction("c")});
         QVERIFY(QTest::qWaitForWindowExposed(s.inspector.get()));
         RenamerInspectorView *inspector = s.inspector.get();
-        QVERIFY(inspector->childAt(zonePoint(inspector, 3)) == inspector->dropZones().at(3));
+        QVERIFY(inspector->childAt(zonePoint(inspector, 3)) == zoneOfPlace(inspector, 3));
         std::unique_ptr<QMimeData> data(ActionDrag::mimeData(s.card(0)->actionID()));
         QWindow *window = inspector->windowHandle();
         const QPoint at = zonePoint(inspector, 3);

@@ -616,32 +616,93 @@ private slots:
         QCOMPARE(s.card(2)->findChild<SegmentedPicker *>()->value(), std::nullopt);
     }
 
-    // Start From is an edit of the format like any other: Ctrl+Z brings back the format
-    // the preset replaced, typed by hand before it.
-    void startFromCanBeUndone()
+    // Start From is one step of the user's, taken back whole: chosen from its button's
+    // menu (the focus was in another card's field, with an undo of its own), the format
+    // field has the focus, and Ctrl+Z there brings back the format typed before it and the
+    // date source and date parts the preset set; Ctrl+Shift+Z puts them all again. A preset
+    // that keeps the tokens and changes only the options is a step too.
+    void startFromIsOneUndoStep_data()
     {
-        Inspecting s({actionOf(RenameActionType::customFormat, {F("Hour")})});
+        QTest::addColumn<Format>("before");
+        QTest::addColumn<int>("preset");
+        QTest::newRow("format and options") << Format{F("Hour"), L("_shot")} << 0;
+        QTest::newRow("options alone") << RenameActionTypes::presets(RenameActionType::customFormat).at(0).tokens << 0;
+        QTest::newRow("format alone") << Format{F("Hour"), L("_shot")} << 2;
+    }
+    void startFromIsOneUndoStep()
+    {
+        QFETCH(Format, before);
+        QFETCH(int, preset);
+        RenameAction custom = actionOf(RenameActionType::customFormat, before);
+        custom.dateFormatType = 1; // Modified
+        custom.monthFormat = 2;    // Name
+        custom.hourFormat = 3;     // h (12-hour)
+        Inspecting s({findAction("a"), custom});
         QVERIFY(QTest::qWaitForWindowActive(s.inspector.get()));
-        FormatTokenEditor *editor = qobject_cast<FormatActionEditor *>(s.card(0)->editor())->formatEditor();
+        auto *find = controlNamed<QLineEdit>(s.card(0), "Find");
+        find->setFocus();
+        QTRY_VERIFY(find->hasFocus());
+        find->end(false);
+        QTest::keyClicks(find, "bc");
+        QCOMPARE(s.renamer().actions.at(0).find, QStringLiteral("abc"));
+
+        FormatTokenEditor *editor = qobject_cast<FormatActionEditor *>(s.card(1)->editor())->formatEditor();
+        QToolButton *startFrom = nullptr;
+        for (QToolButton *button : editor->findChildren<QToolButton *>()) {
+            if (button->text() == u"Start From")
+                startFrom = button;
+        }
+        QVERIFY(startFrom);
+        const FormatPreset chosen = RenameActionTypes::presets(RenameActionType::customFormat).at(preset);
+        RenameAction expected = custom;
+        expected.applyPreset(chosen);
+        // The menu runs a loop of its own: the item is chosen from the keyboard inside it.
+        bool chose = false;
+        QTimer chooser;
+        chooser.setInterval(10);
+        connect(&chooser, &QTimer::timeout, this, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (menu != editor->startFromMenu())
+                return;
+            chooser.stop();
+            menu->setActiveAction(menuItem(menu, chosen.menuTitle()));
+            QTest::keyClick(menu, Qt::Key_Return);
+            chose = true;
+        });
+        chooser.start();
+        QVERIFY(clickWhereShown(startFrom));
+        QTRY_VERIFY(chose);
+        const RenameAction applied = s.renamer().actions.at(1);
+        QCOMPARE(applied.format, expected.format);
+        QCOMPARE(applied.dateFormatType, expected.dateFormatType);
+        QCOMPARE(applied.monthFormat, expected.monthFormat);
+        QCOMPARE(applied.hourFormat, expected.hourFormat);
+
+        // The focus is where the step can be taken back. (A bare display has no window
+        // manager to give the window back once the menu has closed.)
         TokenField *field = editor->tokenField();
-        field->setFocus();
-        QTRY_VERIFY(field->hasFocus());
-        field->moveCursor(QTextCursor::End);
-        QTest::keyClicks(field, "_shot");
-        const Format handMade{F("Hour"), L("_shot")};
-        QCOMPARE(s.renamer().actions.first().format, handMade);
+        s.inspector->activateWindow();
+        QTRY_VERIFY(s.inspector->isActiveWindow());
+        QTRY_COMPARE(QApplication::focusWidget(), field);
 
-        const FormatPreset preset = RenameActionTypes::presets(RenameActionType::customFormat).at(1);
-        editor->startFromMenu()->actions().at(1)->trigger();
-        QCOMPARE(s.renamer().actions.first().format, preset.tokens);
-        QCOMPARE(field->tokens(), preset.tokens);
-        QTRY_VERIFY(field->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        RenameAction undone = s.renamer().actions.at(1);
+        QCOMPARE(undone.format, before);
+        QCOMPARE(field->tokens(), before);
+        QCOMPARE(undone.dateFormatType, 1);
+        QCOMPARE(undone.monthFormat, 2);
+        QCOMPARE(undone.hourFormat, 3);
+        QCOMPARE(s.renamer().actions.at(0).find, QStringLiteral("abc")); // the other card's text stays
+        auto *source = controlNamed<QComboBox>(s.card(1), "Date");
+        QCOMPARE(source->currentText(), QStringLiteral("Modified"));
 
-        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
-        QCOMPARE(field->tokens(), handMade);
-        QCOMPARE(s.renamer().actions.first().format, handMade);
-        QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(s.renamer().actions.first().format, preset.tokens);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        const RenameAction redone = s.renamer().actions.at(1);
+        QCOMPARE(redone.format, expected.format);
+        QCOMPARE(redone.dateFormatType, expected.dateFormatType);
+        QCOMPARE(redone.monthFormat, expected.monthFormat);
+        QCOMPARE(redone.hourFormat, expected.hourFormat);
+        QCOMPARE(field->tokens(), expected.format);
     }
 
     void gridRows_data()

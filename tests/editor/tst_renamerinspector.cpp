@@ -4,11 +4,15 @@
 #include "editor/ActionCardHeader.h"
 #include "editor/ActionDrag.h"
 #include "editor/ActionDropZone.h"
+#include "editor/ActionEditor.h"
 #include "editor/AddActionMenu.h"
+#include "editor/TemplateGallery.h"
+#include "editor/TemplateGalleryPresenter.h"
 #include "model/ActionVocabulary.h"
 #include "session/LoadedListFixture.h"
 #include "support/AccessibilityAudit.h"
 #include "support/MenuButtonLook.h"
+#include "support/PointerInput.h"
 #include "window/ColumnWidths.h"
 #include "window/WindowFixture.h"
 
@@ -24,6 +28,7 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 
 namespace {
 
@@ -40,6 +45,60 @@ QStringList menuTexts(const QMenu *menu)
 const QStringList addActionTitles{"Custom Format", "Find & Replace",    "Music Tags",        "Image Info",
                                   "Date",          "Sequence Number",   "Change Case",       "Add Prefix",
                                   "Add Suffix",    "Set Extension",     "Remove Characters", "Insert Characters"};
+
+// A long renamer of cards of several kinds and heights: formats with and without date
+// fields, grids, sequences.
+QList<RenameAction> mixedActions(int count)
+{
+    QList<RenameAction> actions;
+    actions.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        switch (i % 5) {
+        case 0: actions.append(findAction(QString::number(i))); break;
+        case 1: {
+            RenameAction dated = RenameAction::makeAction(RenameActionType::customFormat);
+            dated.format = {FormatToken::metadata("Year"), FormatToken::literal("-"), FormatToken::metadata("Month")};
+            actions.append(dated);
+            break;
+        }
+        case 2: actions.append(RenameAction::makeAction(RenameActionType::convertCase)); break;
+        case 3: actions.append(RenameAction::makeAction(RenameActionType::sequence)); break;
+        default: actions.append(RenameAction::makeAction(RenameActionType::customFormat)); break;
+        }
+    }
+    return actions;
+}
+
+// The place in the renamer of the action a card stands for.
+qsizetype placeOf(const Inspecting &s, const ActionCard *card)
+{
+    const QList<RenameAction> &actions = s.renamer().actions;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions.at(i).id == card->actionID())
+            return i;
+    }
+    return -1;
+}
+
+// Whether the list in view is all cards and drop zones: no blank room where cards were
+// left unbuilt, from the top of the view to its bottom.
+bool listShownWhole(RenamerInspectorView *inspector)
+{
+    auto *scroll = inspector->findChild<QScrollArea *>(QStringLiteral("actionList"));
+    QWidget *viewport = scroll->viewport();
+    // Down to the zone below the last action, or the bottom of the view.
+    ActionDropZone *endZone = inspector->dropZones().last();
+    const int end = std::min(viewport->height(), endZone->mapTo(viewport, QPoint(0, endZone->QWidget::height())).y()) - 3;
+    for (int y = 3; y < end; y += 7) {
+        const QPoint at = viewport->mapTo(inspector, QPoint(viewport->width() / 2, y));
+        QWidget *top = inspector->childAt(at);
+        if (!ActionCard::containing(top) && !qobject_cast<ActionDropZone *>(top)) {
+            qWarning("blank room %d px down the view", y);
+            return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -196,6 +255,69 @@ private slots:
         QCOMPARE(menuTexts(add->menu()), addActionTitles);
     }
 
+    void newCardsFocusNoDeleteButton_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("common start, clicked") << "click";
+        QTest::newRow("common start, from the keyboard") << "keys";
+        QTest::newRow("a template, the focus on the empty renamer") << "template";
+    }
+    // After a "Common starts" button or a template has added cards, the focus is on the
+    // first control of the first card, never on its delete button, where Space would delete
+    // the new action at once when the user has chosen not to be asked.
+    void newCardsFocusNoDeleteButton()
+    {
+        QFETCH(QString, how);
+        WindowFixture f;
+        f.model().newRenamer(QStringLiteral("Empty"));
+        RenamerViewParts parts = f.parts();
+        int asked = 0;
+        // Deletes without asking, as after "Don't ask again".
+        parts.inspector = RenamerInspectorView::column([&asked](auto &&...) {
+            ++asked;
+            return true;
+        });
+        parts.templateGallery = [](RenamerView &view) -> QDialog * { return showTemplateGallery(&view, view.model()); };
+        MainWindow &window = f.open(parts);
+        auto *inspector = window.findChild<RenamerInspectorView *>();
+        auto *start = inspector->findChildren<QPushButton *>(QStringLiteral("commonStart")).first();
+        qsizetype added = 1;
+        if (how == "click") {
+            QVERIFY(clickWhereShown(start));
+        } else {
+            start->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(start->hasFocus());
+            if (how == "keys") {
+                QTest::keyClick(start, Qt::Key_Space);
+            } else {
+                f.view().setShowTemplates(true);
+                auto *gallery = qobject_cast<TemplateGallery *>(f.view().templateGallerySheet());
+                QVERIFY(gallery);
+                auto *list = gallery->findChild<QTreeView *>(QStringLiteral("templateList"));
+                list->setFocus();
+                for (int row = 0; row < 20 && (!gallery->selectedTemplate() ||
+                                               gallery->selectedTemplate()->id != u"tidy-downloads");
+                     ++row)
+                    QTest::keyClick(list, Qt::Key_Down);
+                QCOMPARE(gallery->selectedTemplate()->id, QStringLiteral("tidy-downloads"));
+                QTest::keyClick(list, Qt::Key_Return);
+                QTRY_VERIFY(!f.view().templateGallerySheet());
+                added = 4;
+                // A bare display has no window manager to give the window back its focus.
+                window.activateWindow();
+                QTRY_VERIFY(window.isActiveWindow());
+            }
+        }
+        QCOMPARE(f.model().selectedRenamer()->actions.size(), added);
+        QTRY_VERIFY(QApplication::focusWidget());
+        QWidget *focus = QApplication::focusWidget();
+        ActionCard *first = inspector->cards().first();
+        QVERIFY2(first->editor()->isAncestorOf(focus), qPrintable(focus->objectName()));
+        QTest::keyClick(focus, Qt::Key_Space);
+        QCOMPARE(f.model().selectedRenamer()->actions.size(), added);
+        QCOMPARE(asked, 0);
+    }
+
     // Cards are kept per renamer and action: an edit, an added action or a move reuses
     // them; another renamer (a duplicate too, whose actions have the same ids) gets its own.
     void cardsAreKeptAndReplaced()
@@ -218,78 +340,107 @@ private slots:
         QCOMPARE(s.cards().at(1)->actionID(), s.renamer().actions.at(1).id);
     }
 
-    // A long renamer gets its cards as they come into view: one page when it is selected,
-    // a page more whenever the list is scrolled near its end, with a line counting the
-    // actions below; an action added at the end of a list that has all its cards, or the
-    // last card moved down, gets or keeps its card.
-    void longRenamerGetsItsCardsAsTheyComeIntoView()
+    // A long renamer stands whole in its scroll bar, though only the cards in and near the
+    // view are built: its range is the height of all the cards (each unbuilt one as tall as
+    // a card of its kind and date rows), and stays so as cards are built. The thumb dragged
+    // to the end shows the last action's card at the bottom, dragged to the middle the
+    // middle actions, never blank room; the cards built stay few wherever the list has been.
+    void longRenamerStandsWholeInItsScrollBar()
     {
-        constexpr int page = RenamerInspectorView::cardsPerPage;
-        QList<RenameAction> actions;
-        for (int i = 0; i < 5000; ++i)
-            actions.append(findAction(QString::number(i)));
-        Inspecting s(actions);
-        QCOMPARE(s.cards().size(), page);
-        QCOMPARE(s.inspector->dropZones().size(), page + 1);
-        QCOMPARE(s.cards().first()->actionID(), s.renamer().actions.first().id);
-        QLabel *more = s.inspector->moreActionsLabel();
-        QVERIFY(more->isVisibleTo(s.inspector.get()));
-        QCOMPARE(more->text(), QString::number(5000 - page) + QStringLiteral(" more actions"));
-        // The last card built may still move down: actions follow it.
-        QVERIFY(s.cards().last()->moveDownAction()->isEnabled());
-
-        // Scrolled to the end: the next page, in order.
-        auto *scroll = s.inspector->findChild<QScrollArea *>(QStringLiteral("actionList"));
-        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTRY_COMPARE(s.cards().size(), 2 * page);
-        for (int i = 0; i < s.cards().size(); ++i)
-            QCOMPARE(s.cards().at(i)->actionID(), s.renamer().actions.at(i).id);
-        QCOMPARE(more->text(), QString::number(5000 - 2 * page) + QStringLiteral(" more actions"));
+        constexpr int count = 5000;
+        Inspecting s(mixedActions(count));
+        RenamerInspectorView *inspector = s.inspector.get();
+        QVERIFY(QTest::qWaitForWindowExposed(inspector));
+        auto *scroll = inspector->findChild<QScrollArea *>(QStringLiteral("actionList"));
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
         settle();
-        saveScreenshot(s.inspector.get(), QStringLiteral("inspector-long-renamer"));
+        QVERIFY(s.cards().size() >= RenamerInspectorView::cardsPerPage);
+        QVERIFY(s.cards().size() < 40);
+        QCOMPARE(s.cards().first()->actionID(), s.renamer().actions.first().id);
+        QVERIFY(listShownWhole(inspector));
 
-        // The last card built moved down keeps its card, one place further.
-        const QUuid moved = s.cards().last()->actionID();
-        s.cards().last()->moveDownAction()->trigger();
-        QCOMPARE(s.renamer().actions.at(2 * page).id, moved);
-        QCOMPARE(s.cards().size(), 2 * page + 1);
-        QCOMPARE(s.cards().last()->actionID(), moved);
+        // Every kind measured on a built card: the range is what all the cards take.
+        QHash<int, int> heightOfShape;
+        const auto shape = [](const RenameAction &a) {
+            return int(a.type) * 2 + (a.format.contains(FormatToken::metadata("Year")) ? 1 : 0);
+        };
+        const QList<RenameAction> &actions = s.renamer().actions;
+        for (ActionCard *card : s.cards())
+            heightOfShape.insert(shape(actions.at(placeOf(s, card))), card->height());
+        qint64 whole = 2 + 10 + 2;
+        for (const RenameAction &action : actions) {
+            QVERIFY(heightOfShape.contains(shape(action)));
+            whole += heightOfShape.value(shape(action)) + 10;
+        }
+        const int range = bar->maximum();
+        QCOMPARE(qint64(range) + bar->pageStep(), whole);
 
-        // Another renamer, then this one again: one page.
-        s.model->newRenamer(QStringLiteral("Other"));
-        s.model->selectRenamer(QStringLiteral("r"));
-        QCOMPARE(s.cards().size(), page);
+        dragThumb(bar, 1.0, 10, [] { QApplication::processEvents(); });
+        settle();
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(bar->maximum(), range);
+        QWidget *viewport = scroll->viewport();
+        const QPoint nearBottom = viewport->mapTo(inspector, QPoint(viewport->width() / 2, viewport->height() - 20));
+        ActionCard *last = ActionCard::containing(inspector->childAt(nearBottom));
+        QVERIFY(last);
+        QCOMPARE(last->actionID(), actions.last().id);
+        QVERIFY(listShownWhole(inspector));
+        saveScreenshot(inspector, QStringLiteral("inspector-long-renamer-end"));
+
+        dragThumb(bar, 0.5, 10, [] { QApplication::processEvents(); });
+        settle();
+        QCOMPARE(bar->maximum(), range);
+        const QPoint nearTop = viewport->mapTo(inspector, QPoint(viewport->width() / 2, 30));
+        ActionCard *middle = ActionCard::containing(inspector->childAt(nearTop));
+        QVERIFY(middle);
+        const qsizetype at = placeOf(s, middle);
+        QVERIFY2(at > count / 2 - 100 && at < count / 2 + 100, qPrintable(QString::number(at)));
+        QVERIFY(listShownWhole(inspector));
+
+        // Back to the top by the wheel: the first cards again, and no more cards than the
+        // list keeps.
+        bar->setValue(bar->minimum() + 3 * bar->pageStep());
+        for (int turn = 0; turn < 10 && bar->value() > 0; ++turn)
+            turnWheel(viewport, viewport->rect().center(), 5);
+        QTRY_COMPARE(bar->value(), 0);
+        settle();
+        QCOMPARE(s.cards().first()->actionID(), actions.first().id);
+        QVERIFY(listShownWhole(inspector));
+        QVERIFY2(s.cards().size() <= RenamerInspectorView::keptCards + 20, qPrintable(QString::number(s.cards().size())));
+        QCOMPARE(bar->maximum(), range);
     }
 
     void addedActionGetsItsCard_data()
     {
         QTest::addColumn<int>("actions");
-        QTest::addColumn<int>("cards");
-        QTest::addColumn<bool>("scrolledTo");
-        QTest::newRow("all cards built") << 3 << 4 << true;
-        QTest::newRow("a few actions without cards") << RenamerInspectorView::cardsPerPage + 5
-                                                     << RenamerInspectorView::cardsPerPage + 6 << true;
-        QTest::newRow("many actions without cards") << 500 << RenamerInspectorView::cardsPerPage << false;
+        QTest::newRow("all cards built") << 3;
+        QTest::newRow("a few actions without cards") << RenamerInspectorView::cardsPerPage + 5;
+        QTest::newRow("many actions without cards") << 5000;
     }
+    // An action added at the end gets its card, scrolled into view however long the
+    // renamer, and the cards that were in view stay.
     void addedActionGetsItsCard()
     {
         QFETCH(int, actions);
-        QFETCH(int, cards);
-        QFETCH(bool, scrolledTo);
-        QList<RenameAction> list;
-        for (int i = 0; i < actions; ++i)
-            list.append(findAction(QString::number(i)));
-        Inspecting s(list);
+        Inspecting s(mixedActions(actions));
+        QVERIFY(QTest::qWaitForWindowExposed(s.inspector.get()));
+        settle();
+        const QPointer<ActionCard> first = s.card(0);
         s.model->addAction(RenameActionType::sequence);
-        QCOMPARE(s.cards().size(), cards);
-        QCOMPARE(s.cards().last()->actionID() == s.renamer().actions.last().id, scrolledTo);
-        if (scrolledTo) {
-            settle();
-            ActionCard *added = s.cards().last();
-            const QPoint centre = added->mapTo(s.inspector.get(), added->rect().center());
-            QVERIFY(s.inspector->rect().contains(centre));
+        settle();
+        ActionCard *added = nullptr;
+        for (ActionCard *card : s.cards()) {
+            if (card->actionID() == s.renamer().actions.last().id)
+                added = card;
         }
+        QVERIFY(added);
+        const QPoint centre = added->mapTo(s.inspector.get(), added->rect().center());
+        QCOMPARE(ActionCard::containing(s.inspector->childAt(centre)), added);
+        QVERIFY(listShownWhole(s.inspector.get()));
+        QVERIFY(first);
+        if (actions <= RenamerInspectorView::cardsPerPage)
+            QCOMPARE(s.cards().size(), actions + 1);
     }
 
     void moveUpDown_data()

@@ -3,6 +3,10 @@
 #include <QApplication>
 #include <QColor>
 #include <QImage>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QWindow>
@@ -23,6 +27,40 @@ inline void turnWheel(QWidget *over, QPoint at, int notches)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
     QApplication::instance()->notify(window->windowHandle(), &wheel);
+}
+
+// Drags a vertical scroll bar's thumb with the mouse until it stands at `fraction` of its
+// groove (0 at the top, 1 at the bottom), in `steps` moves with the event loop run between
+// them, as a hand does it; `between` runs after each move.
+template <class Between>
+inline void dragThumb(QScrollBar *bar, double fraction, int steps, Between &&between)
+{
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.singleStep = bar->singleStep();
+    option.pageStep = bar->pageStep();
+    option.upsideDown = bar->invertedAppearance();
+    const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+    const QPoint from = thumb.center();
+    const int toTop = groove.top() + int(std::lround(fraction * (groove.height() - thumb.height())));
+    const QPoint to(from.x(), toTop + (from.y() - thumb.top()));
+    const auto send = [bar](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(bar->mapToGlobal(at)), button, held, Qt::NoModifier);
+        QSpontaneKeyEvent::setSpontaneous(&event);
+        QApplication::sendEvent(bar, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i <= steps; ++i) {
+        send(QEvent::MouseMove, from + (to - from) * i / steps, Qt::NoButton, Qt::LeftButton);
+        between();
+    }
+    send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
 }
 
 // The relative luminance of a colour (sRGB), and the contrast ratio of two colours
