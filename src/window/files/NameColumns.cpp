@@ -17,6 +17,11 @@ int ninthTenth(QList<int> &widths)
     return *at;
 }
 
+int widest(const QList<int> &widths)
+{
+    return *std::max_element(widths.begin(), widths.end());
+}
+
 struct Widths
 {
     QList<int> whole;
@@ -29,7 +34,7 @@ struct Widths
     }
     Need need()
     {
-        return {ninthTenth(whole), ninthTenth(kept)};
+        return {widest(whole), ninthTenth(whole), ninthTenth(kept)};
     }
 };
 
@@ -60,18 +65,35 @@ std::optional<Needs> measure(const QList<RenameRow> &rows, const QFont &font, co
 int nameWidth(int room, const Needs &needs, int nameMinimum, int newNameMinimum)
 {
     room = std::max(room, 0);
-    const Need name{std::max(needs.name.whole, nameMinimum), std::max(needs.name.kept, nameMinimum)};
-    const Need newName{std::max(needs.newName.whole, newNameMinimum), std::max(needs.newName.kept, newNameMinimum)};
-    const qint64 wanted = qint64(name.whole) + newName.whole;
-    int width = wanted > 0 ? int(room * name.whole / wanted) : room * nameSharePercent / 100;
-    // Each keeps its kept end, while the room holds both.
-    if (name.kept + newName.kept <= room)
-        width = std::clamp(width, name.kept, room - newName.kept);
-    // Room that one column's whole names leave goes to the other.
-    if (width > name.whole && room - width < newName.whole)
-        width = std::max(name.whole, room - newName.whole);
-    else if (room - width > newName.whole && width < name.whole)
-        width = std::min(name.whole, room - newName.whole);
+    const auto atLeast = [](const Need &need, int minimum) {
+        return Need{std::max(need.longest, minimum), std::max(need.whole, minimum), std::max(need.kept, minimum)};
+    };
+    const Need name = atLeast(needs.name, nameMinimum);
+    const Need newName = atLeast(needs.newName, newNameMinimum);
+    // In proportion to these, of `share` (widths are far below a qint64's reach).
+    const auto part = [](qint64 share, qint64 of, qint64 total) { return total > 0 ? int(share * of / total) : 0; };
+
+    int width = 0;
+    if (name.longest + newName.longest <= room) {
+        width = name.longest + part(room - name.longest - newName.longest, name.longest, name.longest + newName.longest);
+    } else if (name.whole + newName.whole <= room) {
+        const int nameLacks = name.longest - name.whole;
+        const int newNameLacks = newName.longest - newName.whole;
+        width = name.whole + part(room - name.whole - newName.whole, nameLacks, nameLacks + newNameLacks);
+    } else {
+        width = part(room, name.whole, name.whole + newName.whole);
+        // Each keeps its kept end, while the room holds both.
+        if (name.kept + newName.kept <= room)
+            width = std::clamp(width, name.kept, room - newName.kept);
+        // Room that one column's names leave goes to the other.
+        if (width > name.whole)
+            width = std::max(name.whole, room - newName.whole);
+        else if (room - width > newName.whole)
+            width = std::min(name.whole, room - newName.whole);
+    }
+    // The titles hold while the room holds both.
+    if (nameMinimum + newNameMinimum <= room)
+        width = std::clamp(width, nameMinimum, room - newNameMinimum);
     return std::clamp(width, 0, room);
 }
 

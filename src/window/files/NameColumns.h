@@ -14,12 +14,13 @@ class QFont;
 // must be cut keep what tells them apart (elideName) in both columns.
 namespace NameColumns {
 
-// What one column wants, as the width of its cells: to show its names whole, and to keep
-// at least the end that a cut keeps (the ellipsis, the extension and the digits before
-// it). Each is the width that nine names in ten of the list fit: a few very long names do
-// not take the room of all the others.
+// What one column wants, as the width of its cells: to show its longest name whole; to
+// show its names whole but for the longest tenth (so that a few very long names do not
+// take the room of all the others); and, for a cut, to keep at least the end that a cut
+// keeps (the ellipsis, the extension and the digits before it) of nine names in ten.
 struct Need
 {
+    int longest = 0;
     int whole = 0;
     int kept = 0;
     bool operator==(const Need &) const = default;
@@ -45,11 +46,15 @@ constexpr qsizetype measuredRows = 10000;
 // the token is cancelled meanwhile. Runs on any thread.
 std::optional<Needs> measure(const QList<RenameRow> &rows, const QFont &font, const CancelToken &token);
 
-// The width of the current names' column when both columns together have `room`: the
-// room shared in proportion to the widths of the whole names; then each column gets at
-// least its kept end (and its title, `minimums`), as far as the room holds both; and no
-// column gets more than its whole names while the other's are cut. The new names' column
-// has the rest of `room`.
+// The width of the current names' column when both columns together have `room`, each
+// column wanting at least its title (`nameMinimum`, `newNameMinimum`):
+// - when every name fits, each column its longest name and the rest in that proportion;
+// - else, when nine names in ten fit in both, each that width and the rest shared by
+//   what the longest names still lack;
+// - else the room shared in proportion to the widths that nine names in ten want, each
+//   column keeping the ends that a cut keeps while the room holds both, and neither
+//   taking more than its names want while the other's are cut.
+// The new names' column has the rest of `room`.
 int nameWidth(int room, const Needs &needs, int nameMinimum, int newNameMinimum);
 
 } // namespace NameColumns
