@@ -126,9 +126,10 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     const std::optional<NameColumns::Needs> needs = NameColumns::measure(rows, table->font(), CancelToken());
-    std::printf("one measure of %d rows on one thread: %.1f ms (needs %d/%d and %d/%d px)\n", count,
-                timer.nsecsElapsed() / 1e6, needs->name.whole, needs->name.kept, needs->newName.whole,
-                needs->newName.kept);
+    std::printf("one measure of %d rows on one thread: %.1f ms (widths in px, longest/nine in ten/kept end: "
+                "current names %d/%d/%d, new names %d/%d/%d)\n",
+                count, timer.nsecsElapsed() / 1e6, needs->name.longest, needs->name.whole, needs->name.kept,
+                needs->newName.longest, needs->newName.whole, needs->newName.kept);
     // The window thread's share: the gauge's call, and its longest stall until the measure
     // that runs off it has ended (in another font each round, so that each is measured anew).
     NameColumnGauge gauge(backgroundTasks(model));
@@ -142,8 +143,11 @@ int main(int argc, char **argv)
         const double call = timer.nsecsElapsed() / 1e6;
         while (gauge.isMeasuring())
             waitFor(1);
-        std::printf("gauge, %d rows: the call %.3f ms, measured after %.0f ms, longest stall %.1f ms\n", count, call,
-                    timer.nsecsElapsed() / 1e6, watch.stop());
+        const double after = timer.nsecsElapsed() / 1e6;
+        const double stall = watch.stop();
+        std::printf("gauge, %d rows: the call %.3f ms, measured after %.0f ms, longest stall %.1f ms%s\n", count, call,
+                    after, stall,
+                    gauge.needs() == NameColumns::measure(rows, font, CancelToken()) ? "" : " (needs differ!)");
     }
     return 0;
 }

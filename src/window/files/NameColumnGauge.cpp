@@ -34,8 +34,12 @@ void NameColumnGauge::measure(const QList<RenameRow> &rows, const QFont &font)
 void NameColumnGauge::start()
 {
     auto result = std::make_shared<std::optional<NameColumns::Needs>>();
+    // A font of its own: a copy would share its cache of font engines with the window's
+    // fonts, which the other thread would load anew for itself.
+    QFont font;
+    font.fromString(m_font.toString());
     m_running = m_runner.start(
-        [rows = *std::exchange(m_waiting, std::nullopt), font = m_font, result](const CancelToken &token) {
+        [rows = *std::exchange(m_waiting, std::nullopt), font, result](const CancelToken &token) {
             *result = NameColumns::measure(rows, font, token);
         },
         [this, alive = m_alive, result](const CancelToken &token) {
