@@ -6,10 +6,12 @@
 // Goal: no stall over 100 ms in any step.
 //
 // Each step gives the window's event loop a fixed time to settle, so that a measure still
-// running after the step's changes is counted in it. The steps' stalls are mostly the
-// controller's own work on 100,000 rows; the measure alone is then timed apart: on this
-// thread (what a measure costs the thread it runs on), and by a gauge in the idle window
-// (the window thread's share while it measures 100,000 rows off it).
+// running after the step's changes is counted in it. The rows reach the controller by its
+// plain setRows, which compares and counts all 100,000 rows on the window's thread (the
+// preview does that work off it): the longest of those calls is printed beside the stall.
+// The measure alone is then timed apart: on this thread (what a measure costs the thread
+// it runs on), and by a gauge in the idle window (the window thread's share while it
+// measures 100,000 rows off it).
 // Run (a Release build): QT_QPA_PLATFORM=offscreen build/release/bench/bench_name_columns [count]
 
 #include "EventLoopWatch.h"
@@ -91,16 +93,25 @@ int main(int argc, char **argv)
             changedAt = clock.nsecsElapsed() / 1e6;
         }
     });
+    // The longest call of the controller's setRows in a step.
+    double longestSetRows = 0;
+    const auto setRows = [&](const QList<RenameRow> &shown) {
+        QElapsedTimer call;
+        call.start();
+        ControllerTestAccess::setRows(model, shown);
+        longestSetRows = std::max(longestSetRows, call.nsecsElapsed() / 1e6);
+    };
     const auto step = [&](const char *what, const std::function<void()> &work) {
         EventLoopWatch watch;
         watch.start();
         clock.start();
         changedAt = -1;
+        longestSetRows = 0;
         work();
         waitFor(3000);
         const double stall = watch.stop();
-        std::printf("%-26s longest stall %6.1f ms (from %6.0f ms); name column %3d px of %d", what, stall,
-                    watch.longestAt(), width, table->viewport()->width());
+        std::printf("%-22s longest stall %6.1f ms (from %5.0f ms; setRows up to %5.1f ms); name column %3d px of %d",
+                    what, stall, watch.longestAt(), longestSetRows, width, table->viewport()->width());
         if (changedAt >= 0)
             std::printf(", last changed at %.0f ms", changedAt);
         std::printf("\n");
@@ -109,19 +120,25 @@ int main(int argc, char **argv)
 
     std::printf("%d photos, window %dx%d\n", count, window.width(), window.height());
     QList<RenameRow> rows = pendingRows(count);
-    step("rows, names pending", [&] { ControllerTestAccess::setRows(model, rows); });
+    step("rows, names pending", [&] { setRows(rows); });
+    // The lists as the names arrive, made before the step: the first 250 names, then an
+    // eighth of the list at a time.
+    QList<QList<RenameRow>> stages;
+    for (qsizetype named = 0, end = std::min<qsizetype>(250, count); named < count;
+         end = std::min<qsizetype>(count, end + std::max<qsizetype>(250, count / 8))) {
+        for (; named < end; ++named)
+            name(rows[named]);
+        stages.append(rows);
+        stages.last().detach();
+    }
     step("names in ranges", [&] {
-        qsizetype named = 0;
-        const qsizetype range = std::max<qsizetype>(250, count / 8);
-        for (qsizetype end = std::min<qsizetype>(250, count); named < count;
-             end = std::min<qsizetype>(count, end + range)) {
-            for (; named < end; ++named)
-                name(rows[named]);
-            ControllerTestAccess::setRows(model, rows);
+        for (const QList<RenameRow> &stage : std::as_const(stages)) {
+            setRows(stage);
             waitFor(50);
         }
     });
-    step("sorted the other way", [&] { ControllerTestAccess::setRows(model, QList<RenameRow>(rows.crbegin(), rows.crend())); });
+    const QList<RenameRow> reversed(rows.crbegin(), rows.crend());
+    step("sorted the other way", [&] { setRows(reversed); });
 
     QElapsedTimer timer;
     timer.start();

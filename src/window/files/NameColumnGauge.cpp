@@ -1,5 +1,6 @@
 #include "window/files/NameColumnGauge.h"
 
+#include "session/BackgroundFree.h"
 #include "session/TaskRunner.h"
 
 NameColumnGauge::NameColumnGauge(TaskRunner &runner, QObject *parent) : QObject(parent), m_runner(runner) {}
@@ -9,6 +10,7 @@ NameColumnGauge::~NameColumnGauge()
     *m_alive = false;
     if (m_running)
         m_running->cancel();
+    dropWaiting();
 }
 
 void NameColumnGauge::measure(const QList<RenameRow> &rows, const QFont &font)
@@ -22,13 +24,22 @@ void NameColumnGauge::measure(const QList<RenameRow> &rows, const QFont &font)
         // running measure is of older rows.
         if (m_running)
             m_running->cancel();
-        m_waiting.reset();
+        dropWaiting();
         apply(NameColumns::measure(rows, font, CancelToken()));
         return;
     }
+    dropWaiting();
     m_waiting = rows;
     if (!m_running)
         start();
+}
+
+void NameColumnGauge::dropWaiting()
+{
+    // The controller has let go of these rows by now: the last hold on 100,000 rows is
+    // not let go here, where freeing them would hold up the window.
+    if (m_waiting)
+        freeInBackground(*std::exchange(m_waiting, std::nullopt));
 }
 
 void NameColumnGauge::start()

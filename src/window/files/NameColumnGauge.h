@@ -38,6 +38,7 @@ signals:
 
 private:
     void start();
+    void dropWaiting();
     void apply(const std::optional<NameColumns::Needs> &needs);
 
     TaskRunner &m_runner;
