@@ -38,7 +38,8 @@ struct Needs
 constexpr int nameSharePercent = 40;
 
 // Rows of a list that are measured: every row of a shorter list, evenly spread rows of a
-// longer one (the widths that nine rows in ten fit hardly move from a sample this large).
+// longer one (the widths that nine rows in ten fit hardly move from a sample this large;
+// its longest name stands for the list's).
 constexpr qsizetype measuredRows = 10000;
 
 // The needs of these rows in the table's font (FileRowDelegate::CellWidths); rows whose
