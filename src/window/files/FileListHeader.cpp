@@ -9,6 +9,7 @@
 #include "window/style/SymbolIcons.h"
 #include "window/style/TextStyles.h"
 
+#include <QEvent>
 #include <QPainter>
 
 namespace {
@@ -87,6 +88,19 @@ FileListHeader::FileListHeader(RenamePreviewViewModel &model, FileTable &table, 
     connect(&model, &RenamePreviewViewModel::sortChanged, this, &FileListHeader::showSort);
     connect(&table, &FileTable::columnsLaidOut, this, &FileListHeader::placeButtons);
     showSort();
+    tellTitleWidths();
+}
+
+void FileListHeader::tellTitleWidths()
+{
+    m_table.setTitleWidths(m_name->sizeHint().width(), m_newName->sizeHint().width());
+}
+
+void FileListHeader::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        tellTitleWidths();
 }
 
 QSize FileListHeader::sizeHint() const

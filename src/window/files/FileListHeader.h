@@ -55,10 +55,13 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void showSort();
     void placeButtons();
+    // The table keeps each name column at least as wide as its title.
+    void tellTitleWidths();
 
     RenamePreviewViewModel &m_model;
     FileTable &m_table;

@@ -5,6 +5,7 @@
 #include "window/files/FileTable.h"
 #include "window/files/FileTableModel.h"
 #include "window/common/InlineNameField.h"
+#include "window/common/NameElision.h"
 #include "window/common/NewNameCell.h"
 #include "window/RenamerView.h"
 #include "window/style/SymbolIcons.h"
@@ -65,7 +66,56 @@ int markerSize(const QFont &base)
     return std::clamp(QFontMetrics(TextStyles::font(TextStyle::caption, base)).height(), 10, iconSize);
 }
 
+int ceiling(qreal width)
+{
+    return int(std::ceil(width));
+}
+
+// A name is cut to the room of its cell where that costs least; other texts of the cell
+// ("Calculating…") at their end.
+QString fitted(const NewNameCell &cell, const QFont &font, int width)
+{
+    if (cell.state == NewNameCell::State::pending)
+        return QFontMetrics(font).elidedText(cell.text, Qt::ElideRight, width);
+    return elideName(cell.text, QFontMetricsF(font), width);
+}
+
+QFont mediumWeight(QFont font)
+{
+    font.setWeight(QFont::Medium);
+    return font;
+}
+
 } // namespace
+
+FileRowDelegate::CellWidths::CellWidths(const QFont &font)
+    : m_plain(font), m_medium(mediumWeight(font)), m_marker(markerSize(font) + markerSpacing)
+{
+}
+
+FileRowDelegate::CellWidths::Cell FileRowDelegate::CellWidths::name(const RenameRow &row) const
+{
+    const int around = rowInset + iconSize + iconSpacing + iconSpacing;
+    return {around + ceiling(m_plain.horizontalAdvance(row.oldName)), around + ceiling(keptEndWidth(row.oldName, m_plain))};
+}
+
+std::optional<FileRowDelegate::CellWidths::Cell> FileRowDelegate::CellWidths::newName(const RenameRow &row) const
+{
+    if (row.isNamePending)
+        return std::nullopt;
+    const NewNameCell cell = newNameCell(row, false);
+    const QFontMetricsF &metrics = cell.medium ? m_medium : m_plain;
+    const int around = (cell.marker.isEmpty() ? 0 : m_marker) + rowInset;
+    return Cell{around + ceiling(metrics.horizontalAdvance(cell.text)), around + ceiling(keptEndWidth(cell.text, metrics))};
+}
+
+FileRowDelegate::CellWidths::Cell FileRowDelegate::CellWidths::pendingNewName() const
+{
+    RenameRow pending;
+    pending.isNamePending = true;
+    const int width = ceiling(m_plain.horizontalAdvance(newNameCell(pending, false).text)) + rowInset;
+    return {width, width};
+}
 
 FileRowDelegate::FileRowDelegate(FileTable &table) : QStyledItemDelegate(&table), m_table(table) {}
 
@@ -107,11 +157,18 @@ void FileRowDelegate::paintName(QPainter *painter, const QStyleOptionViewItem &o
     const QRect cell = option.rect;
     const QRect icon(cell.x() + rowInset, cell.y() + (cell.height() - iconSize) / 2, iconSize, iconSize);
     index.data(Qt::DecorationRole).value<QIcon>().paint(painter, icon);
-    const QRect text = nameTextRect(cell);
     painter->setFont(option.font);
     painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                      option.fontMetrics.elidedText(row.oldName, Qt::ElideMiddle, text.width()));
+    painter->drawText(nameTextRect(cell), Qt::AlignVCenter | Qt::AlignLeft,
+                      shownText(cell, option.font, FileTableModel::NameColumn, row));
+}
+
+QString FileRowDelegate::shownText(const QRect &cell, const QFont &font, int column, const RenameRow &row) const
+{
+    if (column == FileTableModel::NameColumn)
+        return elideName(row.oldName, QFontMetricsF(font), nameTextRect(cell).width());
+    const NewNameCell newName = newNameCell(row, false);
+    return fitted(newName, newNameFont(font, newName), newNameTextRect(cell, newName).width());
 }
 
 void FileRowDelegate::paintBadge(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index,
@@ -158,14 +215,14 @@ void FileRowDelegate::paintBadge(QPainter *painter, const QStyleOptionViewItem &
 QRect FileRowDelegate::nameTextRect(const QRect &cell)
 {
     const int textX = cell.x() + rowInset + iconSize + iconSpacing;
-    return {textX, cell.y(), std::max(0, cell.right() - iconSpacing - textX), cell.height()};
+    return {textX, cell.y(), std::max(0, cell.x() + cell.width() - iconSpacing - textX), cell.height()};
 }
 
 QRect FileRowDelegate::newNameTextRect(const QRect &cell, const NewNameCell &newName) const
 {
     const QRect area = cell.adjusted(0, 0, -rowInset, 0);
     const int x = newName.marker.isEmpty() ? area.x() : markerRect(area, true).right() + 1 + markerSpacing;
-    return {x, area.y(), std::max(0, area.right() - x), area.height()};
+    return {x, area.y(), std::max(0, area.x() + area.width() - x), area.height()};
 }
 
 QFont FileRowDelegate::newNameFont(const QFont &base, const NewNameCell &newName)
@@ -180,14 +237,8 @@ QFont FileRowDelegate::newNameFont(const QFont &base, const NewNameCell &newName
 QString FileRowDelegate::wholeNameWhenCut(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const RenameRow &row = m_table.fileModel()->rowAt(index.row());
-    if (index.column() == FileTableModel::NameColumn) {
-        const QRect text = nameTextRect(option.rect);
-        return option.fontMetrics.horizontalAdvance(row.oldName) > text.width() ? row.oldName : QString();
-    }
-    const NewNameCell cell = newNameCell(row, false);
-    const QRect text = newNameTextRect(option.rect, cell);
-    return QFontMetrics(newNameFont(option.font, cell)).horizontalAdvance(cell.text) > text.width() ? cell.text
-                                                                                                   : QString();
+    const QString whole = index.column() == FileTableModel::NameColumn ? row.oldName : newNameCell(row, false).text;
+    return shownText(option.rect, option.font, index.column(), row) != whole ? whole : QString();
 }
 
 QRect FileRowDelegate::markerRect(const QRect &cell, bool hasMarker) const
@@ -214,8 +265,7 @@ void FileRowDelegate::paintNewName(QPainter *painter, const QStyleOptionViewItem
     painter->setFont(font);
     painter->setPen(toneColor(cell.tone, option.palette, selected));
     const QRect text = newNameTextRect(option.rect, cell);
-    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
-                      QFontMetrics(font).elidedText(cell.text, Qt::ElideMiddle, text.width()));
+    painter->drawText(text, Qt::AlignVCenter | Qt::AlignLeft, fitted(cell, font, text.width()));
 }
 
 bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,

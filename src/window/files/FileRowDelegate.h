@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QFontMetricsF>
 #include <QStyledItemDelegate>
 
+#include <optional>
+
 struct NewNameCell;
+struct RenameRow;
 
 class FileTable;
 
@@ -24,6 +28,35 @@ public:
     static int rowHeight(const QFontMetrics &metrics);
     // Leading and trailing inset of a row's content.
     static constexpr int rowInset = 10;
+
+    // How wide a row's name cells must be, in the table's font: the icon, the name and
+    // the insets of the first; the marker, the new name and the inset of the other. Made
+    // once for a whole list, and usable on any thread.
+    class CellWidths
+    {
+    public:
+        struct Cell
+        {
+            int whole; // the whole name shows
+            int kept;  // a cut name keeps its end (keptEndWidth)
+        };
+
+        explicit CellWidths(const QFont &font);
+        Cell name(const RenameRow &row) const;
+        // None while the new name is still being computed.
+        std::optional<Cell> newName(const RenameRow &row) const;
+        // The new-name cell of a row whose name is still being computed.
+        Cell pendingNewName() const;
+
+    private:
+        QFontMetricsF m_plain;
+        QFontMetricsF m_medium;
+        int m_marker;
+    };
+
+    // The text drawn in a name cell (the current name or the new name) of this row in
+    // `cell`: the whole text, or the text cut to the room it has there.
+    QString shownText(const QRect &cell, const QFont &font, int column, const RenameRow &row) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;

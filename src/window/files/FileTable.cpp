@@ -5,6 +5,8 @@
 #include "window/files/FileListActions.h"
 #include "window/files/FileRowDelegate.h"
 #include "window/files/FileTableModel.h"
+#include "window/files/NameColumnGauge.h"
+#include "window/BackgroundTasks.h"
 #include "window/common/InlineNameField.h"
 #include "window/preview/QuickLookSpaceFilter.h"
 #include "window/RenamerView.h"
@@ -24,7 +26,6 @@
 namespace {
 
 constexpr int spinnerInterval = 80; // ms per step: a turn in about a second
-constexpr int oldNameShare = 40;    // percent of the names' width for the current names
 
 } // namespace
 
@@ -101,6 +102,14 @@ FileTable::FileTable(RenamerView &view, QWidget *parent) : QTableView(parent), m
     connect(m_model, &QAbstractItemModel::dataChanged, this, &FileTable::updatePendingAnimation);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &FileTable::updatePendingAnimation);
     updateNoMatchOverlay();
+
+    // The names are measured whenever other rows or other names are shown.
+    m_gauge = new NameColumnGauge(backgroundTasks(controller), this);
+    connect(m_gauge, &NameColumnGauge::changed, this, &FileTable::layoutColumns);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, &FileTable::measureNames);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &FileTable::measureNames);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &FileTable::measureNames);
+    measureNames();
 }
 
 FileTable::~FileTable()
@@ -147,20 +156,45 @@ void FileTable::updateRowHeight()
     verticalHeader()->setDefaultSectionSize(FileRowDelegate::rowHeight(fontMetrics()));
 }
 
+void FileTable::setTitleWidths(int name, int newName)
+{
+    if (m_nameTitleWidth == name && m_newNameTitleWidth == newName)
+        return;
+    m_nameTitleWidth = name;
+    m_newNameTitleWidth = newName;
+    layoutColumns();
+}
+
+void FileTable::measureNames()
+{
+    if (m_gauge)
+        m_gauge->measure(m_model->rows(), font());
+}
+
 void FileTable::layoutColumns()
 {
     // The badge column has its fixed width; the two names share the rest, each with the
-    // row's inset on its outer side. The new names, which the user reads before renaming,
-    // get the larger share.
+    // row's inset on its outer side, by the widths of the names. Until they are measured
+    // the new names, which the user reads before renaming, get the larger share.
     const int width = viewport()->width();
     const int inset = FileRowDelegate::rowInset;
     const int badge = RenamerView::badgeColumnWidth;
-    const int names = std::max(0, width - 2 * inset - badge);
-    const int name = names * oldNameShare / 100;
-    setColumnWidth(FileTableModel::NameColumn, inset + name);
+    const int room = std::max(0, width - badge);
+    const int name = m_gauge && m_gauge->needs()
+                         ? NameColumns::nameWidth(room, *m_gauge->needs(), inset + m_nameTitleWidth,
+                                                  m_newNameTitleWidth + inset)
+                         : inset + std::max(0, room - 2 * inset) * NameColumns::nameSharePercent / 100;
+    setColumnWidth(FileTableModel::NameColumn, name);
     setColumnWidth(FileTableModel::BadgeColumn, badge);
-    setColumnWidth(FileTableModel::NewNameColumn, std::max(0, width - inset - name - badge));
+    setColumnWidth(FileTableModel::NewNameColumn, std::max(0, width - name - badge));
     emit columnsLaidOut();
+}
+
+QString FileTable::shownText(int row, int column) const
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return {};
+    return m_delegate->shownText(visualRect(m_model->index(row, column)), font(), column, m_model->rowAt(row));
 }
 
 bool FileTable::viewportEvent(QEvent *event)
@@ -184,8 +218,10 @@ void FileTable::resizeEvent(QResizeEvent *event)
 void FileTable::changeEvent(QEvent *event)
 {
     QTableView::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
         updateRowHeight();
+        measureNames();
+    }
     if (event->type() == QEvent::ParentChange && m_noMatch && m_noMatch->parentWidget() != overlayHost()) {
         m_noMatch->setParent(overlayHost());
         updateNoMatchOverlay();

@@ -13,6 +13,7 @@
 
 class FileRowDelegate;
 class FileTableModel;
+class NameColumnGauge;
 class QLabel;
 class QPushButton;
 class RenamerView;
@@ -57,6 +58,14 @@ public:
     // arrive (an editor that is released later) check it first.
     std::shared_ptr<const bool> alive() const { return m_alive; }
 
+    // The two name columns share the table's width by how wide the names are (measured
+    // as rows arrive); each keeps at least the room of its title in the header above.
+    void setTitleWidths(int name, int newName);
+    NameColumnGauge *nameColumnGauge() const { return m_gauge; }
+    // The text drawn in a name cell (the current name or the new name) of this row: the
+    // whole name, or the name cut to fit.
+    QString shownText(int row, int column) const;
+
 signals:
     // The columns were laid out again (the header lines its titles up with them).
     void columnsLaidOut();
@@ -84,6 +93,7 @@ protected:
 
 private:
     void layoutColumns();
+    void measureNames();
     void updateRowHeight();
     QUuid rowID(int row) const;
     // Runs the click rule for the row at `row` and makes it the current row.
@@ -107,6 +117,9 @@ private:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     FileTableModel *m_model = nullptr;
     FileRowDelegate *m_delegate = nullptr;
+    NameColumnGauge *m_gauge = nullptr;
+    int m_nameTitleWidth = 0;
+    int m_newNameTitleWidth = 0;
     QPersistentModelIndex m_editorIndex;
 
     // A plain press on a selected row waits for the release before it changes the

@@ -3,6 +3,8 @@
 #include "app/UrlSink.h"
 #include "support/AccessibilityAudit.h"
 #include "window/files/FileListActions.h"
+#include "window/files/FileRowDelegate.h"
+#include "window/files/NameColumnGauge.h"
 #include "window/common/InlineNameField.h"
 #include "window/common/NewNameCell.h"
 #include "window/style/Colors.h"
@@ -19,6 +21,9 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolTip>
+
+using NamePairs = QList<QPair<QString, QString>>; // current and new names
+Q_DECLARE_METATYPE(NamePairs)
 
 namespace {
 
@@ -66,6 +71,58 @@ void showResult(TableFixture &f)
     f.model().rename();
     f.settle();
     QVERIFY(f.model().lastResult());
+}
+
+// Photos of a camera, a few seconds or minutes apart, and the names a date renamer gives
+// them; the pages of a scanner, and the names of a numbering renamer.
+NamePairs cameraNames()
+{
+    NamePairs names;
+    for (const char *time : {"142233", "142243", "142303", "142353", "142413", "143003"})
+        names.append({QStringLiteral("IMG_20261217_%1.jpg").arg(QLatin1String(time)),
+                      QStringLiteral("2026-12-17 Christmas at the lake_%1.jpg").arg(QLatin1String(time))});
+    return names;
+}
+
+NamePairs scannerNames()
+{
+    NamePairs names;
+    for (int page = 1; page <= 6; ++page)
+        names.append({QStringLiteral("Scanned Document 2026-12-17 (%1).pdf").arg(page),
+                      QStringLiteral("Receipts for the tax return 2026 page %1.pdf").arg(page, 2, 10, QChar(u'0'))});
+    return names;
+}
+
+NamePairs namesOf(const QString &oldPattern, const QString &newPattern, int count = 6)
+{
+    NamePairs names;
+    for (int i = 1; i <= count; ++i)
+        names.append({oldPattern.arg(i), newPattern.arg(i)});
+    return names;
+}
+
+// The window at `size` showing rows of these names, measured.
+QList<RenameRow> showNames(TableFixture &f, const NamePairs &names, QSize size)
+{
+    f.window->resize(size);
+    QList<RenameRow> rows;
+    for (const auto &[oldName, newName] : names)
+        rows.append(craftedRow(oldName, newName));
+    ControllerTestAccess::setRows(f.model(), rows);
+    f.settle();
+    QApplication::processEvents();
+    return rows;
+}
+
+// The help text that a pointer resting on a cell shows, or empty.
+QString toolTipAt(TableFixture &f, int row, int column)
+{
+    QToolTip::hideText();
+    QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000);
+    const QPoint at = f.table->visualRect(f.tableModel().index(row, column)).center();
+    QHelpEvent event(QEvent::ToolTip, at, f.table->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f.table->viewport(), &event);
+    return event.isAccepted() && QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 // The offscreen platform ends every drag at once, without its event loop: the drag tests
@@ -274,11 +331,140 @@ private slots:
                 f.table->viewport()->mapTo(f.window.get(), QPoint(f.table->columnViewportPosition(2), 0)).x();
             QCOMPARE(header->newNameButton()->mapTo(f.window.get(), QPoint(0, 0)).x(), newNameColumn);
             QCOMPARE(f.table->columnWidth(FileTableModel::BadgeColumn), RenamerView::badgeColumnWidth);
-            const int names = f.table->viewport()->width() - 2 * 10 - RenamerView::badgeColumnWidth;
-            // The new names get the larger share: 3 parts to the current names' 2.
-            QVERIFY(qAbs((f.table->columnWidth(0) - 10) * 3 - (f.table->columnWidth(2) - 10) * 2) <= 5);
-            QCOMPARE(f.table->columnWidth(0) + f.table->columnWidth(2) - 20, names);
+            const int names = f.table->viewport()->width() - RenamerView::badgeColumnWidth;
+            QCOMPARE(f.table->columnWidth(0) + f.table->columnWidth(2), names);
         }
+    }
+
+    // At the window's default and smallest sizes, the names of photos and scans that
+    // differ only near their end still differ as drawn, in both columns; a cut name is whole
+    // in its tooltip and for a screen reader.
+    void namesTellFilesApart_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<NamePairs>("names");
+        QTest::newRow("camera, default size") << QSize(1020, 560) << cameraNames();
+        QTest::newRow("camera, smallest size") << QSize(1000, 480) << cameraNames();
+        QTest::newRow("scanner, default size") << QSize(1020, 560) << scannerNames();
+        QTest::newRow("scanner, smallest size") << QSize(1000, 480) << scannerNames();
+    }
+
+    void namesTellFilesApart()
+    {
+        QFETCH(QSize, size);
+        QFETCH(NamePairs, names);
+        TableFixture f(QStringList{});
+        const QList<RenameRow> rows = showNames(f, names, size);
+        saveScreenshot(f.window.get(), QStringLiteral("name-columns ") + QLatin1String(QTest::currentDataTag()));
+        const QImage picture = f.table->viewport()->grab().toImage();
+        const qreal scale = picture.devicePixelRatio();
+        const auto drawn = [&](int row, int column) {
+            const QRect cell = f.table->visualRect(f.tableModel().index(row, column));
+            return picture.copy(QRect((QPointF(cell.topLeft()) * scale).toPoint(), cell.size() * scale));
+        };
+        QAccessibleTableInterface *cells = QAccessible::queryAccessibleInterface(f.table)->tableInterface();
+        for (int column : {int(FileTableModel::NameColumn), int(FileTableModel::NewNameColumn)}) {
+            bool anyCut = false;
+            for (int row = 0; row < rows.size(); ++row) {
+                const QString whole = column == FileTableModel::NameColumn ? rows[row].oldName : rows[row].newName;
+                const QString shown = f.table->shownText(row, column);
+                QCOMPARE(cells->cellAt(row, column)->text(QAccessible::Name), whole);
+                if (shown != whole) {
+                    anyCut = true;
+                    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+                    QCOMPARE(toolTipAt(f, row, column), whole);
+                }
+                if (row == 0)
+                    continue;
+                QVERIFY2(shown != f.table->shownText(row - 1, column),
+                         qPrintable(QStringLiteral("rows %1 and %2 both show %3").arg(row - 1).arg(row).arg(shown)));
+                QVERIFY2(drawn(row, column) != drawn(row - 1, column),
+                         qPrintable(QStringLiteral("rows %1 and %2 are drawn alike").arg(row - 1).arg(row)));
+            }
+            // The smallest window cuts the camera's names: what tells them apart stays.
+            if (anyCut && names == cameraNames()) {
+                for (int row = 0; row < rows.size(); ++row)
+                    QVERIFY2(f.table->shownText(row, column).endsWith(rows[row].oldName.mid(13)),
+                             qPrintable(f.table->shownText(row, column)));
+            }
+        }
+    }
+
+    // The names' room is shared by the names' widths: short current names beside long
+    // new names show whole and leave the rest to the new names, and the reverse.
+    void splitFollowsTheNames_data()
+    {
+        QTest::addColumn<NamePairs>("names");
+        QTest::addColumn<bool>("nameWhole");
+        QTest::addColumn<bool>("newNameWhole");
+        QTest::addColumn<bool>("newNamesWider");
+        QTest::newRow("short current, long new")
+            << namesOf(QStringLiteral("%1.jpg"), QStringLiteral("2026-12-17 Christmas at the lake with everyone_%1.jpg"))
+            << true << false << true;
+        QTest::newRow("long current, short new")
+            << namesOf(QStringLiteral("Christmas at the lake with everyone 2026-12-17_%1.jpg"), QStringLiteral("Lake %1.jpg"))
+            << false << true << false;
+        QTest::newRow("current a little longer, both fit")
+            << namesOf(QStringLiteral("Scanned Document (%1).pdf"), QStringLiteral("Receipt %1.pdf")) << true << true
+            << false;
+        QTest::newRow("new a little longer, both fit")
+            << namesOf(QStringLiteral("DSC%1.JPG"), QStringLiteral("Garden in spring %1.jpg")) << true << true << true;
+    }
+
+    void splitFollowsTheNames()
+    {
+        QFETCH(NamePairs, names);
+        QFETCH(bool, nameWhole);
+        QFETCH(bool, newNameWhole);
+        QFETCH(bool, newNamesWider);
+        TableFixture f(QStringList{});
+        const QList<RenameRow> rows = showNames(f, names, QSize(1020, 560));
+        for (int row = 0; row < rows.size(); ++row) {
+            QCOMPARE(f.table->shownText(row, FileTableModel::NameColumn) == rows[row].oldName, nameWhole);
+            QCOMPARE(f.table->shownText(row, FileTableModel::NewNameColumn) == rows[row].newName, newNameWhole);
+        }
+        QCOMPARE(f.table->columnWidth(FileTableModel::NewNameColumn) > f.table->columnWidth(FileTableModel::NameColumn),
+                 newNamesWider);
+        // The titles stand over their columns, whole.
+        FileListHeader *header = f.fileList().header();
+        for (SortHeaderButton *title : {header->nameButton(), header->newNameButton()})
+            QVERIFY2(title->width() >= title->sizeHint().width(), qPrintable(title->text()));
+        // While the other names are cut, the column of whole names keeps no room to spare
+        // beyond its title's.
+        if (nameWhole != newNameWhole) {
+            const FileRowDelegate::CellWidths cells(f.table->font());
+            SortHeaderButton *title = nameWhole ? header->nameButton() : header->newNameButton();
+            int widest = title->sizeHint().width() + FileRowDelegate::rowInset;
+            for (const RenameRow &row : rows)
+                widest = std::max(widest, nameWhole ? cells.name(row).whole : cells.newName(row)->whole);
+            QCOMPARE(f.table->columnWidth(nameWhole ? FileTableModel::NameColumn : FileTableModel::NewNameColumn), widest);
+        }
+    }
+
+    // A long list is measured off the window's thread, as it arrives; the columns follow
+    // when the measure ends. A few very long names do not take the room of all the others.
+    void aLongListIsMeasuredAway()
+    {
+        TableFixture f(QStringList{});
+        f.window->resize(1020, 560);
+        QList<RenameRow> rows;
+        for (int i = 0; i < 3000; ++i) {
+            const QString name = QStringLiteral("%1.jpg").arg(i);
+            rows.append(craftedRow(name, QStringLiteral("Christmas at the lake_") + name));
+        }
+        for (int i = 0; i < 30; ++i)
+            rows[i * 100].oldName = QStringLiteral("A photo with a very long name that goes on and on %1.jpg").arg(i);
+        ControllerTestAccess::setRows(f.model(), rows);
+        QApplication::processEvents();
+        NameColumnGauge *gauge = f.table->nameColumnGauge();
+        QVERIFY(gauge->isMeasuring());
+        const int before = f.table->columnWidth(FileTableModel::NameColumn);
+        f.settle();
+        QVERIFY(!gauge->isMeasuring());
+        QVERIFY(gauge->needs());
+        QVERIFY(f.table->columnWidth(FileTableModel::NameColumn) < before);
+        QCOMPARE(f.table->shownText(1, FileTableModel::NameColumn), rows[1].oldName);
+        QCOMPARE(f.table->shownText(1, FileTableModel::NewNameColumn), rows[1].newName);
     }
 
     void slotsKeepTheirPlaces()
