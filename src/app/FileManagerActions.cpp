@@ -188,6 +188,9 @@ QString installThunarAction(const QString &configFolder)
     if (!QDir().mkpath(folder))
         return QStringLiteral("cannot create ") + folder;
     const QString path = folder + QStringLiteral("/uca.xml");
+    // Another user's link at the name is neither read into the backup nor written through.
+    if (const WholeFileWriter::Result refused = WholeFileWriter::check(path); refused.refusedLink)
+        return path + QStringLiteral(": ") + refused.reason;
     // Read without waiting on a pipe and never without bound; a missing file is a new one.
     const ChosenFile::Contents contents = ChosenFile::read(path, maxActionsFileSize);
     if (contents.failure == ChosenFile::Failure::notRegular)

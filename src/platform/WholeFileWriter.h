@@ -17,15 +17,26 @@
 // as it was. (QSaveFile is not enough: it buffers the writes and, in Qt 6.4, misses a
 // failure of the last flush inside commit(), and then renames a cut file over a good one.)
 //
-// A symbolic link at the path is followed, so that the link stays and its target gets the
-// new contents. A path whose target is not a regular file (a folder, a named pipe, a
-// device) is refused and nothing is written.
+// A symbolic link on the way is followed, so that the user's own links (a dotfiles set-up)
+// stay and their targets get the new contents; but not a link that another user planted
+// in a shared folder. In a folder that everyone may write and that is sticky (/tmp), a
+// link is followed only when it belongs to this user or to the folder's owner, whatever
+// the system's own setting for that (fs.protected_symlinks): otherwise another user could
+// make the name the user picks there lead to any file of the user's, and the save would
+// replace that file. Each link of a chain, also one standing for a folder, is judged in
+// the folder that holds it. The path is walked one name at a time from opened folders, and
+// the new file is created and renamed inside the folder so found, so a folder swapped in
+// meanwhile is never written into. A path whose end is not a regular file (a folder, a
+// named pipe, a device) is refused. Whatever is refused writes nothing.
 namespace WholeFileWriter {
 
 struct Result
 {
     int error = 0;  // 0 when the file was written, else the errno value
     QString reason; // the system's text for the error, empty on success
+    // The path leads through a link that another user made in a shared folder; `reason`
+    // names the link ("“x.plist” is a link made by another user").
+    bool refusedLink = false;
 
     bool ok() const { return error == 0; }
 };
@@ -34,5 +45,11 @@ struct Result
 // write for everyone, less the umask); an existing file keeps its permission bits unless
 // `mode` is given.
 Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode = std::nullopt);
+
+// Whether write() would be refused at `path` before it writes anything (a link of
+// another user on the way, an end that is not a regular file, a folder that is missing),
+// for a caller that must know before it writes something else; ok() when the write would
+// be tried. Nothing is written.
+Result check(const QString &path);
 
 } // namespace WholeFileWriter

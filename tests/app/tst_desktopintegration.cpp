@@ -1,4 +1,5 @@
 #include "app/FileManagerActions.h"
+#include "support/SharedFolder.h"
 #include "support/SmallVolume.h"
 
 #include <QDir>
@@ -195,6 +196,46 @@ private slots:
         const QFileInfo script(data + QStringLiteral("/nautilus/scripts/Rename with Quorvantile"));
         QVERIFY(script.isFile() && script.isExecutable());
         QCOMPARE(readAll(script.filePath()), FileManagerActions::nautilusScript());
+    }
+
+    // Folders set to a shared one (/tmp), where another user made the name of Thunar's
+    // actions or of the Nautilus script a link to a file of the user's: nothing is read into
+    // a backup or written through the link, and the error says why.
+    void anotherUsersLinkIsNotWrittenThrough_data()
+    {
+        QTest::addColumn<bool>("thunar");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("Thunar's actions, a link to an actions file") << true << true;
+        QTest::newRow("Thunar's actions, a link to a file not there yet") << true << false;
+        QTest::newRow("the Nautilus script") << false << true;
+    }
+    void anotherUsersLinkIsNotWrittenThrough()
+    {
+        QFETCH(bool, thunar);
+        QFETCH(bool, targetExists);
+        if (!SharedFolder::canActAsOthers())
+            QSKIP("making another user's link needs root");
+        QTemporaryDir home;
+        const QString target = home.filePath(QStringLiteral("mine.xml"));
+        const QByteArray original = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n" + otherAction + "\n</actions>\n";
+        if (targetExists)
+            write(target, original);
+        const QString base = home.filePath(QStringLiteral("base"));
+        const QString shared = base + (thunar ? QStringLiteral("/Thunar") : QStringLiteral("/nautilus/scripts"));
+        QVERIFY(QDir().mkpath(QFileInfo(shared).absolutePath()));
+        QVERIFY(SharedFolder::makeFolder(shared, 01777));
+        const QString name = thunar ? QStringLiteral("uca.xml") : QStringLiteral("Rename with Quorvantile");
+        QVERIFY(SharedFolder::makeLink(target, shared + u'/' + name, SharedFolder::otherUser));
+
+        const QString error = thunar ? FileManagerActions::installThunarAction(base)
+                                     : FileManagerActions::installNautilusScript(base);
+        QVERIFY2(error.endsWith(QStringLiteral("\u201C") + name + QStringLiteral("\u201D is a link made by another user")),
+                 qPrintable(error));
+        QCOMPARE(QFileInfo::exists(target), targetExists);
+        if (targetExists)
+            QCOMPARE(readAll(target), original);
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{name});
     }
 
     // A disk that fills up while Thunar's actions are merged: the error is told and the

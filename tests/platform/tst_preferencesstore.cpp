@@ -3,6 +3,7 @@
 #include "platform/StoredBool.h"
 #include "support/OddEntry.h"
 #include "support/ReplacementCounter.h"
+#include "support/SharedFolder.h"
 #include "support/SmallVolume.h"
 #include "support/TestVolume.h"
 
@@ -103,6 +104,36 @@ private slots:
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), oldBytes);
+    }
+
+    // Preferences reached through a shared folder, where another user made their name a
+    // link to another file of the user's: no save writes through it, and the error says why.
+    void anotherUsersLinkIsNotWrittenThrough()
+    {
+        if (!SharedFolder::canActAsOthers())
+            QSKIP("making another user's link needs root");
+        QTemporaryDir dir;
+        const QString target = dir.filePath("other.plist");
+        const QByteArray held = Plist::writeXml(QVariantMap{{"Theirs", QStringLiteral("kept")}});
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(held);
+        file.close();
+        const QString shared = dir.filePath("shared");
+        QVERIFY(SharedFolder::makeFolder(shared, 01777));
+        const QString path = shared + QStringLiteral("/preferences.plist");
+        QVERIFY(SharedFolder::makeLink(target, path, SharedFolder::otherUser));
+
+        PreferencesStore store(path);
+        store.setValue("k", QStringLiteral("v"));
+        store.flush();
+        QVERIFY(!store.lastSaveSucceeded());
+        QCOMPARE(store.lastSaveError(), QStringLiteral("The preferences could not be saved to \u201C%1\u201D: "
+                                                       "\u201Cpreferences.plist\u201D is a link made by another user.")
+                                            .arg(path));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), held);
+        QVERIFY(QFileInfo(path).isSymLink());
     }
 
     // What the store writes it reads back at the next start, also past the 16 MiB that

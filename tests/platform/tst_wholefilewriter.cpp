@@ -1,6 +1,7 @@
 #include "platform/WholeFileWriter.h"
 #include "support/OddEntry.h"
 #include "support/RunProgram.h"
+#include "support/SharedFolder.h"
 #include "support/SmallVolume.h"
 
 #include <QDir>
@@ -102,6 +103,111 @@ private slots:
         QVERIFY(QFileInfo(link).isSymLink());
         QCOMPARE(contents(target), QByteArray("new"));
         QCOMPARE(entries(dir.filePath("dotfiles")), QStringList{"uca.xml"});
+    }
+
+    // A link in a shared folder (sticky, everyone may write: /tmp) is followed only when it
+    // is the user's own or the folder owner's, whatever the system's setting: another
+    // user's link there would make the save replace any file of the user's, a shell's
+    // start-up file say, or create one where none was. Elsewhere links are followed.
+    void linksInSharedFoldersAreFollowedOnlyWhenTrusted_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<bool>("folderOfOther");
+        QTest::addColumn<bool>("linkOfOther");
+        QTest::addColumn<bool>("targetExists");
+        QTest::addColumn<bool>("followed");
+        QTest::newRow("another user's link") << 01777 << false << true << true << false;
+        QTest::newRow("another user's link to a file not there yet") << 01777 << false << true << false << false;
+        QTest::newRow("the user's own link") << 01777 << false << false << true << true;
+        QTest::newRow("a link of the folder's owner") << 01777 << true << true << true << true;
+        QTest::newRow("a folder that is not sticky") << 0777 << false << true << true << true;
+        QTest::newRow("a sticky folder only its owner writes") << 01755 << false << true << true << true;
+    }
+    void linksInSharedFoldersAreFollowedOnlyWhenTrusted()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(bool, folderOfOther);
+        QFETCH(bool, linkOfOther);
+        QFETCH(bool, targetExists);
+        QFETCH(bool, followed);
+        if (!SharedFolder::canActAsOthers())
+            QSKIP("making another user's link needs root");
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkdir(dir.filePath("home")));
+        const QString target = dir.filePath("home/.bashrc");
+        if (targetExists)
+            QVERIFY(WholeFileWriter::write(target, "old").ok());
+        const QString shared = dir.filePath("shared");
+        QVERIFY(SharedFolder::makeFolder(shared, mode_t(folderMode), folderOfOther ? SharedFolder::otherUser : ::geteuid()));
+        const QString link = shared + QStringLiteral("/out.plist");
+        QVERIFY(SharedFolder::makeLink(target, link, linkOfOther ? SharedFolder::otherUser : ::geteuid()));
+
+        const WholeFileWriter::Result checked = WholeFileWriter::check(link);
+        const WholeFileWriter::Result result = WholeFileWriter::write(link, "new");
+        QCOMPARE(checked.ok(), followed);
+        QVERIFY(QFileInfo(link).isSymLink());
+        QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+        QCOMPARE(entries(shared), QStringList{"out.plist"});
+        if (followed) {
+            QVERIFY(result.ok());
+            QCOMPARE(contents(target), QByteArray("new"));
+            return;
+        }
+        QCOMPARE(result.error, EACCES);
+        QVERIFY(result.refusedLink);
+        QCOMPARE(result.reason, QStringLiteral("\u201Cout.plist\u201D is a link made by another user"));
+        QCOMPARE(checked.reason, result.reason);
+        QCOMPARE(entries(dir.filePath("home")), targetExists ? QStringList{".bashrc"} : QStringList());
+        if (targetExists)
+            QCOMPARE(contents(target), QByteArray("old"));
+    }
+
+    // Each link of a chain is judged in the folder that holds it, a link that stands for
+    // a folder on the way too; the reason names the link that was refused.
+    void chainsAreJudgedLinkByLink_data()
+    {
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("refused"); // the link named in the reason, empty when followed
+        QTest::newRow("the user's link to another user's link") << "private/mine" << "shared/theirs";
+        QTest::newRow("another user's link as a folder on the way") << "shared/folder/.bashrc" << "shared/folder";
+        QTest::newRow("through the user's link to a folder") << "private/to-shared/theirs" << "shared/theirs";
+        QTest::newRow("the user's link in the shared folder to a link in a private one") << "shared/ours" << "";
+        QTest::newRow("a relative path with .. after a link") << "private/to-shared/../home/.bashrc" << "";
+    }
+    void chainsAreJudgedLinkByLink()
+    {
+        QFETCH(QString, written);
+        QFETCH(QString, refused);
+        if (!SharedFolder::canActAsOthers())
+            QSKIP("making another user's link needs root");
+        QTemporaryDir dir;
+        const QString root = QFileInfo(dir.path()).canonicalFilePath();
+        const auto at = [&root](const QString &name) { return root + u'/' + name; };
+        QVERIFY(QDir().mkdir(at("home")));
+        QVERIFY(QDir().mkdir(at("private")));
+        QVERIFY(SharedFolder::makeFolder(at("shared"), 01777));
+        QVERIFY(WholeFileWriter::write(at("home/.bashrc"), "old").ok());
+        const uid_t me = ::geteuid();
+        const uid_t other = SharedFolder::otherUser;
+        QVERIFY(SharedFolder::makeLink("../shared/theirs", at("private/mine"), me));
+        QVERIFY(SharedFolder::makeLink("../shared", at("private/to-shared"), me));
+        QVERIFY(SharedFolder::makeLink(at("home/.bashrc"), at("shared/theirs"), other));
+        QVERIFY(SharedFolder::makeLink("../home", at("shared/folder"), other));
+        QVERIFY(SharedFolder::makeLink("../private/fine", at("shared/ours"), me));
+        // A private folder is the user's own business, whoever made the link.
+        QVERIFY(SharedFolder::makeLink("../home/.bashrc", at("private/fine"), other));
+
+        const WholeFileWriter::Result result = WholeFileWriter::write(at(written), "new");
+        if (refused.isEmpty()) {
+            QVERIFY(result.ok());
+            QCOMPARE(contents(at("home/.bashrc")), QByteArray("new"));
+        } else {
+            QVERIFY(result.refusedLink);
+            QCOMPARE(result.reason, QStringLiteral("\u201C%1\u201D is a link made by another user").arg(at(refused)));
+            QCOMPARE(contents(at("home/.bashrc")), QByteArray("old"));
+        }
+        QCOMPARE(entries(at("home")), QStringList{".bashrc"});
+        QCOMPARE(entries(at("shared")), (QStringList{"folder", "ours", "theirs"}));
     }
 
     // What is not a regular file is never replaced.

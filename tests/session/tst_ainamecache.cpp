@@ -1,5 +1,6 @@
 #include "session/AINameCache.h"
 #include "support/OddEntry.h"
+#include "support/SharedFolder.h"
 #include "support/SmallVolume.h"
 
 #include <QDir>
@@ -114,6 +115,31 @@ private slots:
         blocked.save();
         QCOMPARE(blocked.lookup("a"), std::optional<QString>("b"));
         QVERIFY(QFileInfo(dir.filePath("taken")).isDir());
+    }
+
+    // A cache kept in a shared folder (a data folder set to /tmp), where another user made
+    // its name a link to a file of the user's: the save writes nothing through it.
+    void anotherUsersLinkIsNotWrittenThrough()
+    {
+        if (!SharedFolder::canActAsOthers())
+            QSKIP("making another user's link needs root");
+        QTemporaryDir dir;
+        const QString target = dir.filePath("notes.json");
+        writeFile(target, "{\"mine\":\"kept\"}");
+        const QString shared = dir.filePath("shared");
+        QVERIFY(SharedFolder::makeFolder(shared, 01777));
+        const QString path = shared + QStringLiteral("/ai-names.json");
+        QVERIFY(SharedFolder::makeLink(target, path, SharedFolder::otherUser));
+        AINameCache cache(path);
+        cache.store("a|1|2", "Beach day");
+        cache.save();
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("{\"mine\":\"kept\"}"));
+        QVERIFY(QFileInfo(path).isSymLink());
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"ai-names.json"});
+        QCOMPARE(cache.lookup("a|1|2"), std::optional<QString>("Beach day")); // kept in memory
     }
 
     // A disk that fills up keeps the names saved before, whole; a named pipe at the path is

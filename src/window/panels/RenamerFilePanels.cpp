@@ -97,6 +97,9 @@ QString writeAtomically(const QString &path, const QByteArray &data)
     const WholeFileWriter::Result written = WholeFileWriter::write(path, data);
     if (written.ok())
         return QString();
+    // The name was the user's choice: another one, or a folder of their own, avoids the link.
+    if (written.refusedLink)
+        return written.reason + QStringLiteral("; choose another name or folder.");
     return QStringLiteral("\u201C") + QFileInfo(path).fileName() + QStringLiteral("\u201D could not be written: ")
            + written.reason + u'.';
 }

@@ -1,4 +1,5 @@
 #include "window/panels/PanelFixture.h"
+#include "support/SharedFolder.h"
 #include "support/SmallVolume.h"
 #include "model/RenamersFile.h"
 #include "window/panels/FilePanel.h"
@@ -191,6 +192,36 @@ private slots:
         QFile kept(path);
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("an earlier export"));
+    }
+
+    // An export into a shared folder (/tmp) under a name that another user made a link to
+    // one of the user's files: nothing is written, the file stays, and the alert says why.
+    void exportOntoAnotherUsersLinkSaysWhy()
+    {
+        if (!SharedFolder::canActAsOthers())
+            QSKIP("making another user's link needs root");
+        PanelFixture f({renamer("Dates", "d", "date_")});
+        f.open();
+        const QString target = f.path(QStringLiteral(".bashrc"));
+        writeFile(target, "export PATH");
+        const QString shared = f.path(QStringLiteral("shared"));
+        QVERIFY(SharedFolder::makeFolder(shared, 01777));
+        const QString link = shared + QStringLiteral("/Quorvantile Renamers.plist");
+        QVERIFY(SharedFolder::makeLink(target, link, SharedFolder::otherUser));
+        ScriptedChooser save;
+        save.answer = link;
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName(), save.chooser());
+        const std::optional<AlertSeen> alert = waitForAlert(f);
+        QVERIFY(alert);
+        QCOMPARE(alert->icon, QMessageBox::Warning);
+        QCOMPARE(alert->text, QStringLiteral("Couldn't export the renamers"));
+        QCOMPARE(alert->informative, QStringLiteral("\u201CQuorvantile Renamers.plist\u201D is a link made by another "
+                                                    "user; choose another name or folder."));
+        QFile kept(target);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("export PATH"));
+        QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"Quorvantile Renamers.plist"});
     }
 
     void importSaysWhatItFound_data()
