@@ -354,6 +354,58 @@ private slots:
         QCOMPARE(dialog->directory().absolutePath(), earlier);
         dialog->reject();
     }
+
+    // A path typed in the name field chooses a file in another folder than the one the
+    // dialog shows: the next dialog opens where that file is, not where the user browsed.
+    // A cancelled dialog leaves the folder as it was.
+    void dialogsRememberTheFolderOfATypedPath()
+    {
+        PanelFixture f;
+        f.open();
+        const auto openDialog = [&f]() -> QFileDialog * {
+            QFileDialog *dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
+                return nullptr;
+            return dialog;
+        };
+        const auto typeAndConfirm = [](QFileDialog *dialog, const QString &text) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(text);
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        const QString browsed = f.path(QStringLiteral("browsed"));
+        const QString exports = f.path(QStringLiteral("exports"));
+        const QString cancelled = f.path(QStringLiteral("cancelled"));
+        for (const QString &folder : {browsed, exports, cancelled})
+            QVERIFY(QDir().mkpath(folder));
+        const QString key = QString::fromLatin1(FilePanel::lastFolderKey);
+
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName());
+        QFileDialog *dialog = openDialog();
+        QVERIFY(dialog);
+        dialog->setDirectory(browsed);
+        typeAndConfirm(dialog, exports + QStringLiteral("/Typed.plist"));
+        QTRY_VERIFY((f.settle(), QFile::exists(exports + QStringLiteral("/Typed.plist"))));
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+        QCOMPARE(f.store->value(key).toString(), exports);
+
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->directory().absolutePath(), exports);
+        dialog->setDirectory(cancelled);
+        dialog->reject();
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+        QCOMPARE(f.store->value(key).toString(), exports);
+
+        // Importing by a typed path from the browsed folder: that file's folder is kept.
+        QVERIFY(QFile::copy(exports + QStringLiteral("/Typed.plist"), browsed + QStringLiteral("/Again.plist")));
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = openDialog()));
+        QCOMPARE(dialog->directory().absolutePath(), exports);
+        typeAndConfirm(dialog, browsed + QStringLiteral("/Again.plist"));
+        QVERIFY(waitForAlert(f));
+        QCOMPARE(f.store->value(key).toString(), browsed);
+    }
 };
 
 QTEST_MAIN(TestRenamerFilePanels)
