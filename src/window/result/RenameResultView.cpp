@@ -204,6 +204,9 @@ void RenameResultView::fitToPane()
     static constexpr Fit fits[] = {{fullMargin, fullSpacing, false},
                                    {compactMargin, fullSpacing, false},
                                    {compactMargin, compactSpacing, true}};
+    // The list's rows wrap at the list's width: let it take its place first (it was hidden,
+    // or the pane changed, while no list was shown).
+    m_layout->activate();
     const int available = viewport()->height();
     const int width = viewport()->width();
     const bool list = !m_failures->isHidden();

@@ -64,6 +64,15 @@ std::optional<AlertSeen> waitForAlert(PanelFixture &f)
     return AlertSeen{box->icon(), box->text(), box->informativeText()};
 }
 
+// The file dialog on the view, once it is shown.
+QFileDialog *shownDialog(PanelFixture &f)
+{
+    QFileDialog *dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
+        return nullptr;
+    return dialog;
+}
+
 } // namespace
 
 class TestRenamerFilePanels : public QObject
@@ -320,16 +329,10 @@ private slots:
     {
         PanelFixture f;
         f.open();
-        const auto openDialog = [&f]() -> QFileDialog * {
-            QFileDialog *dialog = nullptr;
-            if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
-                return nullptr;
-            return dialog;
-        };
         const QString exports = f.path(QStringLiteral("exports"));
         QVERIFY(QDir().mkpath(exports));
         presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName());
-        QFileDialog *dialog = openDialog();
+        QFileDialog *dialog = shownDialog(f);
         QVERIFY(dialog);
         dialog->setDirectory(exports);
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -340,7 +343,7 @@ private slots:
         QCOMPARE(f.store->value(QString::fromLatin1(FilePanel::lastFolderKey)).toString(), exports);
 
         presentImportPanel(f.view.get(), *f.model);
-        QVERIFY((dialog = openDialog()));
+        QVERIFY((dialog = shownDialog(f)));
         QCOMPARE(dialog->directory().absolutePath(), exports);
         dialog->reject();
         QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
@@ -350,7 +353,7 @@ private slots:
         QVERIFY(QDir().mkpath(earlier));
         f.store->setValue(QString::fromLatin1(FilePanel::lastFolderKey), earlier);
         presentImportPanel(f.view.get(), *f.model);
-        QVERIFY((dialog = openDialog()));
+        QVERIFY((dialog = shownDialog(f)));
         QCOMPARE(dialog->directory().absolutePath(), earlier);
         dialog->reject();
     }
@@ -362,12 +365,6 @@ private slots:
     {
         PanelFixture f;
         f.open();
-        const auto openDialog = [&f]() -> QFileDialog * {
-            QFileDialog *dialog = nullptr;
-            if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
-                return nullptr;
-            return dialog;
-        };
         const auto typeAndConfirm = [](QFileDialog *dialog, const QString &text) {
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             name->setText(text);
@@ -381,7 +378,7 @@ private slots:
         const QString key = QString::fromLatin1(FilePanel::lastFolderKey);
 
         presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName());
-        QFileDialog *dialog = openDialog();
+        QFileDialog *dialog = shownDialog(f);
         QVERIFY(dialog);
         dialog->setDirectory(browsed);
         typeAndConfirm(dialog, exports + QStringLiteral("/Typed.plist"));
@@ -390,7 +387,7 @@ private slots:
         QCOMPARE(f.store->value(key).toString(), exports);
 
         presentImportPanel(f.view.get(), *f.model);
-        QVERIFY((dialog = openDialog()));
+        QVERIFY((dialog = shownDialog(f)));
         QCOMPARE(dialog->directory().absolutePath(), exports);
         dialog->setDirectory(cancelled);
         dialog->reject();
@@ -400,7 +397,7 @@ private slots:
         // Importing by a typed path from the browsed folder: that file's folder is kept.
         QVERIFY(QFile::copy(exports + QStringLiteral("/Typed.plist"), browsed + QStringLiteral("/Again.plist")));
         presentImportPanel(f.view.get(), *f.model);
-        QVERIFY((dialog = openDialog()));
+        QVERIFY((dialog = shownDialog(f)));
         QCOMPARE(dialog->directory().absolutePath(), exports);
         typeAndConfirm(dialog, browsed + QStringLiteral("/Again.plist"));
         QVERIFY(waitForAlert(f));
