@@ -17,10 +17,10 @@ class RenamerView;
 //
 // It shows the controller's result; the files pane decides when the screen is shown
 // (while a result is set). The buttons stay on screen in every pane the window can give
-// it: a long failure list scrolls within itself. While
-// files move (a rename or an undo started here), and while Keep Files in List waits for
-// the list at the files' new places, the four controls are disabled and a busy bar runs,
-// and the summary stays as it was until the controller replaces or clears it.
+// it: a long failure list scrolls within itself. While files move (a rename or an undo
+// started here), and while Keep Files in List waits for the list at the files' new places,
+// the four controls are disabled and a busy bar runs, and the summary stays as it was until
+// the controller replaces or clears it.
 class RenameResultView final : public QScrollArea
 {
     Q_OBJECT
