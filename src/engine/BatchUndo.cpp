@@ -132,16 +132,23 @@ void undoSegment(const MoveList &performed, const QList<ItemStamp> &stamps, qsiz
     // Where the batch left an item.
     const auto placeOf = [&](qsizetype item) { return moveAt(lastMove.at(item)).to; };
     // Ends a group: its items stay as the batch left them (or, for an item whose move back
-    // could not be reversed, where it is now), each reported; its moves are tried again by a retry.
+    // could not be reversed, where it is now), each reported where it is; its moves are tried
+    // again by a retry.
     const auto fail = [&](Group &group, qsizetype culprit, const RenameError &reason,
                           const QHash<qsizetype, RenameError> &stranded = {}) {
         group.stopped = true;
         result.failed += int(group.items.size());
-        result.failures.append(Failure{placeOf(culprit), stranded.value(culprit, reason)});
+        const auto report = [&](qsizetype item, const RenameError &error) {
+            const auto left = stranded.constFind(item);
+            if (left != stranded.cend())
+                result.failures.append(Failure{left->otherPath, *left});
+            else
+                result.failures.append(Failure{placeOf(item), error});
+        };
+        report(culprit, reason);
         for (const qsizetype item : std::as_const(group.items)) {
             if (item != culprit)
-                result.failures.append(
-                    Failure{placeOf(item), stranded.value(item, RenameError::heldBack(placeOf(item), placeOf(culprit)))});
+                report(item, RenameError::heldBack(placeOf(item), placeOf(culprit)));
         }
     };
     QList<bool> undone(n, false); // moves taken back for good
@@ -199,6 +206,10 @@ void undoSegment(const MoveList &performed, const QList<ItemStamp> &stamps, qsiz
         }
         QHash<qsizetype, RenameError> stranded;
         for (auto d = group.done.crbegin(); d != group.done.crend(); ++d) {
+            // An item whose move again failed is not where its next move would take it from:
+            // that path may by now hold another item of the group.
+            if (stranded.contains(itemOf.at(*d)))
+                continue;
             const Move &again = moveAt(*d);
             if (const auto redo = moveItem(again.from, again.to, folder.operations, &folder.listing)) {
                 stranded.insert(itemOf.at(*d), RenameError::stranded(placeOf(itemOf.at(*d)), again.from, *redo));

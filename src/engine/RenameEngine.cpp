@@ -70,6 +70,25 @@ QString temporaryCandidate(const QString &sourcePath)
     return plain ? candidate : PathText::appendingPathComponent(PathText::deletingLastPathComponent(sourcePath), candidate);
 }
 
+bool isTemporaryName(const QString &name)
+{
+    static constexpr QLatin1StringView opening(" (renaming ");
+    constexpr qsizetype tagged = 11 + 4 + 1; // opening, the tag, ")"
+    const auto endsTagged = [](QStringView text) {
+        if (text.size() <= tagged || !text.endsWith(u')') || !text.chopped(5).endsWith(opening))
+            return false;
+        for (const QChar c : text.last(5).first(4)) {
+            if (!((c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')))
+                return false;
+        }
+        return true;
+    };
+    if (endsTagged(name))
+        return true;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 && endsTagged(QStringView(name).first(dot));
+}
+
 QString temporaryPath(const QString &sourcePath, FileOperations &ops)
 {
     FolderOperations folder(ops, PathText::deletingLastPathComponent(sourcePath));

@@ -47,6 +47,9 @@ QString temporaryPath(const QString &sourcePath, FileOperations &ops);
 QString temporaryPath(const QString &sourcePath, FolderOperations &folder);
 // One such name, not checked: for a move that finds out itself whether the name is free.
 QString temporaryCandidate(const QString &sourcePath);
+// Whether a name (a last path component) has the form temporaryCandidate gives names:
+// " (renaming ", four upper-case hexadecimal digits and ")" before the extension, if any.
+bool isTemporaryName(const QString &name);
 
 QHash<QString, MoveList> groupByFolder(const MoveList &pairs);
 // True when `path` is exactly `folder`'s text, a slash and a name, so that `folder` (as
@@ -60,6 +63,8 @@ struct UndoResult
     MoveList moves; // the moves undo made, in order (from and to of the batch exchanged)
     int restored = 0; // items (files and folders) back under their names
     int failed = 0;   // items not restored, each with one failure
+    // Each at the path where its item is now: where the batch left it, or for a stranded
+    // file (its error says so) the temporary name it was left under.
     QList<Failure> failures;
     // Where in `performed` the moves that were not made back stand, in batch order, so that
     // a retry can try exactly those again.

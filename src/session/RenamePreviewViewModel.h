@@ -442,9 +442,13 @@ private:
     static RenamePlan planRename(const QList<RenameRow> &visibleRows, FolderAccessManager &folderAccess);
     void followResult(const FileMoves &moves);
     void finishFollowingResult(QList<FileItem> &&items, const CancelToken &token);
-    static BatchExecution performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles);
+    static BatchExecution performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles,
+                                       FileOperations &ops);
     void finishRename(BatchExecution &&batch);
-    static UndoExecution performUndo(const FileMoves &moves, const QList<RenameEngine::ItemStamp> &stamps);
+    static UndoExecution performUndo(const FileMoves &moves, const QList<RenameEngine::ItemStamp> &stamps,
+                                     FileOperations &ops);
+    // The environment's file operations, or the system's.
+    std::shared_ptr<FileOperations> fileOperations() const;
     void finishUndo(UndoExecution &&undo, bool atNewPaths);
     // While files move or a result is shown the list stays as it is.
     bool refusesListEdits() const { return m_isRenaming || m_undoWorker || m_lastResult; }

@@ -5,6 +5,7 @@
 #include "engine/FolderAccessManager.h"
 #include "engine/RenameEngine.h"
 #include "engine/FollowRenames.h"
+#include "platform/FileOperations.h"
 #include "platform/PathText.h"
 
 #include <QPointer>
@@ -86,14 +87,14 @@ void RenamePreviewViewModel::rename()
     QPointer<RenamePreviewViewModel> self(this);
     m_renameWorker = runTask<BatchExecution>(
         *m_tasks,
-        [rows = m_visibleRows, access](const CancelToken &) {
+        [rows = m_visibleRows, access, ops = fileOperations()](const CancelToken &) {
             RenamePlan plan = planRename(rows, *access);
             if (plan.refusal || (plan.pairs.isEmpty() && plan.obstacles.isEmpty())) {
                 BatchExecution refused;
                 refused.refusal = plan.refusal;
                 return refused;
             }
-            return performBatch(plan.pairs, plan.obstacles);
+            return performBatch(plan.pairs, plan.obstacles, *ops);
         },
         [self, guard = m_env.terminationGuard](BatchExecution &&batch, const CancelToken &) {
             if (self)
@@ -165,9 +166,10 @@ RenamePreviewViewModel::RenamePlan RenamePreviewViewModel::planRename(const QLis
 }
 
 RenamePreviewViewModel::BatchExecution
-RenamePreviewViewModel::performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles)
+RenamePreviewViewModel::performBatch(const FileMoves &pairs, const QList<RenameResultSummary::Failure> &obstacles,
+                                     FileOperations &ops)
 {
-    const RenameEngine::BatchResult result = RenameEngine::renameBatch(pairs);
+    const RenameEngine::BatchResult result = RenameEngine::renameBatch(pairs, ops);
 
     BatchExecution batch;
     batch.renamed = result.renamed;

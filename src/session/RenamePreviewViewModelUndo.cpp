@@ -5,6 +5,7 @@
 #include "engine/RenameEngine.h"
 #include "platform/FileManager.h"
 #include "platform/FileOperations.h"
+#include "session/UndoLeftovers.h"
 
 #include <QPointer>
 
@@ -16,6 +17,8 @@ struct RenamePreviewViewModel::UndoExecution
     FileMoves failed; // batch moves not taken back, in batch order
     QList<RenameEngine::ItemStamp> failedStamps;
     std::optional<QString> firstError;
+    // The files not restored, each where it is now, with the name it should get back.
+    QList<RenameResultSummary::Failure> left;
     // With the list at the batch's paths: the list before the undo, and at the paths the
     // undo gave the files back.
     QList<FileItem> itemsBefore;
@@ -54,8 +57,8 @@ void RenamePreviewViewModel::undoLastRename()
     QPointer<RenamePreviewViewModel> self(this);
     m_undoWorker = runTask<UndoExecution>(
         *m_tasks,
-        [moves, stamps, items, atNewPaths](const CancelToken &) {
-            UndoExecution undo = performUndo(moves, stamps);
+        [moves, stamps, items, atNewPaths, ops = fileOperations()](const CancelToken &) {
+            UndoExecution undo = performUndo(moves, stamps, *ops);
             if (atNewPaths) {
                 undo.itemsBefore = items;
                 undo.itemsAfter = RenamePreview::itemsAfterRenames(items, undo.undone);
@@ -74,13 +77,21 @@ void RenamePreviewViewModel::undoLastRename()
     refreshBusy();
 }
 
+std::shared_ptr<FileOperations> RenamePreviewViewModel::fileOperations() const
+{
+    if (m_env.fileOperations)
+        return m_env.fileOperations;
+    // The system's instance lives for the whole process.
+    return std::shared_ptr<FileOperations>(&FileOperations::system(), [](FileOperations *) {});
+}
+
 RenamePreviewViewModel::UndoExecution RenamePreviewViewModel::performUndo(const FileMoves &moves,
-                                                                          const QList<RenameEngine::ItemStamp> &stamps)
+                                                                          const QList<RenameEngine::ItemStamp> &stamps,
+                                                                          FileOperations &ops)
 {
     // The engine never moves onto an existing item and leaves alone an item that is no
     // longer the one the batch put there.
-    const RenameEngine::UndoResult result =
-        RenameEngine::undoBatch(moves, stamps, FileOperations::system());
+    const RenameEngine::UndoResult result = RenameEngine::undoBatch(moves, stamps, ops);
     UndoExecution undo;
     undo.undone = result.moves;
     for (qsizetype position : result.failedPositions) {
@@ -89,6 +100,7 @@ RenamePreviewViewModel::UndoExecution RenamePreviewViewModel::performUndo(const 
     }
     if (!result.failures.isEmpty())
         undo.firstError = result.failures.first().error.text();
+    undo.left = filesLeftByUndo(undo.failed, result.failures, undo.firstError);
     return undo;
 }
 
@@ -120,6 +132,7 @@ void RenamePreviewViewModel::finishUndo(UndoExecution &&undo, bool atNewPaths)
         summary.firstError = undo.firstError;
         summary.operations = undo.failed;
         summary.undoFailures = n;
+        summary.failures = std::move(undo.left);
         m_lastResult = std::move(summary);
         markChanged(ResultChange);
         setStatusMessage(QString::number(n) + (n == 1 ? QStringLiteral(" file") : QStringLiteral(" files")) +

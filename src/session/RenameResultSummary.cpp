@@ -7,8 +7,12 @@ QString RenameResultSummary::failureReport() const
 {
     QStringList lines;
     lines.reserve(failures.size());
-    for (const Failure &failure : failures)
-        lines.append(failure.folder + u'/' + failure.name + QStringLiteral(": ") + failure.reason);
+    for (const Failure &failure : failures) {
+        QString line = failure.folder + u'/' + failure.name;
+        if (!failure.originalName.isEmpty())
+            line += QStringLiteral(" (should be named \u201C") + failure.originalName + QStringLiteral("\u201D)");
+        lines.append(line + QStringLiteral(": ") + failure.reason);
+    }
     return lines.join(u'\n');
 }
 

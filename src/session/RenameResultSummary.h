@@ -28,6 +28,12 @@ struct RenameResultSummary
         QString folder;
         // The message for the user.
         QString reason;
+        // After an undo: the name the file had before the rename, which it should get back.
+        // Empty for a file a batch did not rename.
+        QString originalName;
+        // After an undo: the file is under a temporary name of the rename, neither its old
+        // name nor its new one.
+        bool underTemporaryName = false;
     };
 
     // After a batch: files whose final move succeeded. After a partial undo: files still
@@ -41,9 +47,13 @@ struct RenameResultSummary
     FileMoves operations;
     // 0 after a batch; after a partial undo the files that could not be restored.
     int undoFailures = 0;
+    // After a batch: the files not renamed. After a partial undo: the files not restored,
+    // each under the name it has now, with the name it should get back.
     QList<Failure> failures;
 
-    // One line per failure, "folder/name: reason", joined by "\n" without a final newline.
+    // One line per failure, "folder/name: reason", joined by "\n" without a final newline;
+    // a file an undo did not restore adds the name it should get back:
+    // "folder/name (should be named “old”): reason".
     QString failureReport() const;
     // Where the renamed files now are: in “Photos”, in “Photos” and its subfolders, or in
     // N folders. Absent when nothing was moved.

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class FileOperations;
 class FolderAccessManager;
 class PreferencesStore;
 
@@ -26,6 +27,9 @@ struct SessionEnvironment
     std::shared_ptr<AIServices> ai;
     // Checks, before a rename, that the files' folders can be written.
     std::shared_ptr<FolderAccessManager> folderAccess;
+    // What renames and undos move files with. Null: the system's own. Tests wrap the real
+    // operations to act in the middle of a batch, as another program would.
+    std::shared_ptr<FileOperations> fileOperations;
 
     // The application's environment: the standard store, timers, a thread pool, the
     // process's termination guard, the desktop's file manager.

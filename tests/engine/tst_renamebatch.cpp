@@ -768,6 +768,28 @@ private slots:
                  qPrintable(temp));
     }
 
+    // The names temporaryCandidate gives are known again (an undo says a file is under one),
+    // and names merely like them are not.
+    void temporaryNamesAreToldApart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("temporary");
+        const QStringList sources{"/a/photo.jpg", "/a/photo", "/a/archive.tar.gz", "/a/.hidden",
+                                  "/a/" + QString(250, u's') + ".jpg", "/a/e." + QString(253, u'e')};
+        for (const QString &source : sources)
+            QTest::newRow(qPrintable("made from " + source.left(20))) << temporaryCandidate(source) << true;
+        QTest::newRow("lower-case tag") << "photo (renaming 3f2a).jpg" << false;
+        QTest::newRow("short tag") << "photo (renaming 3F2).jpg" << false;
+        QTest::newRow("no stem") << " (renaming 3F2A).jpg" << false;
+        QTest::newRow("tag before two extensions") << "photo (renaming 3F2A).tar.gz" << false;
+        QTest::newRow("plain name") << "photo.jpg" << false;
+    }
+    void temporaryNamesAreToldApart()
+    {
+        QFETCH(QString, name);
+        QTEST(isTemporaryName(QFileInfo(name).fileName()), "temporary");
+    }
+
     void foldersDeepestFirst()
     {
         QStringList folders{"/a", "/a/b", "/c/d", "/a/B", "/"};

@@ -83,6 +83,14 @@ private slots:
         QCOMPARE(readFile(at("x_f00005.txt")), QByteArray("f00005.txt"));
         QCOMPARE(readFile(at("f00006.txt")), QByteArray("f00006.txt"));
         QCOMPARE(model.undoStack().last(), (FileMoves{{at("f00005.txt"), at("x_f00005.txt")}}));
+        // The file left is named for the result screen: where it is, and what it should be called.
+        QCOMPARE(model.lastResult()->failures.size(), 1);
+        const RenameResultSummary::Failure &left = model.lastResult()->failures.first();
+        QCOMPARE(left.name, QStringLiteral("x_f00005.txt"));
+        QCOMPARE(left.folder, folder);
+        QCOMPARE(left.originalName, QStringLiteral("f00005.txt"));
+        QVERIFY(!left.underTemporaryName);
+        QCOMPARE(left.reason, *model.lastResult()->firstError);
 
         QVERIFY(QFile::remove(at("f00005.txt")));
         model.setStatusMessage(std::nullopt);

@@ -82,12 +82,15 @@ void choose(QWidget *window, const FilePanelRequest &request, std::function<void
                      [guard, memory = request.folderMemory, done = std::move(done)](int result) {
         std::optional<QString> path;
         if (guard) {
-            lastFolder() = guard->directory().absolutePath();
-            if (memory)
-                memory->setValue(QString::fromLatin1(lastFolderKey), lastFolder());
             const QStringList files = guard->selectedFiles();
-            if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty())
+            if (result == QDialog::Accepted && !files.isEmpty() && !files.first().isEmpty()) {
                 path = files.first();
+                // The folder of the file chosen, also when its path was typed: the dialog's
+                // own folder is only the one last browsed. A cancelled dialog changes nothing.
+                lastFolder() = QFileInfo(*path).absolutePath();
+                if (memory)
+                    memory->setValue(QString::fromLatin1(lastFolderKey), lastFolder());
+            }
         }
         done(path);
     });

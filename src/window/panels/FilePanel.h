@@ -21,7 +21,7 @@ struct FilePanelRequest
     QStringList nameFilters; // "Renamers (*.plist)"; the first is chosen
     QString defaultSuffix;   // saving: added to a typed name without one
     QString suggestedName;   // saving: the proposed file name, suffix included
-    // Where the folder the last dialog ended in is kept from one launch to the next (the
+    // Where the folder of the last file chosen is kept from one launch to the next (the
     // controller's preferences); none keeps it for this process only.
     std::shared_ptr<PreferencesStore> folderMemory;
 };
@@ -37,12 +37,12 @@ namespace FilePanel {
 // The dialog for a request: Qt's own file dialog (the desktop's cannot show a message),
 // the message in a label of its layout. Not yet shown.
 QFileDialog *makeDialog(QWidget *window, const FilePanelRequest &request);
-// The preferences key of the folder the last dialog ended in.
+// The preferences key of the folder of the file last chosen.
 inline constexpr char lastFolderKey[] = "FilePanelLastFolder";
 
 // The standard chooser: makeDialog's dialog, opened window-modally. The next dialog starts
-// in the folder the last one ended in, also after a restart when the request says where
-// to keep it.
+// in the folder of the file last chosen (picked, or typed as a path), also after a restart
+// when the request says where to keep it.
 void choose(QWidget *window, const FilePanelRequest &request, std::function<void(const std::optional<QString> &)> done);
 // `chooser` when it is set, else choose().
 FileChooser orStandard(const FileChooser &chooser);

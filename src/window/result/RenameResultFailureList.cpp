@@ -19,14 +19,22 @@
 class FailureRowsModel final : public QAbstractListModel
 {
 public:
-    enum Role { ReasonRole = Qt::UserRole + 1 };
+    enum Role {
+        ReasonRole = Qt::UserRole + 1,
+        // After an undo: the name the file should get back, and whether it is under a
+        // temporary name ("Should be named “a.txt”"); empty for a file a batch did not rename.
+        RestoreRole,
+        // The file's folder, shown in the row when the files are in more than one folder.
+        FolderLineRole,
+    };
 
     using QAbstractListModel::QAbstractListModel;
 
-    void setFailures(QList<RenameResultSummary::Failure> failures)
+    void setFailures(QList<RenameResultSummary::Failure> failures, bool showFolders)
     {
         beginResetModel();
         m_failures = std::move(failures);
+        m_showFolders = showFolders;
         endResetModel();
     }
 
@@ -45,18 +53,39 @@ public:
             return failure.name;
         case ReasonRole:
             return failure.reason;
+        case RestoreRole:
+            return restoreLine(failure);
+        case FolderLineRole:
+            return m_showFolders ? QStringLiteral("In ") + failure.folder : QString();
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
             return failure.folder;
-        case Qt::AccessibleTextRole:
-            return failure.name + QStringLiteral(", ") + failure.reason;
+        case Qt::AccessibleTextRole: {
+            QStringList parts{failure.name};
+            if (!failure.originalName.isEmpty())
+                parts.append(restoreLine(failure));
+            if (m_showFolders)
+                parts.append(QStringLiteral("in ") + failure.folder);
+            parts.append(failure.reason);
+            return parts.join(QStringLiteral(", "));
+        }
         default:
             return {};
         }
     }
 
 private:
+    static QString restoreLine(const RenameResultSummary::Failure &failure)
+    {
+        if (failure.originalName.isEmpty())
+            return {};
+        const QString quoted = QStringLiteral("\u201C") + failure.originalName + QStringLiteral("\u201D");
+        return failure.underTemporaryName ? QStringLiteral("Under a temporary name; should be named ") + quoted
+                                          : QStringLiteral("Should be named ") + quoted;
+    }
+
     QList<RenameResultSummary::Failure> m_failures;
+    bool m_showFolders = false;
 };
 
 namespace {
@@ -64,9 +93,9 @@ namespace {
 constexpr int horizontalPadding = 10;
 constexpr int verticalPadding = 6;
 constexpr int lineGap = 2;
-constexpr int reasonLines = 2;
+constexpr int reasonLines = 3;
 
-// The reason wrapped to the width, at most two lines, the last one shortened when more
+// The reason wrapped to the width, at most three lines, the last one shortened when more
 // would follow.
 QStringList reasonLinesFor(const QString &reason, const QFont &font, int width)
 {
@@ -92,13 +121,21 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
+        return {textWidth() + 2 * horizontalPadding, heightAt(index, textWidth())};
+    }
+
+    // The height of a row whose text is `width` wide.
+    int heightAt(const QModelIndex &index, int width) const
+    {
         const QFont name = m_view->font();
         const QFont caption = TextStyles::font(TextStyle::caption, name);
-        const int lines = reasonLinesFor(index.data(FailureRowsModel::ReasonRole).toString(), caption, textWidth())
-                              .size();
-        const int height = verticalPadding + QFontMetrics(name).height() + lineGap
-                           + std::max(lines, 1) * QFontMetrics(caption).lineSpacing() + verticalPadding;
-        return {textWidth() + 2 * horizontalPadding, height};
+        int lines = std::max(int(reasonLinesFor(index.data(FailureRowsModel::ReasonRole).toString(), caption, width)
+                                     .size()),
+                             1);
+        for (int role : {FailureRowsModel::RestoreRole, FailureRowsModel::FolderLineRole})
+            lines += index.data(role).toString().isEmpty() ? 0 : 1;
+        return verticalPadding + QFontMetrics(name).height() + lineGap + lines * QFontMetrics(caption).lineSpacing()
+               + verticalPadding;
     }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
@@ -122,8 +159,20 @@ public:
         const QFont caption = TextStyles::font(TextStyle::caption, name);
         const QFontMetrics captionMetrics(caption);
         painter->setFont(caption);
-        painter->setPen(Colors::secondaryText(palette));
         int y = text.top() + nameMetrics.height() + lineGap;
+        // The name to give back reads as plainly as the name; where the file is, as the reason.
+        for (const int role : {int(FailureRowsModel::RestoreRole), int(FailureRowsModel::FolderLineRole)}) {
+            const QString line = index.data(role).toString();
+            if (line.isEmpty())
+                continue;
+            painter->setPen(role == FailureRowsModel::RestoreRole ? palette.color(QPalette::Text)
+                                                                   : Colors::secondaryText(palette));
+            painter->drawText(QRect(text.left(), y, text.width(), captionMetrics.height()),
+                              Qt::AlignLeft | Qt::AlignVCenter,
+                              captionMetrics.elidedText(line, Qt::ElideMiddle, text.width()));
+            y += captionMetrics.lineSpacing();
+        }
+        painter->setPen(Colors::secondaryText(palette));
         for (const QString &line :
              reasonLinesFor(index.data(FailureRowsModel::ReasonRole).toString(), caption, text.width())) {
             painter->drawText(QRect(text.left(), y, text.width(), captionMetrics.height()),
@@ -137,8 +186,10 @@ public:
     // follows, so that the heights of a few rows can be worked out beforehand).
     int rowWidth = 300;
 
+    static int textWidthFor(int rowWidth) { return std::max(40, rowWidth - 2 * horizontalPadding); }
+
 private:
-    int textWidth() const { return std::max(40, rowWidth - 2 * horizontalPadding); }
+    int textWidth() const { return textWidthFor(rowWidth); }
 
     QListView *m_view;
 };
@@ -209,9 +260,49 @@ void RenameResultFailureList::setSummary(const QString &header, const RenameResu
 {
     m_header->setText(header);
     m_report = summary.failureReport();
-    m_model->setFailures(summary.failures);
-    m_rows->setVerticalScrollBarPolicy(scrolls() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    // After an undo each row names its folder when the files are in more than one.
+    bool severalFolders = false;
+    if (summary.undoFailures > 0) {
+        for (const RenameResultSummary::Failure &failure : summary.failures) {
+            if (failure.folder != summary.failures.first().folder) {
+                severalFolders = true;
+                break;
+            }
+        }
+    }
+    m_model->setFailures(summary.failures, severalFolders);
     fitRows();
+    // Another summary's list is another list: it starts at its top.
+    m_rows->scrollToTop();
+}
+
+void RenameResultFailureList::setRowsHeightLimit(int limit)
+{
+    if (limit == m_rowsHeightLimit)
+        return;
+    m_rowsHeightLimit = limit;
+    fitRows();
+}
+
+int RenameResultFailureList::naturalRowsHeight() const
+{
+    if (m_model->rowCount() > rowsShownWhole)
+        return scrollingHeight;
+    return rowsHeight(width() - 2);
+}
+
+int RenameResultFailureList::minimumRowsHeight() const
+{
+    return std::min(naturalRowsHeight(), minimumScrollingHeight);
+}
+
+int RenameResultFailureList::rowsHeight(int rowWidth) const
+{
+    const int textWidth = FailureRowDelegate::textWidthFor(rowWidth);
+    int height = 0;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        height += static_cast<FailureRowDelegate *>(m_delegate)->heightAt(m_model->index(row, 0), textWidth);
+    return height;
 }
 
 QSize RenameResultFailureList::sizeHint() const
@@ -221,7 +312,7 @@ QSize RenameResultFailureList::sizeHint() const
 
 bool RenameResultFailureList::scrolls() const
 {
-    return m_model->rowCount() > rowsShownWhole;
+    return m_rows->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn;
 }
 
 void RenameResultFailureList::copyFailureList()
@@ -235,24 +326,31 @@ void RenameResultFailureList::resizeEvent(QResizeEvent *event)
     fitRows();
 }
 
-// A few rows take their own height, which depends on how the reasons wrap at this width.
+// A few rows take their own height, which depends on how the reasons wrap at this width;
+// more rows, or rows that do not fit in the room the screen gives, scroll.
 void RenameResultFailureList::fitRows()
 {
-    const int scrollBar = scrolls() ? m_rows->verticalScrollBar()->sizeHint().width() : 0;
+    const int fullWidth = width() - 2;
+    int whole = 0;
+    bool scroll = m_model->rowCount() > rowsShownWhole;
+    if (!scroll) {
+        whole = rowsHeight(fullWidth);
+        scroll = whole > m_rowsHeightLimit;
+    }
+    const int scrollBar = scroll ? m_rows->verticalScrollBar()->sizeHint().width() : 0;
     auto *delegate = static_cast<FailureRowDelegate *>(m_delegate);
-    const int rowWidth = width() - 2 - scrollBar;
+    const int rowWidth = fullWidth - scrollBar;
+    m_rows->setVerticalScrollBarPolicy(scroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     if (delegate->rowWidth != rowWidth) {
         delegate->rowWidth = rowWidth;
         // The list laid its rows out at its new width before this list's own resize came
         // through: lay them out again with the heights for this width.
         m_rows->doItemsLayout();
     }
-    if (scrolls()) {
-        m_rows->setFixedHeight(scrollingHeight);
+    if (!scroll) {
+        m_rows->setFixedHeight(whole);
         return;
     }
-    int height = 0;
-    for (int row = 0; row < m_model->rowCount(); ++row)
-        height += m_delegate->sizeHint(QStyleOptionViewItem(), m_model->index(row, 0)).height();
-    m_rows->setFixedHeight(height);
+    const int natural = m_model->rowCount() > rowsShownWhole ? scrollingHeight : rowsHeight(rowWidth);
+    m_rows->setFixedHeight(std::clamp(m_rowsHeightLimit, std::min(natural, minimumScrollingHeight), natural));
 }

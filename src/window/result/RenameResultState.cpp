@@ -24,6 +24,15 @@ RenameResultState resultState(const RenameResultSummary &summary)
         state.headline = QString::number(summary.undoFailures)
                          + (summary.undoFailures == 1 ? QStringLiteral(" file is") : QStringLiteral(" files are"))
                          + QStringLiteral(" still renamed");
+        if (!summary.failures.isEmpty()) {
+            // Each file left with where it is, the name it should get back and why not.
+            state.body = RenameResultState::Body::failureList;
+            state.failureHeader = summary.failures.size() == 1
+                                      ? QStringLiteral("1 file wasn\u2019t restored:")
+                                      : QString::number(summary.failures.size())
+                                            + QStringLiteral(" files weren\u2019t restored:");
+            return state;
+        }
         state.body = RenameResultState::Body::undoFailed;
         state.bodyText = QStringLiteral("Undo could not restore every file. Resolve the filename conflict, then retry.");
         return state;

@@ -14,9 +14,9 @@ struct RenameResultState
     enum class Body {
         none,        // a clean batch that moved nothing
         location,    // "Your files are renamed in “Photos”."
-        failureList, // the list of files not renamed
+        failureList, // the list of files not renamed, or not restored by an undo
         failedCount, // "3 failed. First error: …"
-        undoFailed,  // "Undo could not restore every file. …"
+        undoFailed,  // "Undo could not restore every file. …" (an undo that listed no file)
     };
 
     bool success = true;
@@ -25,7 +25,7 @@ struct RenameResultState
     QString headline;      // "Renamed 3 files", "1 file is still renamed"
     Body body = Body::none;
     QString bodyText;      // the text of every body but the list; empty for the list
-    QString failureHeader; // "1 file wasn’t renamed:" above the list
+    QString failureHeader; // "1 file wasn’t renamed:", "2 files weren’t restored:" above the list
     QString undoLabel;     // "Undo" or "Retry Undo"
     bool showsKeep = true; // whether "Keep Files in List" is offered
 

@@ -8,9 +8,11 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 // The outcome's symbol on a circle of its colour.
@@ -18,12 +20,19 @@ class StatusIcon final : public QWidget
 {
 public:
     static constexpr int diameter = 96;
-    static constexpr int symbolSize = 48;
+    // In a pane too low for everything at its full size.
+    static constexpr int compactDiameter = 56;
 
     explicit StatusIcon(QWidget *parent) : QWidget(parent)
     {
         setFixedSize(diameter, diameter);
         setAccessibleName(QStringLiteral("Result"));
+    }
+
+    void setCompact(bool compact)
+    {
+        const int side = compact ? compactDiameter : diameter;
+        setFixedSize(side, side);
     }
 
     void setOutcome(const QString &symbol, const QColor &colour, const QString &description)
@@ -42,6 +51,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Colors::withOpacity(m_colour, 0.15));
         painter.drawEllipse(rect());
+        const int symbolSize = width() / 2;
         const QRect symbolRect((width() - symbolSize) / 2, (height() - symbolSize) / 2, symbolSize, symbolSize);
         SymbolIcons::icon(m_symbol, m_colour).paint(&painter, symbolRect);
     }
@@ -90,10 +100,12 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
     content->setAutoFillBackground(true);
     content->setBackgroundRole(QPalette::Window);
     auto *layout = new QVBoxLayout(content);
+    m_layout = layout;
     // Narrower at the sides than above and below: at the window's smallest size the files
-    // column leaves about 360 px, and the two buttons must fit side by side.
-    layout->setContentsMargins(24, 40, 24, 40);
-    layout->setSpacing(16);
+    // column leaves about 360 px, and the two buttons must fit side by side. Above and below,
+    // the stretches centre the content; in a low pane it comes nearer the edges (fitToPane).
+    layout->setContentsMargins(24, fullMargin, 24, fullMargin);
+    layout->setSpacing(fullSpacing);
     layout->addStretch(1);
 
     m_icon = new StatusIcon(content);
@@ -171,6 +183,50 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
     showBusy();
 }
 
+void RenameResultView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    fitToPane();
+}
+
+// The buttons stay on screen whatever the number of failures: in a pane too low for
+// everything at its full size the margins shrink, then the status symbol and the spacing,
+// then the failure list gives up room and scrolls within itself. Only a pane lower than the
+// window's smallest leaves the content to scroll.
+void RenameResultView::fitToPane()
+{
+    struct Fit
+    {
+        int margin;
+        int spacing;
+        bool compactIcon;
+    };
+    static constexpr Fit fits[] = {{fullMargin, fullSpacing, false},
+                                   {compactMargin, fullSpacing, false},
+                                   {compactMargin, compactSpacing, true}};
+    // The list's rows wrap at the list's width: let it take its place first (it was hidden,
+    // or the pane changed, while no list was shown).
+    m_layout->activate();
+    const int available = viewport()->height();
+    const int width = viewport()->width();
+    const bool list = !m_failures->isHidden();
+    const int wanted = list ? m_failures->naturalRowsHeight() : 0;
+    int room = 0;
+    for (const Fit &fit : fits) {
+        m_icon->setCompact(fit.compactIcon);
+        m_layout->setContentsMargins(24, fit.margin, 24, fit.margin);
+        m_layout->setSpacing(fit.spacing);
+        m_layout->invalidate();
+        const int whole = m_layout->hasHeightForWidth() ? m_layout->totalHeightForWidth(width)
+                                                        : m_layout->totalSizeHint().height();
+        room = available - (whole - (list ? m_failures->rows()->height() : 0));
+        if (room >= wanted)
+            break;
+    }
+    if (list)
+        m_failures->setRowsHeightLimit(std::max(room, m_failures->minimumRowsHeight()));
+}
+
 void RenameResultView::showResult()
 {
     const std::optional<RenameResultSummary> &summary = m_view.model().lastResult();
@@ -189,6 +245,9 @@ void RenameResultView::showResult()
         m_failures->setSummary(m_state.failureHeader, *summary);
     m_undo->setText(m_state.undoLabel);
     m_keep->setVisible(m_state.showsKeep);
+    fitToPane();
+    // Another summary starts at its top.
+    verticalScrollBar()->setValue(0);
 }
 
 void RenameResultView::showBusy()

@@ -16,10 +16,11 @@ class RenamerView;
 // Keep Files in List.
 //
 // It shows the controller's result; the files pane decides when the screen is shown
-// (while a result is set). The content scrolls when the pane is too small for it. While
-// files move (a rename or an undo started here), and while Keep Files in List waits for
-// the list at the files' new places, the four controls are disabled and a busy bar runs,
-// and the summary stays as it was until the controller replaces or clears it.
+// (while a result is set). The buttons stay on screen in every pane the window can give
+// it: a long failure list scrolls within itself. While files move (a rename or an undo
+// started here), and while Keep Files in List waits for the list at the files' new places,
+// the four controls are disabled and a busy bar runs, and the summary stays as it was until
+// the controller replaces or clears it.
 class RenameResultView final : public QScrollArea
 {
     Q_OBJECT
@@ -36,12 +37,22 @@ public:
     QPushButton *keepLink() const { return m_keep; }
     QProgressBar *busyIndicator() const { return m_busy; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    static constexpr int fullMargin = 40;
+    static constexpr int compactMargin = 12;
+    static constexpr int fullSpacing = 16;
+    static constexpr int compactSpacing = 10;
+
     void showResult();
     void showBusy();
+    void fitToPane();
 
     RenamerView &m_view;
     RenameResultState m_state;
+    class QVBoxLayout *m_layout = nullptr;
     class StatusIcon *m_icon = nullptr;
     QLabel *m_headline = nullptr;
     QLabel *m_body = nullptr;

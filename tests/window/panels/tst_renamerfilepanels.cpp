@@ -65,6 +65,15 @@ std::optional<AlertSeen> waitForAlert(PanelFixture &f)
     return AlertSeen{box->icon(), box->text(), box->informativeText()};
 }
 
+// The file dialog on the view, once it is shown.
+QFileDialog *shownDialog(PanelFixture &f)
+{
+    QFileDialog *dialog = nullptr;
+    if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
+        return nullptr;
+    return dialog;
+}
+
 } // namespace
 
 class TestRenamerFilePanels : public QObject
@@ -351,16 +360,10 @@ private slots:
     {
         PanelFixture f;
         f.open();
-        const auto openDialog = [&f]() -> QFileDialog * {
-            QFileDialog *dialog = nullptr;
-            if (!QTest::qWaitFor([&] { return (dialog = f.view->findChild<QFileDialog *>()) && dialog->isVisible(); }))
-                return nullptr;
-            return dialog;
-        };
         const QString exports = f.path(QStringLiteral("exports"));
         QVERIFY(QDir().mkpath(exports));
         presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName());
-        QFileDialog *dialog = openDialog();
+        QFileDialog *dialog = shownDialog(f);
         QVERIFY(dialog);
         dialog->setDirectory(exports);
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
@@ -371,7 +374,7 @@ private slots:
         QCOMPARE(f.store->value(QString::fromLatin1(FilePanel::lastFolderKey)).toString(), exports);
 
         presentImportPanel(f.view.get(), *f.model);
-        QVERIFY((dialog = openDialog()));
+        QVERIFY((dialog = shownDialog(f)));
         QCOMPARE(dialog->directory().absolutePath(), exports);
         dialog->reject();
         QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
@@ -381,9 +384,55 @@ private slots:
         QVERIFY(QDir().mkpath(earlier));
         f.store->setValue(QString::fromLatin1(FilePanel::lastFolderKey), earlier);
         presentImportPanel(f.view.get(), *f.model);
-        QVERIFY((dialog = openDialog()));
+        QVERIFY((dialog = shownDialog(f)));
         QCOMPARE(dialog->directory().absolutePath(), earlier);
         dialog->reject();
+    }
+
+    // A path typed in the name field chooses a file in another folder than the one the
+    // dialog shows: the next dialog opens where that file is, not where the user browsed.
+    // A cancelled dialog leaves the folder as it was.
+    void dialogsRememberTheFolderOfATypedPath()
+    {
+        PanelFixture f;
+        f.open();
+        const auto typeAndConfirm = [](QFileDialog *dialog, const QString &text) {
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            name->setText(text);
+            QTest::keyClick(name, Qt::Key_Return);
+        };
+        const QString browsed = f.path(QStringLiteral("browsed"));
+        const QString exports = f.path(QStringLiteral("exports"));
+        const QString cancelled = f.path(QStringLiteral("cancelled"));
+        for (const QString &folder : {browsed, exports, cancelled})
+            QVERIFY(QDir().mkpath(folder));
+        const QString key = QString::fromLatin1(FilePanel::lastFolderKey);
+
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName());
+        QFileDialog *dialog = shownDialog(f);
+        QVERIFY(dialog);
+        dialog->setDirectory(browsed);
+        typeAndConfirm(dialog, exports + QStringLiteral("/Typed.plist"));
+        QTRY_VERIFY((f.settle(), QFile::exists(exports + QStringLiteral("/Typed.plist"))));
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+        QCOMPARE(f.store->value(key).toString(), exports);
+
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = shownDialog(f)));
+        QCOMPARE(dialog->directory().absolutePath(), exports);
+        dialog->setDirectory(cancelled);
+        dialog->reject();
+        QTRY_VERIFY(!f.view->findChild<QFileDialog *>());
+        QCOMPARE(f.store->value(key).toString(), exports);
+
+        // Importing by a typed path from the browsed folder: that file's folder is kept.
+        QVERIFY(QFile::copy(exports + QStringLiteral("/Typed.plist"), browsed + QStringLiteral("/Again.plist")));
+        presentImportPanel(f.view.get(), *f.model);
+        QVERIFY((dialog = shownDialog(f)));
+        QCOMPARE(dialog->directory().absolutePath(), exports);
+        typeAndConfirm(dialog, browsed + QStringLiteral("/Again.plist"));
+        QVERIFY(waitForAlert(f));
+        QCOMPARE(f.store->value(key).toString(), browsed);
     }
 };
 

@@ -6,6 +6,9 @@
 #include "window/files/FileTableModel.h"
 #include "window/files/FilesToolbar.h"
 #include "window/result/RenameResultFailureList.h"
+#include "support/FaultyFileOperations.h"
+#include "support/RunProgram.h"
+#include "support/TestVolume.h"
 
 #include <QClipboard>
 #include <QLabel>
@@ -29,11 +32,14 @@ RenameResultSummary summaryOf(int renamed, int failed, int listed, int undoFailu
     for (int i = 0; i < renamed; ++i)
         summary.operations.append({QStringLiteral("/home/me/Holiday/old%1.jpg").arg(i),
                                    QStringLiteral("/home/me/Holiday/new%1.jpg").arg(i)});
-    for (int i = 0; i < listed; ++i)
+    for (int i = 0; i < listed; ++i) {
         summary.failures.append({QStringLiteral("IMG_%1 with a rather long name that needs shortening.jpg").arg(i),
                                  QStringLiteral("/home/me/Holiday"),
                                  QStringLiteral("\u201CIMG_%1.jpg\u201D couldn't be renamed because it no longer exists.")
                                      .arg(i)});
+        if (undoFailures > 0)
+            summary.failures.last().originalName = QStringLiteral("IMG_%1.jpg").arg(i);
+    }
     return summary;
 }
 
@@ -43,6 +49,51 @@ QStringList treeOf(const QString &folder)
     names.sort();
     return names;
 }
+
+// Each row of the failure list as a screen reader reads it: the name the file has, what it
+// should be named, its folder where that is shown, and the reason.
+QStringList rowTexts(RenameResultView *result)
+{
+    QStringList texts;
+    const QAbstractItemModel *rows = result->failureList()->rows()->model();
+    for (int row = 0; row < rows->rowCount(); ++row)
+        texts.append(rows->index(row, 0).data(Qt::AccessibleTextRole).toString());
+    return texts;
+}
+
+QString headerOf(RenameResultView *result)
+{
+    const auto labels = result->failureList()->findChildren<QLabel *>();
+    return labels.isEmpty() ? QString() : labels.first()->text();
+}
+
+// Whether what the user finds at the middle of `target` is `target` (or inside it).
+bool onTop(QWidget *target)
+{
+    QApplication::processEvents();
+    QWidget *window = target->window();
+    const QPoint at = target->mapTo(window, target->rect().center());
+    QWidget *top = window->childAt(at);
+    return target->isVisible() && top && (top == target || target->isAncestorOf(top));
+}
+
+// Sets or clears the immutable flag of folders; root moves nothing into or out of an
+// immutable folder. False when the file system has no such flag.
+bool setImmutable(const QStringList &folders, bool on)
+{
+    return runProgram("chattr", QStringList{on ? QStringLiteral("+i") : QStringLiteral("-i")} + folders);
+}
+
+// Clears the flag again however the test ends, so the temporary folder can be removed.
+struct ImmutableFolders
+{
+    QStringList folders;
+    bool set()
+    {
+        return setImmutable(folders, true);
+    }
+    ~ImmutableFolders() { setImmutable(folders, false); }
+};
 
 } // namespace
 
@@ -84,9 +135,9 @@ private slots:
         const QString undoMessage = "Undo could not restore every file. Resolve the filename conflict, then retry.";
         QTest::newRow("undo left one") << summaryOf(1, 0, 0, 1) << false << "1 file is still renamed"
                                        << int(B::undoFailed) << undoMessage << "" << "Retry Undo" << false;
-        QTest::newRow("undo left three, failures ignored")
-            << summaryOf(3, 2, 2, 3) << false << "3 files are still renamed" << int(B::undoFailed) << undoMessage
-            << "" << "Retry Undo" << false;
+        QTest::newRow("undo left three, listed")
+            << summaryOf(3, 0, 3, 3) << false << "3 files are still renamed" << int(B::failureList) << ""
+            << "3 files weren\u2019t restored:" << "Retry Undo" << false;
     }
     void stateFollowsTheSummary()
     {
@@ -294,6 +345,19 @@ private slots:
         QVERIFY(!host.result->keepLink()->isVisible());
         QVERIFY(!host.result->busyIndicator()->isVisible());
         QCOMPARE(treeOf(host.folder()), (QStringList{"a.txt", "b.txt", "x_a.txt"}));
+        // The file left is listed: the name it has, the one it should get back, and why.
+        QVERIFY(onTop(host.result->failureList()->rows()));
+        QCOMPARE(headerOf(host.result), "1 file wasn\u2019t restored:");
+        QCOMPARE(rowTexts(host.result),
+                 QStringList{"x_a.txt, Should be named \u201Ca.txt\u201D, Couldn't rename to \u201Ca.txt\u201D: "
+                             "another file already has that name."});
+        QCOMPARE(host.result->failureList()->rows()->model()->index(0, 0).data(Qt::ToolTipRole).toString(),
+                 host.folder());
+        QVERIFY(clickWhereShown(host.result->failureList()->copyButton()));
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 host.file("x_a.txt") + " (should be named \u201Ca.txt\u201D): Couldn't rename to \u201Ca.txt\u201D: "
+                                        "another file already has that name.");
+        saveScreenshot(host.window.get(), QStringLiteral("result-undo-left-one"));
 
         QVERIFY(QFile::remove(host.file("a.txt")));
         QVERIFY(clickWhereShown(host.result->undoButton()));
@@ -302,17 +366,155 @@ private slots:
         QCOMPARE(treeOf(host.folder()), (QStringList{"a.txt", "b.txt"}));
     }
 
-    // The screen's content scrolls rather than being cut off in the window's smallest size.
-    void contentScrollsInASmallPane()
+    // Another program takes a name while a swap is moved back: one file is left under its
+    // temporary name, and the list says so, with the name it should get back; nothing of the
+    // other program's is replaced. Once the name is free again Retry Undo restores both.
+    void undoRacedByAnotherProgramNamesTheTemporaryName()
     {
-        FilesHost host({"a.txt"});
-        host.window->resize(1000, 480);
-        ControllerTestAccess::setLastResult(host.model(), summaryOf(5, 4, 4));
-        QVERIFY(host.resultOnTop());
-        QVERIFY(host.result->widget()->minimumSizeHint().height() > host.result->viewport()->height());
-        QVERIFY(host.result->verticalScrollBar()->maximum() > 0);
-        ControllerTestAccess::setLastResult(host.model(), std::nullopt);
+        auto ops = std::make_shared<FaultyFileOperations>();
+        FilesHost host({}, {}, {}, [ops](SessionEnvironment &env) { env.fileOperations = ops; });
+        QVERIFY(QDir().mkpath(host.folder()));
+        QVERIFY(writeFile(host.file("a.txt"), "A") && writeFile(host.file("b.txt"), "B"));
+        host.model().addFiles({QUrl::fromLocalFile(host.folder())});
+        host.settle();
+        const QUuid a = host.model().rows().at(0).id;
+        const QUuid b = host.model().rows().at(1).id;
+        host.model().renameRowInline(QStringLiteral("b.txt"), a);
+        host.model().renameRowInline(QStringLiteral("a.txt"), b);
+        host.settle();
+        host.rename();
+        QCOMPARE(readFile(host.file("a.txt")), QByteArray("B"));
+
+        ops->createBefore(host.file("b.txt"));
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
+        QCOMPARE(readFile(host.file("b.txt")), QByteArray("intruder"));
+        QCOMPARE(readFile(host.file("a.txt")), QByteArray("B"));
+        const QStringList temporary = treeOf(host.folder()).filter(" (renaming ");
+        QCOMPARE(temporary.size(), 1);
+        QCOMPARE(readFile(host.file(temporary.first())), QByteArray("A"));
+
+        QCOMPARE(host.result->headline()->text(), "2 files are still renamed");
+        QCOMPARE(headerOf(host.result), "2 files weren\u2019t restored:");
+        QVERIFY(onTop(host.result->failureList()->rows()));
+        const QString taken = "Couldn't rename to \u201Cb.txt\u201D: another file already has that name.";
+        QCOMPARE(rowTexts(host.result),
+                 (QStringList{temporary.first() + ", Under a temporary name; should be named \u201Ca.txt\u201D, "
+                                                  "It could be moved neither back to \u201Ca.txt\u201D nor to its new "
+                                                  "name \u201Cb.txt\u201D. (" + taken + ")",
+                              "a.txt, Should be named \u201Cb.txt\u201D, " + taken}));
+        saveScreenshot(host.window.get(), QStringLiteral("result-undo-temporary-name"));
+
+        QVERIFY(QFile::remove(host.file("b.txt")));
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
         QVERIFY(!host.resultOnTop());
+        QCOMPARE(readFile(host.file("a.txt")), QByteArray("A"));
+        QCOMPARE(readFile(host.file("b.txt")), QByteArray("B"));
+        QCOMPARE(treeOf(host.folder()), (QStringList{"a.txt", "b.txt"}));
+    }
+
+    // Files in two folders that cannot be changed stay renamed: each row names its folder,
+    // since the names alone do not say where the files are. Files elsewhere are restored.
+    void undoInProtectedFoldersNamesEachFolder()
+    {
+        FilesHost host;
+        const QString one = host.folder() + "/one";
+        const QString two = host.folder() + "/two";
+        makeFiles(one, {"a.txt"});
+        makeFiles(two, {"b.txt"});
+        makeFiles(host.folder(), {"c.txt"});
+        host.model().addFiles({QUrl::fromLocalFile(host.folder())});
+        host.settle();
+        host.rename();
+        QCOMPARE(host.result->headline()->text(), "Renamed 3 files");
+        ImmutableFolders locked{{one, two}};
+        if (!locked.set())
+            QSKIP("chattr +i is not available on this file system");
+
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
+        QCOMPARE(treeOf(host.folder()), QStringList{"c.txt"});
+        QCOMPARE(treeOf(one), QStringList{"x_a.txt"});
+        QCOMPARE(host.result->headline()->text(), "2 files are still renamed");
+        const auto row = [](const QString &name, const QString &folder) {
+            return "x_" + name + ", Should be named \u201C" + name + "\u201D, in " + folder + ", \u201Cx_" + name
+                   + "\u201D couldn't be renamed because it or its folder is protected against changes.";
+        };
+        const QStringList expected{row("a.txt", one), row("b.txt", two)};
+        QStringList texts = rowTexts(host.result);
+        texts.sort();
+        QCOMPARE(texts, expected);
+        saveScreenshot(host.window.get(), QStringLiteral("result-undo-protected-folders"));
+
+        QVERIFY(setImmutable({one, two}, false));
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
+        QVERIFY(!host.resultOnTop());
+        QCOMPARE(treeOf(one), QStringList{"a.txt"});
+        QCOMPARE(treeOf(two), QStringList{"b.txt"});
+    }
+
+    // Whatever the number of failures, the buttons are where the user can click them, at
+    // the window's first size and its smallest: the list scrolls within itself. A list that
+    // replaces another (the undo's after the rename's) starts at its top, as does the screen.
+    void buttonsStayOnScreenWithHundredsOfFailures_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("first size") << QSize(1020, 560);
+        QTest::newRow("smallest size") << QSize(1000, 480);
+    }
+    void buttonsStayOnScreenWithHundredsOfFailures()
+    {
+        QFETCH(QSize, size);
+        const QStringList names = numberedNames(600);
+        FilesHost host(names);
+        host.window->resize(size);
+        QApplication::processEvents();
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(QFile::remove(host.file(names.at(2 * i))));
+        QVERIFY(clickWhereShown(host.pane().toolbar()->renameButton()));
+        host.settle();
+        QCOMPARE(host.result->headline()->text(), "Renamed 300 files");
+        QCOMPARE(headerOf(host.result), "300 files weren\u2019t renamed:");
+        QListView *rows = host.result->failureList()->rows();
+        for (QWidget *control : std::initializer_list<QWidget *>{rows, host.result->failureList()->copyButton(),
+                                                                host.result->revealButton(), host.result->undoButton(),
+                                                                host.result->clearLink(), host.result->keepLink()})
+            QVERIFY2(onTop(control), qPrintable(control->accessibleName()));
+        QCOMPARE(host.result->verticalScrollBar()->maximum(), 0);
+        saveScreenshot(host.window.get(),
+                       QStringLiteral("result-300-failures-%1x%2").arg(size.width()).arg(size.height()));
+        QVERIFY(clickWhereShown(host.result->revealButton()));
+        QCOMPARE(host.list.t.revealer->calls.size(), 1);
+
+        // The user reads to the end of the list, then undoes in a folder that cannot change.
+        rows->verticalScrollBar()->setValue(rows->verticalScrollBar()->maximum());
+        QVERIFY(rows->verticalScrollBar()->value() > 0);
+        ImmutableFolders locked{{host.folder()}};
+        if (!locked.set())
+            QSKIP("chattr +i is not available on this file system");
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
+        QCOMPARE(host.result->headline()->text(), "300 files are still renamed");
+        QCOMPARE(headerOf(host.result), "300 files weren\u2019t restored:");
+        QCOMPARE(rows->verticalScrollBar()->value(), 0);
+        QCOMPARE(rowTexts(host.result).first(),
+                 "x_f00001.txt, Should be named \u201Cf00001.txt\u201D, \u201Cx_f00001.txt\u201D couldn't be renamed "
+                 "because it or its folder is protected against changes.");
+        for (QWidget *control : std::initializer_list<QWidget *>{rows, host.result->revealButton(),
+                                                                host.result->undoButton(), host.result->clearLink()})
+            QVERIFY2(onTop(control), qPrintable(control->accessibleName()));
+        QCOMPARE(host.result->verticalScrollBar()->maximum(), 0);
+        saveScreenshot(host.window.get(),
+                       QStringLiteral("result-300-undo-failures-%1x%2").arg(size.width()).arg(size.height()));
+
+        QVERIFY(setImmutable({host.folder()}, false));
+        QVERIFY(clickWhereShown(host.result->undoButton()));
+        host.settle();
+        QVERIFY(!host.resultOnTop());
+        QCOMPARE(treeOf(host.folder()).size(), 300);
+        QVERIFY(QFile::exists(host.file("f00001.txt")));
     }
 
     void screenshots()
@@ -325,7 +527,8 @@ private slots:
             {"failures-listed", summaryOf(2, 4, 4)},
             {"failures-counted", summaryOf(2, 3, 0, 0, QStringLiteral("\u201Cc.txt\u201D couldn't be renamed "
                                                                       "because the volume is full."))},
-            {"undo-failed", summaryOf(2, 0, 0, 2)}};
+            {"undo-failed", summaryOf(2, 0, 0, 2)},
+            {"undo-listed", summaryOf(5, 0, 5, 5)}};
         for (const QSize size : {QSize(1000, 480), QSize(1400, 900)}) {
             host.window->resize(size);
             for (const auto &[name, summary] : states) {
