@@ -1,6 +1,7 @@
 #include "window/result/RenameResultFailureList.h"
 
 #include "window/style/Colors.h"
+#include "window/style/PlainToolTip.h"
 #include "window/style/TextStyles.h"
 
 #include <QAbstractListModel>
@@ -46,6 +47,7 @@ public:
         case ReasonRole:
             return failure.reason;
         case Qt::ToolTipRole:
+            return plainToolTip(failure.folder);
         case Qt::AccessibleDescriptionRole:
             return failure.folder;
         case Qt::AccessibleTextRole:
@@ -172,6 +174,7 @@ RenameResultFailureList::RenameResultFailureList(QWidget *parent) : QWidget(pare
 
     auto *header = new QHBoxLayout;
     m_header = new QLabel(this);
+    m_header->setTextFormat(Qt::PlainText);
     Colors::useSecondaryText(m_header);
     m_copy = new QPushButton(QStringLiteral("Copy List"), this);
     TextStyles::apply(m_copy, TextStyle::caption);
