@@ -3,6 +3,7 @@
 #include "window/ColumnPane.h"
 #include "window/files/FileTable.h"
 #include "window/files/FileTableModel.h"
+#include "window/preview/PreviewWindow.h"
 #include "window/style/FittedLabel.h"
 #include "window/result/RenameResultFailureList.h"
 
@@ -10,6 +11,7 @@
 #include <QListView>
 #include <QMessageBox>
 #include <QToolTip>
+#include <QWindow>
 
 namespace {
 
@@ -79,6 +81,7 @@ private slots:
         QTest::newRow("alert") << "alert";
         QTest::newRow("file list tooltip") << "list";
         QTest::newRow("column title tooltip") << "title";
+        QTest::newRow("preview window title") << "preview";
     }
     void namesShowAsTheyStand()
     {
@@ -123,6 +126,16 @@ private slots:
             }
             QVERIFY(title && title->isCut());
             QCOMPARE(toolTipAt(title, title->rect().center()), renamerName);
+        } else if (place == QLatin1String("preview")) {
+            // A title takes "[*]" for the mark of unsaved changes.
+            const QString name = QStringLiteral("Draft [*] <b>v2<b>.txt");
+            makeFiles(folder, {name});
+            PreviewWindow window;
+            window.setUrls({QUrl::fromLocalFile(folder + u'/' + name)}, 0);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QCOMPARE(window.windowHandle()->title(), name);
+            QCOMPARE(labelsShowingMarkup(), QStringList());
         }
         QCOMPARE(labelsShowingMarkup(), QStringList());
     }
