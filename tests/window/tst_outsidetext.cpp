@@ -138,6 +138,7 @@ private slots:
             QCOMPARE(labelsShowingMarkup(), QStringList());
         }
         QCOMPARE(labelsShowingMarkup(), QStringList());
+        saveScreenshot(host.window.get(), QStringLiteral("window-outside-text-") + place);
     }
 };
 
