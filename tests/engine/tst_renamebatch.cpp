@@ -564,9 +564,17 @@ private slots:
         const BatchResult result = renameBatch(f.pairs({{"A", "C"}, {"B", "D"}}));
         QCOMPARE(result.renamed, 2);
         if (change == QLatin1String("edit")) {
+            // The edit keeps the modification time, so that the size alone tells: exFAT
+            // keeps whole seconds, and an edit made a moment after the file was written
+            // may or may not fall into the next second.
+            struct stat before;
+            QCOMPARE(::stat(QFile::encodeName(c).constData(), &before), 0);
             QFile file(c);
             QVERIFY(file.open(QIODevice::Append));
             file.write(" edited");
+            file.close();
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(c).constData(), times, 0), 0);
         } else if (change == QLatin1String("touch")) {
             // Both times: exFAT through FUSE ignores a new modification time given alone.
             const struct timespec times[2] = {{1600000000, 0}, {1600000000, 0}};

@@ -165,10 +165,19 @@ private slots:
 
         QTimer::singleShot(0, &window, [&window] { window.close(); });
         if (moving) {
-            QTimer::singleShot(50, &window, [&f] {
-                QTest::mouseClick(buttonTitled(f.quitGuard.box(), QStringLiteral("Quit When Done")), Qt::LeftButton);
+            // The close asks on a later turn of the loop: answered once the box is up, then
+            // the batch ends on the turn after.
+            auto *answer = new QTimer(&window);
+            answer->setInterval(10);
+            connect(answer, &QTimer::timeout, &window, [&f, answer] {
+                QMessageBox *box = f.quitGuard.box();
+                if (!box || !box->isVisible())
+                    return;
+                answer->stop();
+                QTest::mouseClick(buttonTitled(box, QStringLiteral("Quit When Done")), Qt::LeftButton);
+                QTimer::singleShot(0, &f.quitGuard, [&f] { f.list.t.runner->runAll(); });
             });
-            QTimer::singleShot(100, &window, [&f] { f.list.t.runner->runAll(); });
+            answer->start();
         }
         QTimer::singleShot(10000, &window, [] { QCoreApplication::exit(2); });
         QCOMPARE(QCoreApplication::exec(), 0);

@@ -162,6 +162,7 @@ QWidget *AIAssistSheet::buildFailureLine()
     const QFont font = TextStyles::font(TextStyle::caption, QApplication::font(this));
     layout->addWidget(symbolLabel(QStringLiteral("exclamationmark.triangle"), font, orange, m_failureLine), 0, Qt::AlignTop);
     m_failureText = new QLabel(failureText(), m_failureLine);
+    m_failureText->setTextFormat(Qt::PlainText);
     m_failureText->setFont(font);
     m_failureText->setWordWrap(true);
     QPalette palette = m_failureText->palette();

@@ -21,10 +21,11 @@ UpdateCheckResult UpdateCheckResult::updateAvailable(const QString &current, con
     return result;
 }
 
-UpdateCheckResult UpdateCheckResult::failure(const QString &current, const QString &reason)
+UpdateCheckResult UpdateCheckResult::failure(const QString &current, const QString &reason, Cause cause)
 {
     UpdateCheckResult result;
     result.kind = Kind::failed;
+    result.cause = cause;
     result.currentVersion = current;
     result.reason = reason;
     return result;
@@ -72,6 +73,17 @@ QString UpdateCheckResult::detail() const
         return link.isEmpty() ? QStringLiteral("Get it the way you installed Quorvantile.")
                               : QStringLiteral("Its page tells what changed and how to get it.");
     case Kind::failed:
+        switch (cause) {
+        case Cause::refused:
+            return QStringLiteral("Nothing was downloaded or changed. The server may be down, or a firewall may block "
+                                  "it; check the update address.");
+        case Cause::untrusted:
+            return QStringLiteral("Nothing was downloaded or changed. The connection was closed because the server "
+                                  "could not prove that it is the update server. Check the update address and this "
+                                  "computer\u2019s date and time.");
+        case Cause::other:
+            break;
+        }
         return QStringLiteral("Nothing was downloaded or changed. Try again later.");
     case Kind::notConfigured:
         return QStringLiteral("You have Quorvantile %1. Update it with your system\u2019s software updates.")

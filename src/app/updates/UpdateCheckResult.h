@@ -14,7 +14,15 @@ struct UpdateCheckResult
         checking,        // not a result yet: a check the user asked for has started
     };
 
+    // Why a check failed, where that tells the user more than "try again later".
+    enum class Cause {
+        other,        // a time-out, a server error, an unreadable feed: may pass
+        refused,      // nothing at the address takes connections
+        untrusted,    // the server's certificate cannot be trusted
+    };
+
     Kind kind = Kind::failed;
+    Cause cause = Cause::other;
     QString currentVersion;
     QString latestVersion; // the newest version of the feed, as shown
     QUrl link;             // the release's page: https only, else empty
@@ -22,7 +30,7 @@ struct UpdateCheckResult
 
     static UpdateCheckResult upToDate(const QString &current, const QString &latest);
     static UpdateCheckResult updateAvailable(const QString &current, const QString &latest, const QUrl &link);
-    static UpdateCheckResult failure(const QString &current, const QString &reason);
+    static UpdateCheckResult failure(const QString &current, const QString &reason, Cause cause = Cause::other);
     static UpdateCheckResult notConfigured(const QString &current);
     static UpdateCheckResult checking(const QString &current);
 

@@ -25,6 +25,43 @@ QString addressForMessage(const QUrl &url)
     return url.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
 }
 
+// The server as the user may know it from the update address: its name, and the port when
+// the address gives one.
+QString serverForMessage(const QUrl &url)
+{
+    const QString host = url.host(QUrl::PrettyDecoded);
+    return url.port() == -1 ? host : host + u':' + QString::number(url.port());
+}
+
+// Why the server's certificate was refused, as the end of a sentence; empty when none of
+// the errors says something a user can act on.
+QString certificateProblem(const QList<QSslError> &errors)
+{
+    for (const QSslError &error : errors) {
+        switch (error.error()) {
+        case QSslError::SelfSignedCertificate:
+        case QSslError::SelfSignedCertificateInChain:
+            return QStringLiteral("it is self-signed");
+        case QSslError::CertificateExpired:
+            return QStringLiteral("it has expired");
+        case QSslError::CertificateNotYetValid:
+            return QStringLiteral("it is not valid yet");
+        case QSslError::HostNameMismatch:
+            return QStringLiteral("it was issued for another name");
+        case QSslError::CertificateRevoked:
+            return QStringLiteral("it has been revoked");
+        case QSslError::UnableToGetLocalIssuerCertificate:
+        case QSslError::UnableToGetIssuerCertificate:
+        case QSslError::UnableToVerifyFirstCertificate:
+        case QSslError::CertificateUntrusted:
+            return QStringLiteral("no authority this computer trusts has signed it");
+        default:
+            break;
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 UpdateChecker::UpdateChecker(QObject *parent) : UpdateChecker(Options(), parent) {}
@@ -72,6 +109,7 @@ void UpdateChecker::check(const QUrl &feed, const QString &currentVersion)
     m_currentVersion = currentVersion;
     m_body.clear();
     m_stopReason.clear();
+    m_sslErrors.clear();
 
     if (!isAllowedUrl(feed, m_options.allowLoopbackHttp)) {
         const UpdateCheckResult refused = UpdateCheckResult::failure(
@@ -101,6 +139,8 @@ void UpdateChecker::check(const QUrl &feed, const QString &currentVersion)
     connect(reply, &QNetworkReply::metaDataChanged, this, &UpdateChecker::onMetaDataChanged);
     connect(reply, &QNetworkReply::readyRead, this, &UpdateChecker::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &UpdateChecker::onFinished);
+    // Kept to say why the connection failed; never ignored.
+    connect(reply, &QNetworkReply::sslErrors, this, [this](const QList<QSslError> &errors) { m_sslErrors = errors; });
 }
 
 void UpdateChecker::onRedirected(const QUrl &url)
@@ -174,7 +214,7 @@ void UpdateChecker::onFinished()
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
-        report(UpdateCheckResult::failure(m_currentVersion, reply->errorString()));
+        report(connectionFailure(reply));
         return;
     }
 
@@ -190,6 +230,31 @@ void UpdateChecker::onFinished()
         report(UpdateCheckResult::updateAvailable(m_currentVersion, newest->displayVersion(), newest->link));
     else
         report(UpdateCheckResult::upToDate(m_currentVersion, newest->displayVersion()));
+}
+
+UpdateCheckResult UpdateChecker::connectionFailure(QNetworkReply *reply) const
+{
+    using Cause = UpdateCheckResult::Cause;
+    const QString server = serverForMessage(reply->url());
+    switch (reply->error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return UpdateCheckResult::failure(
+            m_currentVersion, QStringLiteral("the update server \u201C%1\u201D refused the connection").arg(server),
+            Cause::refused);
+    case QNetworkReply::SslHandshakeFailedError: {
+        const QString problem = certificateProblem(m_sslErrors);
+        if (m_sslErrors.isEmpty())
+            break;
+        return UpdateCheckResult::failure(
+            m_currentVersion,
+            QStringLiteral("the update server \u201C%1\u201D has a certificate that can\u2019t be trusted").arg(server)
+                + (problem.isEmpty() ? QString() : QStringLiteral(" (") + problem + u')'),
+            Cause::untrusted);
+    }
+    default:
+        break;
+    }
+    return UpdateCheckResult::failure(m_currentVersion, reply->errorString());
 }
 
 void UpdateChecker::report(const UpdateCheckResult &result)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
+#include <QSslError>
 #include <QUrl>
 
 #include <chrono>
@@ -60,6 +61,8 @@ private:
     void onReadyRead();
     void onFinished();
     void stop(const QString &reason);
+    // The result of a transfer that ended in a network error.
+    UpdateCheckResult connectionFailure(QNetworkReply *reply) const;
     void report(const UpdateCheckResult &result);
 
     Options m_options;
@@ -68,5 +71,6 @@ private:
     QString m_currentVersion;
     QByteArray m_body;
     QString m_stopReason; // set when this checker aborted the transfer itself
+    QList<QSslError> m_sslErrors; // why the server's certificate was refused
     quint64 m_generation = 0; // counts checks and cancels: a late report of an older one is dropped
 };

@@ -28,6 +28,9 @@ UpdateResultDialog::UpdateResultDialog(QWidget *parent)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(6);
     m_message = new QLabel;
+    // The version and a failure's reason come from the server: shown as they stand, never
+    // as markup (a feed could otherwise put links and pictures here).
+    m_message->setTextFormat(Qt::PlainText);
     QFont bold = m_message->font();
     bold.setBold(true);
     m_message->setFont(bold);
@@ -35,6 +38,7 @@ UpdateResultDialog::UpdateResultDialog(QWidget *parent)
     m_message->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_message);
     m_detail = new QLabel;
+    m_detail->setTextFormat(Qt::PlainText);
     m_detail->setWordWrap(true);
     QPalette secondary = m_detail->palette();
     QColor colour = secondary.color(QPalette::WindowText);

@@ -2,6 +2,7 @@
 
 #include "session/RenamePreviewViewModel.h"
 #include "window/style/Colors.h"
+#include "window/style/PlainToolTip.h"
 #include "window/style/SymbolIcons.h"
 #include "window/style/TextStyles.h"
 
@@ -263,7 +264,8 @@ bool FacetMenu::event(QEvent *event)
 {
     // A label cut short shows whole in the tooltip, above the help.
     if (event->type() == QEvent::ToolTip && isLabelCut()) {
-        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text() + u'\n' + toolTip(), this, rect());
+        QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), plainToolTip(text() + u'\n' + toolTip()), this,
+                           rect());
         return true;
     }
     return MenuButton::event(event);

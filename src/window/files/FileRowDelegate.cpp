@@ -8,6 +8,7 @@
 #include "window/common/NameElision.h"
 #include "window/common/NewNameCell.h"
 #include "window/RenamerView.h"
+#include "window/style/PlainToolTip.h"
 #include "window/style/SymbolIcons.h"
 #include "window/style/TextStyles.h"
 
@@ -279,7 +280,7 @@ bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, cons
     const QString whole = wholeNameWhenCut(option, index);
     if (index.column() == FileTableModel::NameColumn) {
         if (!whole.isEmpty())
-            QToolTip::showText(event->globalPos(), whole, view->viewport(), option.rect);
+            QToolTip::showText(event->globalPos(), plainToolTip(whole), view->viewport(), option.rect);
         event->setAccepted(!whole.isEmpty());
         return event->isAccepted();
     }
@@ -289,7 +290,7 @@ bool FileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, cons
     QString text = overMarker ? cell.markerToolTip : cell.toolTip;
     if (!overMarker && !whole.isEmpty())
         text = text.isEmpty() ? whole : whole + QStringLiteral("\n\n") + text;
-    QToolTip::showText(event->globalPos(), text, view->viewport(), overMarker ? marker : option.rect);
+    QToolTip::showText(event->globalPos(), plainToolTip(text), view->viewport(), overMarker ? marker : option.rect);
     event->setAccepted(!text.isEmpty());
     return event->isAccepted();
 }

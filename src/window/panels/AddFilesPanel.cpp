@@ -7,6 +7,7 @@
 #include "window/panels/FolderContents.h"
 #include "window/panels/FolderEntriesModel.h"
 #include "window/RenamerView.h"
+#include "window/style/PlainToolTip.h"
 #include "window/style/SymbolIcons.h"
 
 #include <QAction>
@@ -246,7 +247,7 @@ void AddFilesPanel::showPlaces(const QList<FolderPlace> &places)
     for (const FolderPlace &place : places) {
         auto *item = new QListWidgetItem(QIcon::fromTheme(place.iconName), place.title, m_places);
         item->setData(Qt::UserRole, place.path);
-        item->setToolTip(NativePath::displayText(place.path));
+        item->setToolTip(plainToolTip(NativePath::displayText(place.path)));
     }
 }
 

@@ -8,6 +8,7 @@
 #include "window/style/Colors.h"
 #include "window/ListLock.h"
 #include "window/RenamerView.h"
+#include "window/style/PlainToolTip.h"
 #include "window/style/SymbolIcons.h"
 #include "window/style/TextStyles.h"
 
@@ -44,7 +45,7 @@ public:
     {
         m_full = text;
         setAccessibleName(text);
-        setToolTip(text);
+        setToolTip(plainToolTip(text));
         refresh();
     }
     const QString &fullText() const { return m_full; }

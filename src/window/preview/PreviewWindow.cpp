@@ -69,7 +69,8 @@ void PreviewWindow::showPage(int index)
         return;
     m_index = index;
     const QUrl &url = m_urls.at(index);
-    setWindowTitle(fileNameOf(url));
+    // "[*]" in a title is the unsaved-changes mark, shown literally only when doubled.
+    setWindowTitle(fileNameOf(url).replace(QLatin1String("[*]"), QLatin1String("[*][*]")));
     m_position->setText(m_urls.size() > 1 ? QStringLiteral("%1 of %2").arg(index + 1).arg(m_urls.size()) : QString());
     m_position->setVisible(m_urls.size() > 1);
     m_preview->setUrl(url);

@@ -1,6 +1,7 @@
 #include "window/result/RenameResultFailureList.h"
 
 #include "window/style/Colors.h"
+#include "window/style/PlainToolTip.h"
 #include "window/style/TextStyles.h"
 
 #include <QAbstractListModel>
@@ -58,6 +59,7 @@ public:
         case FolderLineRole:
             return m_showFolders ? QStringLiteral("In ") + failure.folder : QString();
         case Qt::ToolTipRole:
+            return plainToolTip(failure.folder);
         case Qt::AccessibleDescriptionRole:
             return failure.folder;
         case Qt::AccessibleTextRole: {
@@ -223,6 +225,7 @@ RenameResultFailureList::RenameResultFailureList(QWidget *parent) : QWidget(pare
 
     auto *header = new QHBoxLayout;
     m_header = new QLabel(this);
+    m_header->setTextFormat(Qt::PlainText);
     Colors::useSecondaryText(m_header);
     m_copy = new QPushButton(QStringLiteral("Copy List"), this);
     TextStyles::apply(m_copy, TextStyle::caption);

@@ -112,6 +112,7 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
     layout->addWidget(m_icon, 0, Qt::AlignHCenter);
 
     m_headline = new QLabel(content);
+    m_headline->setTextFormat(Qt::PlainText);
     QFont headlineFont = TextStyles::font(TextStyle::title);
     headlineFont.setBold(true);
     m_headline->setFont(headlineFont);
@@ -120,6 +121,7 @@ RenameResultView::RenameResultView(RenamerView &view, QWidget *parent) : QScroll
     layout->addWidget(m_headline);
 
     m_body = new QLabel(content);
+    m_body->setTextFormat(Qt::PlainText);
     Colors::useSecondaryText(m_body);
     m_body->setAlignment(Qt::AlignCenter);
     m_body->setWordWrap(true);

@@ -1,5 +1,7 @@
 #include "window/style/FittedLabel.h"
 
+#include "window/style/PlainToolTip.h"
+
 #include <QFontMetricsF>
 #include <QHelpEvent>
 #include <QPainter>
@@ -149,7 +151,7 @@ bool FittedLabel::event(QEvent *event)
         const QString tip = own.isEmpty() || own == text() ? text()
                             : own.contains(text())        ? own
                                                           : text() + QStringLiteral("\n\n") + own;
-        QToolTip::showText(help->globalPos(), tip, this, rect());
+        QToolTip::showText(help->globalPos(), plainToolTip(tip), this, rect());
         return true;
     }
     return QLabel::event(event);

@@ -25,12 +25,17 @@ auto offThread(Work work, int milliseconds = 30000)
     return result.get();
 }
 
+// How long a test's launch waits for each answer where the test is not about time limits:
+// long enough for a request of many thousand files on a sanitizer build of a busy machine,
+// and never waited for when the answer comes.
+inline constexpr std::chrono::milliseconds patientReply{60000};
+
 // Sends lines on one connection and answers the replies, or "no answer".
 inline QStringList exchange(const QByteArray &socketPath, const QList<QByteArray> &lines)
 {
     return offThread([socketPath, lines] {
         QStringList answers;
-        InstanceClient client(std::chrono::seconds(5));
+        InstanceClient client(patientReply);
         if (client.connectTo(socketPath) != UnixSocketClient::Connection::connected)
             return QStringList{QStringLiteral("no connection: ") + client.lastError()};
         for (const QByteArray &line : lines) {

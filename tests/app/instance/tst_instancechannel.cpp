@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 
 #include <cerrno>
 #include <future>
@@ -61,6 +60,7 @@ struct Channel
         settings.folder = folder;
         settings.appVersion = version;
         settings.executable = InstanceServer::executableIdentity();
+        settings.replyTimeout = patientReply;
         settings.quitWait = std::chrono::milliseconds(500);
         return settings;
     }
@@ -223,7 +223,7 @@ private slots:
         Channel c;
         QVERIFY(c.start());
         const std::optional<InstanceProtocol::Reply> reply = offThread([&c] {
-            InstanceClient client;
+            InstanceClient client(patientReply);
             client.connectTo(c.socketPath());
             return client.request(InstanceProtocol::helloLine(QStringLiteral("1"), QStringLiteral("/x")));
         });
@@ -253,7 +253,7 @@ private slots:
     }
 
     // The instance answers from the socket's own thread: a launch is answered while the
-    // main thread is busy with something else for longer than the launch waits, and its
+    // main thread is busy with something else until the launch has its answer, and its
     // files are acted on once the main thread is free again.
     void answersWhileTheMainThreadIsBusy()
     {
@@ -261,16 +261,17 @@ private slots:
         QVERIFY(c.start());
         const QByteArray path = c.socketPath();
         std::future<QString> answer = std::async(std::launch::async, [path] {
-            InstanceClient client(std::chrono::milliseconds(1000));
+            InstanceClient client(patientReply);
             if (client.connectTo(path) != UnixSocketClient::Connection::connected)
                 return QStringLiteral("no connection: ") + client.lastError();
             const std::optional<InstanceProtocol::Reply> reply =
                 client.requestAll(InstanceProtocol::openLines({NativePath::toUrl("/tmp/a.txt")}, QStringLiteral("t")));
             return reply && reply->ok ? QStringLiteral("ok") : client.lastError();
         });
-        // Busy: no event of this thread is handled meanwhile.
-        QThread::msleep(2500);
-        QCOMPARE(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+        // Busy: no event of this thread is handled until the launch has its answer, so the
+        // answer cannot have needed this thread (were it needed, the launch would give up
+        // waiting and say so).
+        QCOMPARE(answer.wait_for(std::chrono::seconds(60)), std::future_status::ready);
         QCOMPARE(answer.get(), QStringLiteral("ok"));
         QCOMPARE(c.recorder.calls, QStringList{});
         QTRY_COMPARE(c.recorder.calls, QStringList{"open file:///tmp/a.txt token=t"});
@@ -365,7 +366,11 @@ private slots:
         };
         QVERIFY(c.start(handlers));
 
-        SingleInstance launch(c.settings(QStringLiteral("99.0")));
+        SingleInstance::Settings settings = c.settings(QStringLiteral("99.0"));
+        // The old instance goes on its own main thread's time: the launch waits for it as
+        // long as a launch would. One that stays is waited for only briefly.
+        settings.quitWait = goes ? std::chrono::milliseconds(30000) : std::chrono::milliseconds(500);
+        SingleInstance launch(settings);
         const SingleInstance::Outcome outcome =
             offThread([&] { return launch.handOff({NativePath::toUrl("/tmp/a.txt")}, {}); });
         if (goes) {

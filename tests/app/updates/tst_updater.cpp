@@ -1,6 +1,7 @@
 #include "app/updates/FeedServer.h"
 #include "app/ShellTestSupport.h"
 #include "app/UrlSink.h"
+#include "support/ShownText.h"
 
 #include "app/updates/Appcast.h"
 #include "app/updates/UpdateChecker.h"
@@ -271,6 +272,19 @@ private slots:
         UpdateCheckResult result = runCheck(untrusting, feed, "3.0");
         QCOMPARE(result.kind, UpdateCheckResult::Kind::failed);
         QVERIFY(server.requestedPaths.isEmpty());
+        // It says why, and that waiting will not mend it.
+        QCOMPARE(result.message(), QStringLiteral("Couldn\u2019t check for updates: the update server \u201C127.0.0.1:")
+                                       + QString::number(server.serverPort())
+                                       + QStringLiteral("\u201D has a certificate that can\u2019t be trusted (it is "
+                                                        "self-signed)."));
+        QVERIFY2(!result.detail().contains(QStringLiteral("Try again later")), qPrintable(result.detail()));
+        QVERIFY(result.detail().contains(QStringLiteral("could not prove that it is the update server")));
+        {
+            UpdateResultDialog dialog;
+            dialog.showResult(result, false, true);
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            saveShot(&dialog, QStringLiteral("update-untrusted"));
+        }
 
         UpdateChecker::Options options;
         options.extraCaCertificates = {server.certificate};
@@ -278,6 +292,75 @@ private slots:
         result = runCheck(trusting, feed, "3.0");
         QCOMPARE(result.kind, UpdateCheckResult::Kind::updateAvailable);
         QCOMPARE(result.message(), QStringLiteral("Quorvantile 3.1 is available (you have 3.0)."));
+    }
+
+    // Nothing listens at the feed's address: the check says the server refused the
+    // connection, not that it may work later.
+    void aRefusedConnectionSaysSo()
+    {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        UpdateChecker checker(loopbackOptions());
+        const UpdateCheckResult result =
+            runCheck(checker, QUrl(QStringLiteral("http://127.0.0.1:%1/feed.xml").arg(port)), QStringLiteral("1.0"));
+        QCOMPARE(result.kind, UpdateCheckResult::Kind::failed);
+        QCOMPARE(result.message(), QStringLiteral("Couldn\u2019t check for updates: the update server \u201C127.0.0.1:%1"
+                                                  "\u201D refused the connection.")
+                                       .arg(port));
+        QCOMPARE(result.detail(), QStringLiteral("Nothing was downloaded or changed. The server may be down, or a "
+                                                 "firewall may block it; check the update address."));
+        UpdateResultDialog dialog;
+        dialog.showResult(result, false, true);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY(dialog.detailLabel()->height() >= dialog.detailLabel()->heightForWidth(dialog.detailLabel()->width()));
+        saveShot(&dialog, QStringLiteral("update-refused"));
+    }
+
+    // What the feed and the server say is shown as it stands: markup in a version or in a
+    // server's reason is text, not links and pictures. (The notes of a release are not
+    // shown at all: the release's page tells what changed.)
+    void outsideTextShowsAsItStands_data()
+    {
+        QTest::addColumn<FeedServer::Response>("response");
+        QTest::addColumn<QString>("message");
+        const QByteArray markup = "<img src=\"https://tracker.example/p.png\"><a href=\"https://evil.example\">9.0</a>";
+        QByteArray escaped = markup;
+        escaped.replace("&", "&amp;").replace("<", "&lt;").replace(">", "&gt;");
+        const QByteArray feed =
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+            "<rss version=\"2.0\" xmlns:sparkle=\"http://www.andymatuschak.org/xml-namespaces/sparkle\"><channel>"
+            "<item><title>&lt;h1&gt;Big&lt;/h1&gt;</title><link>https://quorvantile.example/9.0</link>"
+            "<description><![CDATA[<h1>New</h1><a href=\"https://evil.example\">get it</a>]]></description>"
+            "<sparkle:version>9.0</sparkle:version><sparkle:shortVersionString>" + escaped +
+            "</sparkle:shortVersionString></item></channel></rss>";
+        QTest::newRow("version") << FeedServer::ok(feed)
+                                 << QStringLiteral("Quorvantile ") + QString::fromUtf8(markup)
+                                        + QStringLiteral(" is available (you have 1.0).");
+        QTest::newRow("reason phrase") << FeedServer::status(500, "<b>Down</b> <a href=https://evil.example>see</a>")
+                                       << QStringLiteral("Couldn\u2019t check for updates: the server answered with "
+                                                         "error 500 (<b>Down</b> <a href=https://evil.example>see</a>).");
+    }
+    void outsideTextShowsAsItStands()
+    {
+        QFETCH(FeedServer::Response, response);
+        QFETCH(QString, message);
+        FeedServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        server.responses.insert("/feed.xml", response);
+        UpdateChecker checker(loopbackOptions());
+        const UpdateCheckResult result =
+            runCheck(checker, QUrl(QString::fromLatin1(server.url("/feed.xml"))), QStringLiteral("1.0"));
+        QCOMPARE(result.message(), message);
+
+        UpdateResultDialog dialog;
+        dialog.showResult(result, false, true);
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        for (QLabel *label : {dialog.messageLabel(), dialog.detailLabel()})
+            QCOMPARE(shownText(label), label->text());
+        QCOMPARE(shownText(dialog.messageLabel()), message);
+        saveShot(&dialog, QStringLiteral("update-outside-text-") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     // The wrapper: can check before start; start once; checks in the background only with
