@@ -125,7 +125,8 @@ QStringList tree(const Fixture &f)
 
 bool anyTemporaryName(const Fixture &f)
 {
-    return std::any_of(f.entries().cbegin(), f.entries().cend(),
+    const QStringList names = f.entries();
+    return std::any_of(names.cbegin(), names.cend(),
                        [](const QString &name) { return name.contains(QLatin1String(" (renaming ")); });
 }
 
