@@ -21,6 +21,8 @@
 
 using Server = ScriptedModelServer;
 
+Q_DECLARE_METATYPE(AIFailure)
+
 namespace {
 
 // The file's number in a naming request's prompt ("Current file name: f07.txt" gives 7),
@@ -312,8 +314,6 @@ private slots:
         QVERIFY(n.storedNames().isEmpty());
     }
 };
-
-Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_MAIN(TestNamingByContent)
 #include "tst_namingbycontent.moc"
