@@ -14,6 +14,10 @@
 
 using Server = ScriptedModelServer;
 
+Q_DECLARE_METATYPE(ContentSignals)
+Q_DECLARE_METATYPE(AIFailure)
+Q_DECLARE_METATYPE(ScriptedModelServer::Response)
+
 namespace {
 
 // A one-slot model server that answers every chat request with `answer`, and a client of
@@ -259,10 +263,6 @@ private slots:
         QCOMPARE(model.chatBodies().size(), 1);
     }
 };
-
-Q_DECLARE_METATYPE(ContentSignals)
-Q_DECLARE_METATYPE(AIFailure)
-Q_DECLARE_METATYPE(ScriptedModelServer::Response)
 
 QTEST_GUILESS_MAIN(TestAINameGenerator)
 #include "tst_ainamegenerator.moc"

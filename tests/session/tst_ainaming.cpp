@@ -14,6 +14,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(AIFailure)
+
 namespace {
 
 using Failures = QHash<QString, AIFailure>;
@@ -485,8 +487,6 @@ private slots:
         QCOMPARE(n.model->aiNamingCancelledCount(), 0);
     }
 };
-
-Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_GUILESS_MAIN(TestAINaming)
 #include "tst_ainaming.moc"

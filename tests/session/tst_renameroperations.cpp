@@ -9,6 +9,8 @@
 
 using namespace std::chrono_literals;
 
+Q_DECLARE_METATYPE(AIFailure)
+
 namespace {
 
 // A controller saving to its own store, with a fake model.
@@ -218,8 +220,6 @@ private slots:
         QVERIFY(!model.isAIAvailable());
     }
 };
-
-Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_GUILESS_MAIN(TestRenamerOperations)
 #include "tst_renameroperations.moc"

@@ -25,6 +25,8 @@
 
 using Server = ScriptedModelServer;
 
+Q_DECLARE_METATYPE(AIFailure)
+
 namespace {
 
 // A sheet whose generate function keeps each request's answer for the test to give.
@@ -389,6 +391,38 @@ private slots:
         QCOMPARE(f.sidebarNames(), QStringList({QStringLiteral("Tidy"), QStringLiteral("Invoices")}));
     }
 
+    // A server that freezes (hung, or stopped with SIGSTOP: connections are accepted and
+    // nothing answers) while it builds the renamer is told within seconds, not after the
+    // renamer's limit of silence (180 s); the request is not sent twice.
+    void aServerThatFreezesWhileBuildingIsToldWithinSeconds()
+    {
+        Server server;
+        server.on("/health", Server::status(200));
+        server.on(Server::chatPath, Server::streamedChat(validAnswer(), 60'000, 100, 2, 600));
+        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+        settings.model = QStringLiteral("test-model");
+        settings.pollInterval = std::chrono::milliseconds(0);
+        settings.aliveCheckAfter = std::chrono::milliseconds(300);
+        settings.aliveCheckTimeout = std::chrono::milliseconds(2000);
+        auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
+        QTRY_VERIFY_WITH_TIMEOUT(services->isAvailable(), 10'000);
+        ViewFixture f(services);
+        QPointer<AIAssistSheet> sheet = f.openSheet();
+        QVERIFY(sheet);
+        sheet->editor()->setPlainText(QStringLiteral("put INV- in front"));
+        sheet->generateButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(server.chats().size(), 1, 10'000);
+        QTest::qWait(500);
+        QVERIFY(sheet->isWorking());
+
+        server.setFrozen(true);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->shownFailure(),
+                                  QStringLiteral("The AI model server stopped responding. Try again in a moment."), 30'000);
+        QVERIFY(!sheet->isWorking());
+        QCOMPARE(server.chats().size(), 1);
+        server.setFrozen(false);
+    }
+
     // A server started while the program is idle is noticed without anyone doing
     // anything, and the button that creates a renamer with AI appears.
     void theAIButtonAppearsWhenAServerStarts()
@@ -450,7 +484,6 @@ private slots:
     }
 };
 
-Q_DECLARE_METATYPE(AIFailure)
 
 QTEST_MAIN(TestAIAssistSheet)
 #include "tst_aiassistsheet.moc"
