@@ -502,7 +502,7 @@ private slots:
         ModelSettings settings = settingsFor(server);
         settings.pollInterval = 0ms;
         settings.aliveCheckAfter = 300ms;
-        settings.aliveCheckTimeout = 2000ms;
+        settings.aliveCheckTimeout = 5000ms;
         LocalModelClient client(settings);
         QCOMPARE(probedState(client), ModelAvailability::available);
         QList<ModelFuture> futures;

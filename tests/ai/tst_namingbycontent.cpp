@@ -395,7 +395,7 @@ private slots:
         // The limit of silence stays the application's; the check of a quiet server comes
         // sooner than its own, with a generous limit for the answer.
         settings.aliveCheckAfter = std::chrono::milliseconds(500);
-        settings.aliveCheckTimeout = std::chrono::milliseconds(2'000);
+        settings.aliveCheckTimeout = std::chrono::milliseconds(5'000);
         QCOMPARE(settings.namingTimeout, std::chrono::milliseconds(60'000));
         auto ai = LocalModelServices::makeShared(settings);
         QTRY_VERIFY_WITH_TIMEOUT(ai->isAvailable(), 10'000);

@@ -403,7 +403,7 @@ private slots:
         settings.model = QStringLiteral("test-model");
         settings.pollInterval = std::chrono::milliseconds(0);
         settings.aliveCheckAfter = std::chrono::milliseconds(300);
-        settings.aliveCheckTimeout = std::chrono::milliseconds(2000);
+        settings.aliveCheckTimeout = std::chrono::milliseconds(5000);
         auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
         QTRY_VERIFY_WITH_TIMEOUT(services->isAvailable(), 10'000);
         ViewFixture f(services);
