@@ -804,8 +804,8 @@ private:
                             AIFailure failure, bool unasked);
     // The server is found gone during the run: no further file is asked for.
     void loseServer(AINamingRun &run, AIFailure reason);
-    // A model server may have come since "none answers" was found: asked again, naming
-    // starts when one answers.
+    // Asks the services again whether a model answers (a server may have come since "none
+    // answers" was found), and starts naming when one does.
     void askForModelBeforeNaming();
     bool m_aiRecheckPending = false;
     bool mayStartAINamingNow() const;

@@ -173,6 +173,7 @@ bool RenamePreviewViewModel::mayStartAINamingNow() const
 
 void RenamePreviewViewModel::askForModelBeforeNaming()
 {
+    // While it is asked, the files that wait are not told as refused.
     if (m_aiRecheckPending)
         return;
     m_aiRecheckPending = true;
@@ -521,15 +522,7 @@ void RenamePreviewViewModel::retryAINaming()
     Step step(this);
     forgetAINamingFailures();
     markChanged(AINamingChange);
-    QPointer<RenamePreviewViewModel> self(this);
-    m_env.ai->recheckAvailability([self](bool available) {
-        if (!self)
-            return;
-        Step step(self.data());
-        self->markChanged(AINamingChange | AIAvailableChange);
-        if (available && !self->m_isAINamingActive)
-            self->startAINaming();
-    });
+    askForModelBeforeNaming();
 }
 
 int RenamePreviewViewModel::aiNamingCancelledCount() const

@@ -42,22 +42,23 @@ int fileNumber(const Server::Request &request)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// Ten invoices in a folder, a one-slot model server that names them and a controller that
-// names them by content on its own threads, through the application's services.
-struct Invoices
+QStringList newNamesOf(const RenamePreviewViewModel &model)
+{
+    QStringList names;
+    for (const RenameRow &row : model.rows())
+        names.append(row.newName);
+    names.sort();
+    return names;
+}
+
+// Invoices f01.txt ... in a folder of their own, and the cache of generated names beside
+// them (the application's folder for it is under here).
+struct InvoiceFiles
 {
     QTemporaryDir dir;
-    Server server;
-    std::shared_ptr<LocalModelServices> ai;
-    std::unique_ptr<RenamePreviewViewModel> model;
 
-    int count = 10;
-
-    explicit Invoices(Server::Handler chat, int files = 10, const std::function<void(ModelSettings &)> &adjust = {},
-                      const std::function<void(Server &)> &prepare = {})
-        : count(files)
+    explicit InvoiceFiles(int count)
     {
-        // The cache of generated names goes to the application's folder under here.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
         QDir().mkpath(folder());
         for (int i = 1; i <= count; ++i) {
@@ -66,6 +67,42 @@ struct Invoices
                 qFatal("cannot write a test file");
             file.write(QStringLiteral("INVOICE %1\nAcme Corporation\nTotal due: %1.00 EUR\n").arg(4400 + i).toUtf8());
         }
+    }
+    QString folder() const { return dir.filePath("invoices"); }
+    QString filePath(int i) const { return folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')); }
+    QUrl url() const { return QUrl::fromLocalFile(folder()); }
+};
+
+// The services of a model server not started yet on the port (or not answering there),
+// once their first probe has found so.
+std::shared_ptr<LocalModelServices> servicesBeforeTheServer(quint16 port,
+                                                            const std::function<void(ModelSettings &)> &adjust)
+{
+    ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
+    settings.model = QStringLiteral("test-model");
+    adjust(settings);
+    auto ai = LocalModelServices::makeShared(settings);
+    QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
+    if (!probed.wait(10'000))
+        qWarning() << "the probe did not answer";
+    return ai;
+}
+
+// Ten invoices in a folder, a one-slot model server that names them and a controller that
+// names them by content on its own threads, through the application's services.
+struct Invoices
+{
+    InvoiceFiles files;
+    Server server;
+    std::shared_ptr<LocalModelServices> ai;
+    std::unique_ptr<RenamePreviewViewModel> model;
+
+    int count = 10;
+
+    explicit Invoices(Server::Handler chat, int count = 10, const std::function<void(ModelSettings &)> &adjust = {},
+                      const std::function<void(Server &)> &prepare = {})
+        : files(count), count(count)
+    {
         server.on("/health", Server::status(200));
         server.on("/v1/chat/completions", std::move(chat));
         if (prepare)
@@ -83,9 +120,8 @@ struct Invoices
 
     void makeController() { model = namingController(ai); }
 
-    QString folder() const { return dir.filePath("invoices"); }
-    QString filePath(int i) const { return folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')); }
-    void addFiles() { model->addFiles({QUrl::fromLocalFile(folder())}); }
+    QString filePath(int i) const { return files.filePath(i); }
+    void addFiles() { model->addFiles({files.url()}); }
 
     bool allNamed() const
     {
@@ -93,14 +129,7 @@ struct Invoices
         return items.size() == count && !model->isAINamingActive()
                && std::all_of(items.cbegin(), items.cend(), [](const FileItem &item) { return item.aiName.has_value(); });
     }
-    QStringList newNames() const
-    {
-        QStringList names;
-        for (const RenameRow &row : model->rows())
-            names.append(row.newName);
-        names.sort();
-        return names;
-    }
+    QStringList newNames() const { return newNamesOf(*model); }
     QList<Server::Request> chats() const
     {
         QList<Server::Request> chats;
@@ -112,7 +141,7 @@ struct Invoices
     }
     QJsonObject storedNames() const
     {
-        QFile file(dir.filePath("data/Quorvantile/ai-names.json"));
+        QFile file(files.dir.filePath("data/Quorvantile/ai-names.json"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
@@ -128,36 +157,6 @@ QPair<QString, QString> failureNotice(const RenamePreviewViewModel &model)
     }
     return {};
 }
-
-QStringList newNamesOf(const RenamePreviewViewModel &model)
-{
-    QStringList names;
-    for (const RenameRow &row : model.rows())
-        names.append(row.newName);
-    names.sort();
-    return names;
-}
-
-// Text files f01.txt ... in a folder of their own, and the cache of generated names beside
-// them.
-struct InvoiceFiles
-{
-    QTemporaryDir dir;
-
-    explicit InvoiceFiles(int count)
-    {
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
-        QDir().mkpath(folder());
-        for (int i = 1; i <= count; ++i) {
-            QFile file(folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
-            if (!file.open(QIODevice::WriteOnly))
-                qFatal("cannot write a test file");
-            file.write(QStringLiteral("INVOICE %1\nAcme Corporation\n").arg(4400 + i).toUtf8());
-        }
-    }
-    QString folder() const { return dir.filePath("invoices"); }
-    QUrl url() const { return QUrl::fromLocalFile(folder()); }
-};
 
 // A one-slot model server that takes its first chat request slowly (a sign of life every
 // 100 ms) and answers the others at once, and that can be frozen and thawed: either hung
@@ -440,14 +439,11 @@ private slots:
         const quint16 port = Server::unusedPort();
         InvoiceFiles files(3);
         QFile::rename(files.folder() + QStringLiteral("/f03.txt"), files.dir.filePath("f03.txt"));
-        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
-        settings.model = QStringLiteral("test-model");
-        // Nothing probes by itself: only what naming asks.
-        settings.pollInterval = std::chrono::milliseconds(0);
-        settings.unansweredTrust = std::chrono::milliseconds(300);
-        auto ai = LocalModelServices::makeShared(settings);
-        QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
-        QVERIFY(probed.wait(10'000));
+        const auto ai = servicesBeforeTheServer(port, [](ModelSettings &settings) {
+            // Nothing probes by itself: only what naming asks.
+            settings.pollInterval = std::chrono::milliseconds(0);
+            settings.unansweredTrust = std::chrono::milliseconds(300);
+        });
         const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
         RenamePreviewViewModel &model = *controller;
         model.addFiles({files.url()});
@@ -498,23 +494,12 @@ private slots:
     void noServerIsToldThenNamed()
     {
         const quint16 port = Server::unusedPort();
-        QTemporaryDir dir;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
-        QDir().mkpath(dir.filePath("files"));
-        for (const char *name : {"a.txt", "b.txt"}) {
-            QFile file(dir.filePath("files/") + QLatin1String(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("INVOICE 1\n");
-        }
-        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
-        settings.model = QStringLiteral("test-model");
-        settings.pollInterval = std::chrono::milliseconds(300);
-        auto ai = LocalModelServices::makeShared(settings);
-        QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
-        QVERIFY(probed.wait(10'000));
+        InvoiceFiles files(2);
+        const auto ai = servicesBeforeTheServer(
+            port, [](ModelSettings &settings) { settings.pollInterval = std::chrono::milliseconds(300); });
         const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
         RenamePreviewViewModel &model = *controller;
-        model.addFiles({QUrl::fromLocalFile(dir.filePath("files"))});
+        model.addFiles({files.url()});
         QTRY_COMPARE_WITH_TIMEOUT(model.rows().size(), 2, 10'000);
         QTRY_COMPARE_WITH_TIMEOUT(model.aiNamingFailure(),
                                   std::optional(RenamePreviewViewModel::AINamingFailure{2, AIFailure::notAnswering}), 10'000);

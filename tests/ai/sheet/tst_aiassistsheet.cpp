@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -124,6 +125,21 @@ struct ViewFixture
         return names;
     }
 };
+
+// The application's services on the scripted server, once they find it available.
+std::shared_ptr<LocalModelServices> servicesOn(const Server &server, const std::function<void(ModelSettings &)> &adjust = {})
+{
+    ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+    settings.model = QStringLiteral("test-model");
+    if (adjust)
+        adjust(settings);
+    auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
+    QElapsedTimer waited;
+    waited.start();
+    while (!services->isAvailable() && waited.elapsed() < 10'000)
+        QTest::qWait(20);
+    return services;
+}
 
 QByteArray validAnswer()
 {
@@ -399,13 +415,12 @@ private slots:
         Server server;
         server.on("/health", Server::status(200));
         server.on(Server::chatPath, Server::streamedChat(validAnswer(), 60'000, 100, 2, 600));
-        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
-        settings.model = QStringLiteral("test-model");
-        settings.pollInterval = std::chrono::milliseconds(0);
-        settings.aliveCheckAfter = std::chrono::milliseconds(300);
-        settings.aliveCheckTimeout = std::chrono::milliseconds(5000);
-        auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
-        QTRY_VERIFY_WITH_TIMEOUT(services->isAvailable(), 10'000);
+        auto services = servicesOn(server, [](ModelSettings &settings) {
+            settings.pollInterval = std::chrono::milliseconds(0);
+            settings.aliveCheckAfter = std::chrono::milliseconds(300);
+            settings.aliveCheckTimeout = std::chrono::milliseconds(5000);
+        });
+        QVERIFY(services->isAvailable());
         ViewFixture f(services);
         QPointer<AIAssistSheet> sheet = f.openSheet();
         QVERIFY(sheet);
@@ -462,10 +477,8 @@ private slots:
         Server::Response held = Server::chatAnswer(validAnswer());
         held.delayMs = 1500;
         server.on("/v1/chat/completions", held);
-        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
-        settings.model = QStringLiteral("test-model");
-        auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
-        QTRY_VERIFY_WITH_TIMEOUT(services->isAvailable(), 10'000);
+        auto services = servicesOn(server);
+        QVERIFY(services->isAvailable());
 
         ViewFixture f(services);
         QPointer<AIAssistSheet> sheet = f.openSheet();
