@@ -3,9 +3,16 @@
 // reading the prompt (sign-of-life events every second meanwhile, as llama-server sends
 // when asked), with the application's own time limit (60 s of silence) and services.
 // Prints when each file got its name and whether any kept its own. A server that does not
-// say how many requests it serves is run with --no-slots.
+// say how many requests it serves is run with --no-slots, one that sends nothing while it
+// reads the prompt (as Ollama) with --quiet.
 //
-//   build/release/bench/naming_slow_server [--files 9] [--answer 22] [--reading 15] [--no-slots]
+// With --freeze-after the server freezes that many seconds into naming (as one stopped with
+// SIGSTOP: it still accepts connections and answers nothing, not even /health), and the
+// program prints how long it took from the freeze until the notice under the list says so.
+// --limit sets the application's limit of silence (LanguageModelNamingTimeout).
+//
+//   build/release/bench/naming_slow_server [--files 9] [--answer 22] [--reading 15] [--no-slots] [--quiet]
+//   build/release/bench/naming_slow_server --files 5 --freeze-after 2 [--limit 60]
 //
 // The answer is streamed when the client asks for a stream, else sent whole after the
 // same time, and a request whose client left keeps the server busy until it would have
@@ -16,6 +23,7 @@
 
 #include "ai/LocalModelServices.h"
 #include "session/RenamePreviewViewModel.h"
+#include "window/files/NoticeTexts.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -38,7 +46,12 @@ int main(int argc, char **argv)
     parser.addOption({"answer", "Seconds per answer.", "seconds", "22"});
     parser.addOption({"reading", "Seconds of each answer spent reading the prompt.", "seconds", "15"});
     parser.addOption({"no-slots", "The server does not say how many requests it serves."});
+    parser.addOption({"quiet", "The server sends nothing while it reads the prompt."});
+    parser.addOption({"freeze-after", "Freeze the server this many seconds into naming.", "seconds"});
+    parser.addOption({"limit", "The longest silence before a request is given up.", "seconds", "60"});
     parser.process(app);
+    const bool freezes = parser.isSet("freeze-after");
+    const int freezeMs = int(parser.value("freeze-after").toDouble() * 1000);
     const int files = parser.value("files").toInt();
     const int answerMs = int(parser.value("answer").toDouble() * 1000);
     const int readingMs = int(parser.value("reading").toDouble() * 1000);
@@ -59,17 +72,20 @@ int main(int argc, char **argv)
     server.on("/v1/models", Server::status(200, R"({"data":[{"id":"slow-model"}]})"));
     if (!parser.isSet("no-slots"))
         server.on("/props", Server::status(200, R"({"total_slots":1})"));
-    server.on(Server::chatPath, [answerMs, readingMs](const Server::Request &request) {
+    const int progress = parser.isSet("quiet") ? 0 : readingMs / 1000;
+    server.on(Server::chatPath, [answerMs, readingMs, progress](const Server::Request &request) {
         const QRegularExpressionMatch number = QRegularExpression(QStringLiteral("f(\\d+)\\.txt")).match(QString::fromUtf8(request.body));
         const QByteArray name = QStringLiteral(R"({"name":"Acme Invoice %1"})").arg(4400 + number.captured(1).toInt()).toUtf8();
         if (Server::wantsStream(request))
-            return Server::streamedChat(name, readingMs, answerMs - readingMs, 8, readingMs / 1000);
+            return Server::streamedChat(name, readingMs, answerMs - readingMs, 8, progress);
         Server::Response whole = Server::chatAnswer(name);
         whole.delayMs = answerMs;
         return whole;
     });
 
-    auto ai = LocalModelServices::makeShared(ModelSettings::forEndpoint(server.endpoint()));
+    ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+    settings.namingTimeout = std::chrono::milliseconds(qint64(parser.value("limit").toDouble() * 1000));
+    auto ai = LocalModelServices::makeShared(settings);
     const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
     RenamePreviewViewModel &model = *controller;
 
@@ -77,17 +93,38 @@ int main(int argc, char **argv)
     bool started = false;
     // Naming has begun: files are listed and their requests under way.
     bool naming = false;
+    std::optional<qint64> frozenAt;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (!started && ai->isAvailable()) {
             started = true;
-            std::printf("server: one request at a time, %.1f s an answer (%.1f s reading), slots %s; limit: 60 s of silence\n",
-                        answerMs / 1000.0, readingMs / 1000.0, parser.isSet("no-slots") ? "not reported" : "reported (1)");
+            std::printf("server: one request at a time, %.1f s an answer (%.1f s reading, %s), slots %s; limit: %.0f s of silence\n",
+                        answerMs / 1000.0, readingMs / 1000.0, progress ? "a sign of life every second" : "silent",
+                        parser.isSet("no-slots") ? "not reported" : "reported (1)",
+                        settings.namingTimeout.count() / 1000.0);
             clock.start();
             model.addFiles({QUrl::fromLocalFile(dir.filePath("files"))});
             return;
         }
+        if (freezes && !frozenAt && clock.elapsed() >= freezeMs) {
+            server.setFrozen(true);
+            frozenAt = clock.elapsed();
+            std::printf("server frozen at %.1f s, with %d requests sent\n", *frozenAt / 1000.0, int(server.chats().size()));
+        }
         naming |= model.isAINamingActive();
+        if (frozenAt) {
+            // The notice shows what the user reads under the list, whenever it shows.
+            for (const NoticeText &notice : noticeTexts(NoticeInputs::of(model))) {
+                if (notice.kind != NoticeText::Kind::aiFailed)
+                    continue;
+                std::printf("notice %.1f s after the freeze (%s): \"%s\"\n", (clock.elapsed() - *frozenAt) / 1000.0,
+                            model.isAINamingActive() ? "naming still under way" : "naming ended",
+                            qPrintable(notice.message));
+                app.exit(0);
+                return;
+            }
+            return;
+        }
         if (!naming || model.isAINamingActive())
             return;
         int named = 0;
@@ -97,8 +134,9 @@ int main(int argc, char **argv)
             std::printf("  %s -> %s\n", qPrintable(row.oldName), qPrintable(row.newName));
         }
         const auto failure = model.aiNamingFailure();
-        std::printf("%d of %d files named in %.1f s; %d requests sent, %d given up; %s\n", named, files,
-                    clock.elapsed() / 1000.0, int(server.chats().size()), server.abandonedCount(),
+        std::printf("%d of %d files named in %.1f s; %d requests sent, %d given up, %d health checks; %s\n", named,
+                    files, clock.elapsed() / 1000.0, int(server.chats().size()), server.abandonedCount(),
+                    int(server.paths().count("/health")),
                     failure ? qPrintable(QStringLiteral("%1 kept their names").arg(failure->count)) : "none kept its name");
         app.exit(named == files ? 0 : 1);
     });

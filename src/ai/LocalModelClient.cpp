@@ -3,11 +3,13 @@
 #include "ai/ChatCompletion.h"
 
 #include <QDeadlineTimer>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTcpSocket>
 #include <QTimer>
 
 #include <deque>
@@ -86,6 +88,9 @@ public:
         m_manager->setProxy(QNetworkProxy::NoProxy);
         m_manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
         updateLimit();
+        m_quietWatch = new QTimer(this);
+        m_quietWatch->setSingleShot(true);
+        QObject::connect(m_quietWatch, &QTimer::timeout, this, [this] { watchQuiet(); });
         if (m_settings.endpoint && m_settings.pollInterval.count() > 0) {
             m_poll = new QTimer(this);
             QObject::connect(m_poll, &QTimer::timeout, this, [this] {
@@ -103,6 +108,9 @@ public:
         m_stopped = true;
         if (m_poll)
             m_poll->stop();
+        if (m_quietWatch)
+            m_quietWatch->stop();
+        endAliveCheck();
         std::vector<std::shared_ptr<Call>> calls = m_calls;
         calls.insert(calls.end(), m_waiting.begin(), m_waiting.end());
         for (const std::shared_ptr<Call> &call : calls) {
@@ -120,6 +128,14 @@ public:
             return; // cancelled while on its way here
         if (m_stopped) {
             call->promise.finish(ModelOutcome::failure(ModelError::make(ModelError::Kind::cancelled)));
+            return;
+        }
+        if (m_stoppedAnsweringAt >= 0 && now() - m_stoppedAnsweringAt < m_settings.unansweredTrust.count()) {
+            // It would only wait on a server that was just found stopped.
+            call->promise.finish(ModelOutcome::failure(ModelError::make(
+                ModelError::Kind::timeout,
+                QStringLiteral("the server stopped responding %1 s ago")
+                    .arg(double(now() - m_stoppedAnsweringAt) / 1000.0, 0, 'f', 1))));
             return;
         }
         const std::weak_ptr<Call> weakCall = call;
@@ -252,6 +268,8 @@ private:
 
     void report(ModelAvailability availability)
     {
+        if (availability == ModelAvailability::available)
+            m_stoppedAnsweringAt = -1;
         if (availability != ModelAvailability::available && (m_traits || m_oneAtATime)) {
             // Whatever answers next may be another server, or the same one restarted.
             m_traits.reset();
@@ -291,8 +309,11 @@ private:
 
     void begin(const std::shared_ptr<Call> &call)
     {
+        if (m_calls.empty())
+            m_busySince = now();
         m_calls.push_back(call);
         call->sentAt = now();
+        watchQuietSoon();
         const std::weak_ptr<Call> weakCall = call;
         call->timer = new QTimer(this);
         call->timer->setSingleShot(true);
@@ -324,6 +345,109 @@ private:
         updateLimit();
         fail(call, ModelError::Kind::timeout,
              QStringLiteral("nothing came for %1 s").arg(double(call->silence.count()) / 1000.0));
+    }
+
+    // --- whether a quiet server still runs ------------------------------------------------
+
+    // Since when the server has given no sign of life while requests are open.
+    qint64 quietSince() const { return std::max({m_busySince, m_lastProgress, m_lastAlive}); }
+
+    void watchQuietSoon()
+    {
+        if (m_stopped || !m_quietWatch || m_calls.empty() || m_aliveCheck || m_quietWatch->isActive())
+            return;
+        m_quietWatch->start(std::chrono::milliseconds(
+            std::max<qint64>(0, quietSince() + m_settings.aliveCheckAfter.count() - now())));
+    }
+
+    void watchQuiet()
+    {
+        if (m_stopped || m_calls.empty() || m_aliveCheck)
+            return;
+        const qint64 remaining = quietSince() + m_settings.aliveCheckAfter.count() - now();
+        if (remaining > 0) {
+            m_quietWatch->start(std::chrono::milliseconds(remaining));
+            return;
+        }
+        checkAlive();
+    }
+
+    enum class Liveness { alive, silent, refused };
+
+    // Asks for /health on a connection of its own, never queued behind the requests that
+    // wait on the server. Any byte back, or the server closing the connection, shows a
+    // running server, whatever its status says (Ollama has no /health and answers 404 at
+    // once); a stopped or hung one accepts the connection and says nothing.
+    void checkAlive()
+    {
+        const QUrl url = endpointURL(*m_settings.endpoint, QStringLiteral("/health"));
+        auto *socket = new QTcpSocket(this);
+        socket->setProxy(QNetworkProxy::NoProxy);
+        m_aliveCheck = socket;
+        const QByteArray request = "GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: "
+                                   + url.authority(QUrl::RemoveUserInfo | QUrl::FullyEncoded).toLatin1()
+                                   + "\r\nConnection: close\r\n\r\n";
+        QObject::connect(socket, &QTcpSocket::connected, this, [socket, request] { socket->write(request); });
+        QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { aliveCheckEnded(socket, Liveness::alive); });
+        QObject::connect(socket, &QTcpSocket::disconnected, this,
+                         [this, socket] { aliveCheckEnded(socket, Liveness::alive); });
+        QObject::connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
+            aliveCheckEnded(socket, error == QAbstractSocket::RemoteHostClosedError ? Liveness::alive
+                                    : error == QAbstractSocket::ConnectionRefusedError ? Liveness::refused
+                                                                                       : Liveness::silent);
+        });
+        QTimer::singleShot(m_settings.aliveCheckTimeout, socket,
+                           [this, socket] { aliveCheckEnded(socket, Liveness::silent); });
+        socket->connectToHost(QHostAddress(url.host()), quint16(url.port(url.scheme() == QLatin1String("https") ? 443 : 80)));
+    }
+
+    void endAliveCheck()
+    {
+        if (QTcpSocket *socket = m_aliveCheck) {
+            m_aliveCheck = nullptr;
+            socket->disconnect(this);
+            socket->abort();
+            socket->deleteLater();
+        }
+    }
+
+    void aliveCheckEnded(QTcpSocket *socket, Liveness liveness)
+    {
+        if (m_aliveCheck != socket)
+            return;
+        endAliveCheck();
+        if (m_stopped)
+            return;
+        switch (liveness) {
+        case Liveness::alive:
+            // Busy, not stopped: its requests go on waiting, each up to its own limit.
+            m_lastAlive = now();
+            watchQuietSoon();
+            break;
+        case Liveness::silent:
+            stoppedAnswering(ModelError::Kind::timeout,
+                             QStringLiteral("nothing came for %1 s, and the server did not answer its health check within %2 s")
+                                 .arg(double(now() - quietSince()) / 1000.0, 0, 'f', 1)
+                                 .arg(double(m_settings.aliveCheckTimeout.count()) / 1000.0));
+            break;
+        case Liveness::refused:
+            m_model.clear();
+            stoppedAnswering(ModelError::Kind::unavailable, QStringLiteral("the server no longer takes connections"));
+            break;
+        }
+    }
+
+    // Fails every request, open or waiting, at once: none would get an answer. The state is
+    // published first, so that whoever gets a failure already reads the server as gone.
+    void stoppedAnswering(ModelError::Kind kind, const QString &detail)
+    {
+        m_stoppedAnsweringAt = now();
+        report(ModelAvailability::unreachable);
+        std::vector<std::shared_ptr<Call>> calls(m_waiting.begin(), m_waiting.end());
+        m_waiting.clear();
+        calls.insert(calls.end(), m_calls.begin(), m_calls.end());
+        for (const std::shared_ptr<Call> &call : calls)
+            fail(call, kind, detail);
     }
 
     void askForModel(const std::shared_ptr<Call> &call)
@@ -489,6 +613,8 @@ private:
             reply->deleteLater();
         }
         pump();
+        if (m_calls.empty() && m_quietWatch)
+            m_quietWatch->stop();
     }
 
     const ModelSettings m_settings;
@@ -498,6 +624,14 @@ private:
     QElapsedTimer m_clock;
     // When the server last sent anything for a request, in ms of m_clock.
     qint64 m_lastProgress = -1;
+    // Whether a quiet server still runs: the watch, the check under way, when requests
+    // were last sent to an idle server, and when it last showed it runs.
+    QTimer *m_quietWatch = nullptr;
+    QPointer<QTcpSocket> m_aliveCheck;
+    qint64 m_busySince = -1;
+    qint64 m_lastAlive = -1;
+    // When the server was found stopped or hung; -1 once it answers again.
+    qint64 m_stoppedAnsweringAt = -1;
     // The model the server listed first, when no preference names one.
     QString m_model;
     // Sent and not ended; waiting to be sent.
@@ -548,8 +682,8 @@ ModelFuture LocalModelClient::send(ChatRequest request)
     call->request = std::move(request);
     const ModelFuture future = call->promise.future();
     if (!m_settings.endpoint) {
-        call->promise.finish(ModelOutcome::failure(
-            ModelError::make(ModelError::Kind::unavailable, QStringLiteral("no loopback endpoint is configured"))));
+        call->promise.finish(ModelOutcome::failure(ModelError::make(
+            ModelError::Kind::notLocal, QStringLiteral("%1 is not a loopback address").arg(m_settings.refusedEndpoint))));
         return future;
     }
     if (m_shuttingDown) {
@@ -566,10 +700,26 @@ ModelFuture LocalModelClient::send(ChatRequest request)
 
 ModelAvailability LocalModelClient::availability() const
 {
+    const ModelAvailability state = ModelAvailability(m_availability.load());
+    // A server found missing may have come since: that finding is asked again sooner.
+    const std::chrono::milliseconds maxAge =
+        state == ModelAvailability::available ? m_settings.probeMaxAge : m_settings.unansweredTrust;
     const qint64 probedAt = m_probedAt;
-    if (probedAt >= 0 && m_clock.elapsed() - probedAt > m_settings.probeMaxAge.count())
+    if (probedAt >= 0 && m_clock.elapsed() - probedAt > maxAge.count())
         probe();
-    return ModelAvailability(m_availability.load());
+    return state;
+}
+
+bool LocalModelClient::isKnownUnavailable() const
+{
+    switch (ModelAvailability(m_availability.load())) {
+    case ModelAvailability::available: return false;
+    case ModelAvailability::notConfigured: return true;
+    case ModelAvailability::unreachable:
+    case ModelAvailability::modelNotReady: break;
+    }
+    const qint64 probedAt = m_probedAt;
+    return probedAt >= 0 && m_clock.elapsed() - probedAt <= m_settings.unansweredTrust.count();
 }
 
 void LocalModelClient::probe() const

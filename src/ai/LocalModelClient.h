@@ -31,13 +31,20 @@
 // (llama-server), else `defaultConcurrency`; after any request was given up, one at a
 // time until the server next becomes available. The others wait in the client, unsent.
 //
+// A server that is stopped (SIGSTOP) or hung still has its connections accepted by the
+// system, and would hold every request for its whole limit, one after another. So when
+// nothing has come for `aliveCheckAfter` while requests are open, the server is asked
+// whether it runs; when it does not answer within `aliveCheckTimeout`, it is found
+// unreachable and every open and waiting request fails at once (`timeout`), as does every
+// request sent within `unansweredTrust` after, unless a probe finds it answering again.
+//
 // Whether a model is there is probed off the calling thread (GET /health; on 404, GET
 // /v1/models), with what the server says of itself (GET /props, else Ollama's POST
 // /api/show) when it becomes available, and kept as a cached state that reading never
-// blocks on. The state is probed again when it is read and older than `probeMaxAge`,
-// every `pollInterval` while no request is under way, and after a request failed to
-// reach the server. It changes, and availabilityChanged is emitted, in the thread the
-// client lives in.
+// blocks on. The state is probed again when it is read and older than `probeMaxAge`
+// (`unansweredTrust` while it is not available), every `pollInterval` while no request
+// is under way, and after a request failed to reach the server. It changes, and
+// availabilityChanged is emitted, in the thread the client lives in.
 class LocalModelClient : public QObject
 {
     Q_OBJECT
@@ -58,6 +65,9 @@ public:
     // start a new probe. Safe on any thread.
     ModelAvailability availability() const;
     bool isAvailable() const { return availability() == ModelAvailability::available; }
+    // Whether the state is not available and can be believed without asking again: the
+    // endpoint is refused, or the finding is at most `unansweredTrust` old.
+    bool isKnownUnavailable() const;
     // Probes now unless a probe is under way.
     void probe() const;
     // Probes now (or joins the probe under way) and waits for its finding, at most a little

@@ -76,6 +76,16 @@ bool LocalModelServices::isAvailable() const
     return m_client->isAvailable();
 }
 
+bool LocalModelServices::isKnownUnavailable() const
+{
+    return m_client->isKnownUnavailable();
+}
+
+QString LocalModelServices::refusedEndpoint() const
+{
+    return m_client->settings().endpoint ? QString() : m_client->settings().refusedEndpoint;
+}
+
 void LocalModelServices::recheckAvailability(std::function<void(bool)> done)
 {
     if (m_client->isAvailable()) {

@@ -26,6 +26,8 @@ public:
     static std::shared_ptr<LocalModelServices> makeShared(ModelSettings settings);
 
     bool isAvailable() const override;
+    bool isKnownUnavailable() const override;
+    QString refusedEndpoint() const override;
     // Probes the server when the last finding was no; `done` comes with its finding.
     void recheckAvailability(std::function<void(bool available)> done) override;
     // Through the content extractor with its default limits; an image's labels come from

@@ -8,6 +8,7 @@ QString ModelError::description() const
     switch (kind) {
     case Kind::cancelled: text = QStringLiteral("cancelled"); break;
     case Kind::unavailable: text = QStringLiteral("no language-model server"); break;
+    case Kind::notLocal: text = QStringLiteral("the endpoint is not on this computer"); break;
     case Kind::modelNotReady: text = QStringLiteral("the model is still loading"); break;
     case Kind::http: text = QStringLiteral("HTTP status %1").arg(httpStatus); break;
     case Kind::truncated: text = QStringLiteral("the answer was cut at the token limit"); break;
@@ -25,6 +26,7 @@ AIFailure ModelError::failure() const
 {
     switch (kind) {
     case Kind::cancelled: return AIFailure::none;
+    case Kind::notLocal: return AIFailure::notLocal;
     case Kind::unavailable:
     case Kind::modelNotReady: return AIFailure::notAnswering;
     case Kind::timeout:

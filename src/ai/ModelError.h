@@ -12,8 +12,10 @@ struct ModelError
     enum class Kind {
         // The caller cancelled, or the client shut down.
         cancelled,
-        // No server to talk to: the endpoint is not configured, or the connection failed.
+        // No server to talk to: the connection failed.
         unavailable,
+        // The configured endpoint is not on this computer: nothing is sent to it.
+        notLocal,
         // The server is up but its model is still loading (HTTP 503).
         modelNotReady,
         // Any other HTTP status outside 2xx, redirects included (they are never followed).
@@ -24,7 +26,7 @@ struct ModelError
         // not fit the schema.
         decoding,
         // The server went silent: nothing came for the request's time limit while no
-        // other request to it made progress either.
+        // other request to it made progress either, or it was found stopped or hung.
         timeout,
         // The answer stopped before its end: the server closed a streamed answer early.
         interrupted,

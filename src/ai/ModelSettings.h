@@ -41,6 +41,15 @@ struct ModelSettings
     // A state older than this is probed again when read.
     std::chrono::milliseconds probeMaxAge{30'000};
     std::chrono::milliseconds probeTimeout{5'000};
+    // A finding that the server does not answer is believed this long; after that the
+    // server is asked again before anything is refused for it.
+    std::chrono::milliseconds unansweredTrust{10'000};
+    // While requests are open and nothing has come from the server for this long, it is
+    // asked whether it still runs (GET /health, which a busy llama-server or Ollama answers
+    // at once, whatever the status). When nothing at all comes back within the check's
+    // limit, the server is stopped or hung: every open and waiting request fails at once.
+    std::chrono::milliseconds aliveCheckAfter{5'000};
+    std::chrono::milliseconds aliveCheckTimeout{3'000};
     // While no request is under way the server is probed this often, so that one started
     // later is noticed without the user doing anything.
     std::chrono::milliseconds pollInterval{10'000};

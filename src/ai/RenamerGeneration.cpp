@@ -38,7 +38,7 @@ AttemptResult ask(LocalModelClient &client, const ChatRequest &request, const st
 // A server that does not answer, or stopped answering, would not do better at once.
 bool worthAnotherAttempt(AIFailure failure)
 {
-    return failure != AIFailure::notAnswering && failure != AIFailure::gaveUp;
+    return failure != AIFailure::notLocal && failure != AIFailure::notAnswering && failure != AIFailure::gaveUp;
 }
 
 } // namespace

@@ -58,6 +58,16 @@ void RenameSession::setAIName(const std::optional<QString> &name, const QUuid &i
         item->aiName = name;
 }
 
+void RenameSession::setAINames(const QHash<QUuid, QString> &names)
+{
+    if (names.isEmpty())
+        return;
+    for (FileItem &item : items) {
+        if (const auto it = names.constFind(item.id); it != names.cend())
+            item.aiName = *it;
+    }
+}
+
 void RenameSession::clearAINames(const QSet<QUuid> &ids)
 {
     if (ids.isEmpty())

@@ -35,6 +35,8 @@ public:
     void setManualNames(const QHash<QUuid, QString> &names);
     void setManualName(const std::optional<QString> &name, const QUuid &id);
     void setAIName(const std::optional<QString> &name, const QUuid &id);
+    // Sets the generated name of every listed item, in one pass over the list.
+    void setAINames(const QHash<QUuid, QString> &names);
     // Drops the generated name of every listed item, in one pass over the list.
     void clearAINames(const QSet<QUuid> &ids);
     // Fills in music tags, photo properties and dates that other copies of the items loaded;

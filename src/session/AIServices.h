@@ -29,6 +29,8 @@ class AINameCache;
 // Why the language model gave nothing usable, as far as the user is told.
 enum class AIFailure {
     none,
+    // The configured server is not on this computer, so nothing is sent to it.
+    notLocal,
     // Nothing answers: no server runs there, it went away, or its model is not loaded.
     notAnswering,
     // The server went silent and the request was given up, or its answer broke off.
@@ -98,6 +100,13 @@ public:
     virtual ~AIServices() = default;
     // Whether a model answers, as last found; never blocks.
     virtual bool isAvailable() const { return false; }
+    // Whether "no model answers" can be believed without asking again: it was found
+    // moments ago, or it lasts (no model in this build, an endpoint that is refused).
+    // Otherwise the services are asked again before naming is refused for it.
+    virtual bool isKnownUnavailable() const { return !isAvailable(); }
+    // The configured model server when it is refused for not being on this computer, as
+    // it was given; empty otherwise.
+    virtual QString refusedEndpoint() const { return {}; }
     // Finds out again, now, whether a model answers, when the last finding was no; `done`
     // runs on the main thread (at once when there is nothing to find out).
     virtual void recheckAvailability(std::function<void(bool available)> done) { done(isAvailable()); }

@@ -342,6 +342,9 @@ public:
     {
         int count = 0;
         AIFailure reason = AIFailure::none;
+        // The model server as configured, when the reason is that it is not on this
+        // computer.
+        QString endpoint;
         bool operator==(const AINamingFailure &) const = default;
     };
     std::optional<AINamingFailure> aiNamingFailure() const;
@@ -802,7 +805,14 @@ private:
     RenameSequence *findRenamerMutable(const QString &renamerID);
     struct AINamingRun;
     void takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run, const std::optional<QPair<QUuid, QString>> &answer,
-                            AIFailure failure);
+                            AIFailure failure, bool unasked);
+    // The server is found gone during the run: no further file is asked for.
+    void loseServer(AINamingRun &run, AIFailure reason);
+    // Asks the services again whether a model answers (a server may have come since "none
+    // answers" was found), and starts naming when one does.
+    void askForModelBeforeNaming();
+    bool m_aiRecheckPending = false;
+    bool mayStartAINamingNow() const;
     void startNamingRequest(const std::shared_ptr<AINamingRun> &run);
     void finishAINamingRun(const std::shared_ptr<AINamingRun> &run);
     void scheduleAIRowsRefresh();

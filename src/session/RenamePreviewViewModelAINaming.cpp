@@ -39,12 +39,21 @@ struct NamingRequest
 };
 
 // A file's name, and why it is the fallback when the model gave none; nothing when the
-// request was cancelled.
+// request was cancelled. `unasked`: the run stopped asking before this file's answer,
+// because the server was found gone; `named` then holds the fallback.
 struct NamingAnswer
 {
     std::optional<QPair<QUuid, QString>> named;
     AIFailure failure = AIFailure::none;
+    bool unasked = false;
 };
+
+// Failures that tell of the server rather than of one file: when the services no longer
+// find a model either, no other file would get a name now.
+bool tellsOfTheServer(AIFailure failure)
+{
+    return failure == AIFailure::notLocal || failure == AIFailure::notAnswering || failure == AIFailure::gaveUp;
+}
 
 // The reason told when several requests failed: the one that says most about the server.
 AIFailure graver(AIFailure a, AIFailure b)
@@ -132,6 +141,12 @@ struct RenamePreviewViewModel::AINamingRun
     // Cancels the run and, through it, every request still in flight: the content
     // extraction and the model call see it too.
     CancelToken token;
+    // Stops the requests in flight, which still answer: cancelled with the run, and when
+    // the server is found gone.
+    CancelToken asking;
+    // Why the server is gone, once it is found so: the files not named by then keep their
+    // names for that reason, and no further file is asked for.
+    std::optional<AIFailure> serverLost;
     std::shared_ptr<AINameCacheSlot> cache;
     std::shared_ptr<AIServices> ai;
     QList<NamingRequest> work;
@@ -145,8 +160,34 @@ void RenamePreviewViewModel::cancelAINamingRun()
     // The run still saves the cache once its requests have ended.
     if (m_aiNamingTask) {
         m_aiNamingTask->token.cancel();
+        m_aiNamingTask->asking.cancel();
         m_aiNamingTask.reset();
     }
+}
+
+bool RenamePreviewViewModel::mayStartAINamingNow() const
+{
+    // Unless a preview is being computed (its end starts naming) or files are moving.
+    return !m_isAINamingActive && !m_previewWorker && !m_lastResult && !isMovingFiles();
+}
+
+void RenamePreviewViewModel::askForModelBeforeNaming()
+{
+    // While it is asked, the files that wait are not told as refused.
+    if (m_aiRecheckPending)
+        return;
+    m_aiRecheckPending = true;
+    markChanged(AINamingChange);
+    QPointer<RenamePreviewViewModel> self(this);
+    m_env.ai->recheckAvailability([self](bool available) {
+        if (!self)
+            return;
+        Step step(self.data());
+        self->m_aiRecheckPending = false;
+        self->markChanged(AINamingChange | AIAvailableChange);
+        if (available && self->mayStartAINamingNow())
+            self->startAINaming();
+    });
 }
 
 void RenamePreviewViewModel::startAINaming()
@@ -154,6 +195,15 @@ void RenamePreviewViewModel::startAINaming()
     Step step(this);
     cancelAINamingRun();
     const std::optional<RenameSequence> renamer = selectedRenamer();
+    if (!m_aiNamingSuppressed && usesAINames(renamer) && !m_env.ai->isAvailable() && !m_env.ai->isKnownUnavailable()
+        && std::any_of(m_session.items.cbegin(), m_session.items.cend(),
+                       [](const FileItem &item) { return !item.aiName; })) {
+        // "No model answers" was found a while ago: a server that came since is asked
+        // for before naming is refused.
+        endAINamingUI();
+        askForModelBeforeNaming();
+        return;
+    }
     const QList<FileItem> unnamed =
         (!m_aiNamingSuppressed && m_env.ai->isAvailable() && usesAINames(renamer)) ? m_session.itemsWithoutAIName()
                                                                                     : QList<FileItem>();
@@ -201,6 +251,7 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
     const NamingRequest request = run->work[run->next++];
     ++run->inFlight;
     const CancelToken runToken = run->token;
+    const CancelToken asking = run->asking;
     const std::shared_ptr<AINameCacheSlot> cacheSlot = run->cache;
     const std::shared_ptr<AIServices> ai = run->ai;
 
@@ -219,22 +270,27 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
                 if (const std::optional<QString> name = cleanedGeneratedName(*cached, request.ext))
                     return {qMakePair(request.id, *name)};
             }
-            const ContentSignals content = ai->extract(request.url, runToken);
+            const NamingAnswer unasked{qMakePair(request.id, request.fallback), AIFailure::none, true};
+            const ContentSignals content = ai->extract(request.url, asking);
             if (cancelled())
                 return {};
-            const GeneratedName generated = ai->generateName(content, runToken);
+            if (asking.isCancelled())
+                return unasked;
+            const GeneratedName generated = ai->generateName(content, asking);
             if (generated.name) {
                 cache->store(key, *generated.name);
                 return {qMakePair(request.id, *generated.name)};
             }
-            if (cancelled() || generated.failure == AIFailure::none)
+            if (cancelled())
                 return {};
+            if (generated.failure == AIFailure::none)
+                return asking.isCancelled() ? unasked : NamingAnswer{};
             // Not cached: the model may do better another time.
             return {qMakePair(request.id, request.fallback), generated.failure};
         },
         [self, run](NamingAnswer &&answer, const CancelToken &) {
             if (self) {
-                self->takeAINamingAnswer(run, answer.named, answer.failure);
+                self->takeAINamingAnswer(run, answer.named, answer.failure, answer.unasked);
                 return;
             }
             // The controller is gone; the names generated so far are still kept.
@@ -246,11 +302,14 @@ void RenamePreviewViewModel::startNamingRequest(const std::shared_ptr<AINamingRu
 }
 
 void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRun> &run,
-                                                const std::optional<QPair<QUuid, QString>> &answer, AIFailure failure)
+                                                const std::optional<QPair<QUuid, QString>> &answer, AIFailure failure,
+                                                bool unasked)
 {
     Step step(this);
     --run->inFlight;
     if (!run->token.isCancelled()) {
+        if (unasked)
+            failure = run->serverLost.value_or(AIFailure::notAnswering);
         if (answer) {
             m_session.setAIName(answer->second, answer->first);
             if (failure == AIFailure::none)
@@ -259,6 +318,8 @@ void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRu
                 m_aiFailures.insert(answer->first, failure);
         }
         ++run->done;
+        if (!run->serverLost && tellsOfTheServer(failure) && !m_env.ai->isAvailable())
+            loseServer(*run, failure);
         m_aiProgressLatest = qMakePair(int(run->done), int(run->work.size()));
         if (m_aiNamingProgress)
             m_aiNamingProgress = m_aiProgressLatest;
@@ -269,6 +330,24 @@ void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRu
     }
     if (run->inFlight == 0)
         finishAINamingRun(run);
+}
+
+void RenamePreviewViewModel::loseServer(AINamingRun &run, AIFailure reason)
+{
+    // Asking file after file would only wait on the server again, one limit after another,
+    // before the user is told: the files not asked for yet keep their names now, as those
+    // asked for did, and the requests in flight end at once.
+    run.serverLost = reason;
+    run.asking.cancel();
+    QHash<QUuid, QString> fallbacks;
+    fallbacks.reserve(run.work.size() - run.next);
+    for (qsizetype i = run.next; i < run.work.size(); ++i) {
+        fallbacks.insert(run.work[i].id, run.work[i].fallback);
+        m_aiFailures.insert(run.work[i].id, reason);
+    }
+    m_session.setAINames(fallbacks);
+    run.done += run.work.size() - run.next;
+    run.next = run.work.size();
 }
 
 void RenamePreviewViewModel::finishAINamingRun(const std::shared_ptr<AINamingRun> &run)
@@ -392,8 +471,9 @@ std::optional<RenamePreviewViewModel::AINamingFailure> RenamePreviewViewModel::a
     if (m_aiNamingSuppressed || m_isAINamingActive || !usesAINames(selectedRenamer()))
         return std::nullopt;
     AINamingFailure failure;
-    // Nothing asks the model for the files still without a name: they keep their names too.
-    const bool answering = m_env.ai->isAvailable();
+    // Nothing asks the model for the files still without a name: they keep their names too,
+    // unless the services are being asked again whether one answers.
+    const bool answering = m_env.ai->isAvailable() || m_aiRecheckPending;
     if (m_aiFailures.isEmpty() && answering)
         return std::nullopt;
     int waiting = 0;
@@ -408,12 +488,15 @@ std::optional<RenamePreviewViewModel::AINamingFailure> RenamePreviewViewModel::a
             failure.reason = graver(failure.reason, *it);
         }
     }
+    const QString refused = m_env.ai->refusedEndpoint();
     if (!answering && waiting > 0) {
         failure.count += waiting;
-        failure.reason = AIFailure::notAnswering;
+        failure.reason = refused.isEmpty() ? AIFailure::notAnswering : AIFailure::notLocal;
     }
     if (failure.count == 0)
         return std::nullopt;
+    if (failure.reason == AIFailure::notLocal)
+        failure.endpoint = refused;
     return failure;
 }
 
@@ -439,15 +522,7 @@ void RenamePreviewViewModel::retryAINaming()
     Step step(this);
     forgetAINamingFailures();
     markChanged(AINamingChange);
-    QPointer<RenamePreviewViewModel> self(this);
-    m_env.ai->recheckAvailability([self](bool available) {
-        if (!self)
-            return;
-        Step step(self.data());
-        self->markChanged(AINamingChange | AIAvailableChange);
-        if (available && !self->m_isAINamingActive)
-            self->startAINaming();
-    });
+    askForModelBeforeNaming();
 }
 
 int RenamePreviewViewModel::aiNamingCancelledCount() const

@@ -273,7 +273,7 @@ void RenamePreviewViewModel::aiAvailabilityChanged()
     // A model that starts answering names the files that wait for generated names, and
     // those that no model answered for before, unless a preview is being computed (its
     // end starts naming) or files are moving.
-    if (!m_isAINamingActive && !m_previewWorker && !m_lastResult && !isMovingFiles()) {
+    if (mayStartAINamingNow()) {
         forgetAINamingFailures({AIFailure::notAnswering});
         startAINaming();
     }

@@ -12,11 +12,11 @@
 
 #include <thread>
 
+using Server = ScriptedModelServer;
+
 Q_DECLARE_METATYPE(ContentSignals)
 Q_DECLARE_METATYPE(AIFailure)
 Q_DECLARE_METATYPE(ScriptedModelServer::Response)
-
-using Server = ScriptedModelServer;
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "ai/LocalModelClient.h"
 #include "platform/PreferencesStore.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QNetworkProxyFactory>
@@ -266,7 +267,7 @@ private slots:
         QCOMPARE(probedState(client), ModelAvailability::notConfigured);
         const ModelFuture future = client.send(namingRequest());
         QVERIFY(future.isFinished());
-        QCOMPARE(future.result().error->kind, Kind::unavailable);
+        QCOMPARE(future.result().error->kind, Kind::notLocal);
         QTest::qWait(100);
         QCOMPARE(server.connectionCount(), 0);
     }
@@ -484,6 +485,93 @@ private slots:
         }
         // The third and fourth waited for more than 1.5 s.
         QCOMPARE(server.mostOpen(), 4);
+        QCOMPARE(server.abandonedCount(), 0);
+    }
+
+    // A server that is stopped or hung (it accepts connections and answers nothing, not
+    // even /health) fails every request at once, open and waiting, well within their limit
+    // of silence; it is found unreachable, and a request sent just after fails at once,
+    // without a connection. Once it answers a probe again, requests go to it again.
+    void aFrozenServerFailsEveryRequestAtOnce()
+    {
+        Server server;
+        server.setSlots(2);
+        server.on("/health", Server::status(200));
+        server.on("/props", Server::status(200, R"({"total_slots":2})"));
+        server.on(Server::chatPath, Server::streamedChat(R"({"name":"x"})", 60'000, 100, 2, 600));
+        ModelSettings settings = settingsFor(server);
+        settings.pollInterval = 0ms;
+        settings.aliveCheckAfter = 300ms;
+        settings.aliveCheckTimeout = 5000ms;
+        LocalModelClient client(settings);
+        QCOMPARE(probedState(client), ModelAvailability::available);
+        QList<ModelFuture> futures;
+        for (int i = 0; i < 5; ++i)
+            futures.append(client.send(namingRequest()));
+        QTRY_COMPARE_WITH_TIMEOUT(server.chats().size(), 2, 10'000);
+        QTest::qWait(500);
+        QVERIFY(!futures.first().isFinished());
+
+        QSignalSpy changed(&client, &LocalModelClient::availabilityChanged);
+        server.setFrozen(true);
+        QElapsedTimer sinceTheFreeze;
+        sinceTheFreeze.start();
+        for (const ModelFuture &future : std::as_const(futures)) {
+            QVERIFY(future.waitFor(20s));
+            QCOMPARE(future.result().error->kind, Kind::timeout);
+        }
+        QVERIFY2(sinceTheFreeze.elapsed() < 20'000, qPrintable(QString::number(sinceTheFreeze.elapsed())));
+        QTRY_COMPARE_WITH_TIMEOUT(client.availability(), ModelAvailability::unreachable, 10'000);
+        QVERIFY(client.isKnownUnavailable());
+        const int connections = server.connectionCount();
+        const ModelFuture late = client.send(namingRequest());
+        QVERIFY(late.waitFor(1s));
+        QCOMPARE(late.result().error->kind, Kind::timeout);
+        QCOMPARE(server.connectionCount(), connections);
+
+        server.setFrozen(false);
+        client.probe();
+        QTRY_VERIFY_WITH_TIMEOUT(client.isAvailable(), 10'000);
+        server.on(Server::chatPath, Server::streamedChat(R"({"name":"x"})", 10, 20, 2));
+        const ModelOutcome outcome = client.send(namingRequest()).result();
+        QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorDescription()));
+    }
+
+    // A server that is busy and quiet, but answers when asked whether it runs (llama-server
+    // with /health; Ollama, which answers 404 there), is waited for as before: its
+    // requests end in their answers.
+    void aBusyQuietServerIsWaitedFor_data()
+    {
+        QTest::addColumn<Routes>("routes");
+        QTest::newRow("llama-server") << Routes{{"/health", Server::status(200)}};
+        QTest::newRow("no /health (Ollama)")
+            << Routes{{"/v1/models", Server::status(200, R"({"data":[{"id":"llama3.2"}]})")}};
+    }
+    void aBusyQuietServerIsWaitedFor()
+    {
+        QFETCH(Routes, routes);
+        Server server;
+        for (const auto &[path, response] : routes)
+            server.on(path, response);
+        Server::Response quiet = Server::chatAnswer(R"({"name":"Late"})");
+        quiet.delayMs = 1500;
+        server.on(Server::chatPath, quiet);
+        ModelSettings settings = settingsFor(server);
+        settings.pollInterval = 0ms;
+        settings.aliveCheckAfter = 200ms;
+        settings.aliveCheckTimeout = 5000ms;
+        LocalModelClient client(settings);
+        QCOMPARE(probedState(client), ModelAvailability::available);
+        const qsizetype healthBefore = server.paths().count("/health");
+        const ModelFuture first = client.send(namingRequest());
+        const ModelFuture second = client.send(namingRequest());
+        for (const ModelFuture &future : {first, second}) {
+            const ModelOutcome outcome = future.result();
+            QVERIFY2(outcome.succeeded(), qPrintable(outcome.errorDescription()));
+        }
+        // Asked whether it runs during the 3 s of quiet, and found running each time.
+        QVERIFY2(server.paths().count("/health") - healthBefore >= 2, server.paths().join(' '));
+        QVERIFY(client.isAvailable());
         QCOMPARE(server.abandonedCount(), 0);
     }
 

@@ -8,9 +8,12 @@
 #include "platform/PreferencesStore.h"
 #include "session/RenamePreviewViewModel.h"
 #include "session/TimerScheduler.h"
+#include "window/files/NoticeTexts.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -19,9 +22,11 @@
 
 #include <nlohmann/json.hpp>
 
-Q_DECLARE_METATYPE(AIFailure)
+#include <signal.h>
 
 using Server = ScriptedModelServer;
+
+Q_DECLARE_METATYPE(AIFailure)
 
 namespace {
 
@@ -37,22 +42,23 @@ int fileNumber(const Server::Request &request)
     return match.hasMatch() ? match.captured(1).toInt() : -1;
 }
 
-// Ten invoices in a folder, a one-slot model server that names them and a controller that
-// names them by content on its own threads, through the application's services.
-struct Invoices
+QStringList newNamesOf(const RenamePreviewViewModel &model)
+{
+    QStringList names;
+    for (const RenameRow &row : model.rows())
+        names.append(row.newName);
+    names.sort();
+    return names;
+}
+
+// Invoices f01.txt ... in a folder of their own, and the cache of generated names beside
+// them (the application's folder for it is under here).
+struct InvoiceFiles
 {
     QTemporaryDir dir;
-    Server server;
-    std::shared_ptr<LocalModelServices> ai;
-    std::unique_ptr<RenamePreviewViewModel> model;
 
-    int count = 10;
-
-    explicit Invoices(Server::Handler chat, int files = 10, const std::function<void(ModelSettings &)> &adjust = {},
-                      const std::function<void(Server &)> &prepare = {})
-        : count(files)
+    explicit InvoiceFiles(int count)
     {
-        // The cache of generated names goes to the application's folder under here.
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
         QDir().mkpath(folder());
         for (int i = 1; i <= count; ++i) {
@@ -61,6 +67,42 @@ struct Invoices
                 qFatal("cannot write a test file");
             file.write(QStringLiteral("INVOICE %1\nAcme Corporation\nTotal due: %1.00 EUR\n").arg(4400 + i).toUtf8());
         }
+    }
+    QString folder() const { return dir.filePath("invoices"); }
+    QString filePath(int i) const { return folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')); }
+    QUrl url() const { return QUrl::fromLocalFile(folder()); }
+};
+
+// The services of a model server not started yet on the port (or not answering there),
+// once their first probe has found so.
+std::shared_ptr<LocalModelServices> servicesBeforeTheServer(quint16 port,
+                                                            const std::function<void(ModelSettings &)> &adjust)
+{
+    ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
+    settings.model = QStringLiteral("test-model");
+    adjust(settings);
+    auto ai = LocalModelServices::makeShared(settings);
+    QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
+    if (!probed.wait(10'000))
+        qWarning() << "the probe did not answer";
+    return ai;
+}
+
+// Ten invoices in a folder, a one-slot model server that names them and a controller that
+// names them by content on its own threads, through the application's services.
+struct Invoices
+{
+    InvoiceFiles files;
+    Server server;
+    std::shared_ptr<LocalModelServices> ai;
+    std::unique_ptr<RenamePreviewViewModel> model;
+
+    int count = 10;
+
+    explicit Invoices(Server::Handler chat, int count = 10, const std::function<void(ModelSettings &)> &adjust = {},
+                      const std::function<void(Server &)> &prepare = {})
+        : files(count), count(count)
+    {
         server.on("/health", Server::status(200));
         server.on("/v1/chat/completions", std::move(chat));
         if (prepare)
@@ -78,9 +120,8 @@ struct Invoices
 
     void makeController() { model = namingController(ai); }
 
-    QString folder() const { return dir.filePath("invoices"); }
-    QString filePath(int i) const { return folder() + QStringLiteral("/f%1.txt").arg(i, 2, 10, QLatin1Char('0')); }
-    void addFiles() { model->addFiles({QUrl::fromLocalFile(folder())}); }
+    QString filePath(int i) const { return files.filePath(i); }
+    void addFiles() { model->addFiles({files.url()}); }
 
     bool allNamed() const
     {
@@ -88,14 +129,7 @@ struct Invoices
         return items.size() == count && !model->isAINamingActive()
                && std::all_of(items.cbegin(), items.cend(), [](const FileItem &item) { return item.aiName.has_value(); });
     }
-    QStringList newNames() const
-    {
-        QStringList names;
-        for (const RenameRow &row : model->rows())
-            names.append(row.newName);
-        names.sort();
-        return names;
-    }
+    QStringList newNames() const { return newNamesOf(*model); }
     QList<Server::Request> chats() const
     {
         QList<Server::Request> chats;
@@ -107,14 +141,98 @@ struct Invoices
     }
     QJsonObject storedNames() const
     {
-        QFile file(dir.filePath("data/Quorvantile/ai-names.json"));
+        QFile file(files.dir.filePath("data/Quorvantile/ai-names.json"));
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 };
 
+// What the notice under the list says of files that keep their names, and its button.
+QPair<QString, QString> failureNotice(const RenamePreviewViewModel &model)
+{
+    for (const NoticeText &notice : noticeTexts(NoticeInputs::of(model))) {
+        if (notice.kind == NoticeText::Kind::aiFailed)
+            return {notice.message, notice.control};
+    }
+    return {};
+}
+
+// A one-slot model server that takes its first chat request slowly (a sign of life every
+// 100 ms) and answers the others at once, and that can be frozen and thawed: either hung
+// within this process (it accepts connections and answers nothing), or a process of its
+// own that is stopped with SIGSTOP and continued with SIGCONT.
+class FreezingServer
+{
+public:
+    enum class Kind { hangs, stopped };
+
+    explicit FreezingServer(Kind kind)
+    {
+        if (kind == Kind::stopped) {
+            m_process.setProgram(QStringLiteral(QV_MODEL_SERVER_PROCESS));
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.start();
+            if (m_process.waitForStarted(10'000) && m_process.waitForReadyRead(10'000))
+                m_port = quint16(m_process.readLine().trimmed().toUInt());
+            return;
+        }
+        m_server = std::make_unique<Server>();
+        m_port = m_server->port();
+        m_server->on("/health", Server::status(200));
+        m_server->on("/props", Server::status(200, R"({"total_slots":1})"));
+        auto chats = std::make_shared<std::atomic_int>(0);
+        m_server->on(Server::chatPath, [chats](const Server::Request &request) {
+            const QByteArray name =
+                QStringLiteral(R"({"name":"Acme Invoice %1"})").arg(4400 + fileNumber(request)).toUtf8();
+            if (chats->fetch_add(1) == 0)
+                return Server::streamedChat(name, 60'000, 100, 2, 600);
+            return Server::streamedChat(name, 10, 20, 2);
+        });
+    }
+
+    ~FreezingServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_process.processId()), SIGKILL);
+            m_process.waitForFinished(10'000);
+        }
+    }
+
+    QString endpoint() const { return Server::endpointOf(m_port); }
+    bool isListening() const { return m_port != 0; }
+
+    // Chat requests the server has taken so far.
+    int chats()
+    {
+        if (m_server)
+            return int(m_server->chats().size());
+        while (m_process.canReadLine()) {
+            if (m_process.readLine().trimmed() == "chat")
+                ++m_chats;
+        }
+        return m_chats;
+    }
+
+    bool setFrozen(bool frozen)
+    {
+        if (m_server) {
+            m_server->setFrozen(frozen);
+            return true;
+        }
+        return ::kill(pid_t(m_process.processId()), frozen ? SIGSTOP : SIGCONT) == 0;
+    }
+
+private:
+    std::unique_ptr<Server> m_server;
+    QProcess m_process;
+    quint16 m_port = 0;
+    int m_chats = 0;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(FreezingServer::Kind)
 
 class TestNamingByContent : public QObject
 {
@@ -254,28 +372,134 @@ private slots:
         QCOMPARE(n.model->aiNamingFailure(), std::nullopt);
     }
 
+    // A server that freezes while files are being named (stopped with SIGSTOP, or hung: it
+    // accepts connections and answers nothing) is told under the list within seconds, not
+    // after each file has waited out the limit of silence (60 s) in turn; the files keep
+    // their names. Once it runs again, Try Again names them.
+    void aFrozenServerIsToldWithinSeconds_data()
+    {
+        QTest::addColumn<FreezingServer::Kind>("kind");
+        QTest::newRow("hangs") << FreezingServer::Kind::hangs;
+        QTest::newRow("stopped with SIGSTOP") << FreezingServer::Kind::stopped;
+    }
+    void aFrozenServerIsToldWithinSeconds()
+    {
+        QFETCH(FreezingServer::Kind, kind);
+        InvoiceFiles files(5);
+        FreezingServer server(kind);
+        QVERIFY(server.isListening());
+        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+        settings.model = QStringLiteral("test-model");
+        settings.pollInterval = std::chrono::milliseconds(0);
+        // The limit of silence stays the application's; the check of a quiet server comes
+        // sooner than its own, with a generous limit for the answer.
+        settings.aliveCheckAfter = std::chrono::milliseconds(500);
+        settings.aliveCheckTimeout = std::chrono::milliseconds(5'000);
+        QCOMPARE(settings.namingTimeout, std::chrono::milliseconds(60'000));
+        auto ai = LocalModelServices::makeShared(settings);
+        QTRY_VERIFY_WITH_TIMEOUT(ai->isAvailable(), 10'000);
+        QCOMPARE(ai->client()->serverSlots(), std::optional<int>(1));
+        const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
+        RenamePreviewViewModel &model = *controller;
+        model.addFiles({files.url()});
+        QTRY_COMPARE_WITH_TIMEOUT(server.chats(), 1, 20'000);
+        // Working: a sign of life comes every 100 ms, and the other files wait their turn.
+        QTest::qWait(700);
+        QVERIFY(model.isAINamingActive());
+        QCOMPARE(failureNotice(model), (QPair<QString, QString>()));
+
+        QVERIFY(server.setFrozen(true));
+        QElapsedTimer sinceTheFreeze;
+        sinceTheFreeze.start();
+        QTRY_COMPARE_WITH_TIMEOUT(failureNotice(model),
+                                  (QPair<QString, QString>(
+                                      QStringLiteral("The AI model server stopped responding: 5 files keep their names."),
+                                      QStringLiteral("Try Again"))),
+                                  30'000);
+        QVERIFY2(sinceTheFreeze.elapsed() < 30'000, qPrintable(QString::number(sinceTheFreeze.elapsed())));
+        QVERIFY(!model.isAINamingActive());
+        QVERIFY(!model.isAIAvailable());
+        QCOMPARE(newNamesOf(model), QStringList({"f01.txt", "f02.txt", "f03.txt", "f04.txt", "f05.txt"}));
+        // Only the file asked for was sent; those that waited were never put to the server.
+        QCOMPARE(server.chats(), 1);
+
+        QVERIFY(server.setFrozen(false));
+        model.retryAINaming();
+        QTRY_COMPARE_WITH_TIMEOUT(newNamesOf(model),
+                                  QStringList({"Acme Invoice 4401.txt", "Acme Invoice 4402.txt", "Acme Invoice 4403.txt",
+                                               "Acme Invoice 4404.txt", "Acme Invoice 4405.txt"}),
+                                  30'000);
+        QTRY_COMPARE_WITH_TIMEOUT(failureNotice(model), (QPair<QString, QString>()), 10'000);
+    }
+
+    // "Isn't answering" is believed for a short while only: a server that started since is
+    // asked for before naming is refused, without anyone pressing Try Again.
+    void anOldFindingIsAskedAgainBeforeNamingIsRefused()
+    {
+        const quint16 port = Server::unusedPort();
+        InvoiceFiles files(3);
+        QFile::rename(files.folder() + QStringLiteral("/f03.txt"), files.dir.filePath("f03.txt"));
+        const auto ai = servicesBeforeTheServer(port, [](ModelSettings &settings) {
+            // Nothing probes by itself: only what naming asks.
+            settings.pollInterval = std::chrono::milliseconds(0);
+            settings.unansweredTrust = std::chrono::milliseconds(300);
+        });
+        const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
+        RenamePreviewViewModel &model = *controller;
+        model.addFiles({files.url()});
+        QTRY_COMPARE_WITH_TIMEOUT(failureNotice(model).first,
+                                  QStringLiteral("The AI model server isn\u2019t answering: 2 files keep their names."),
+                                  10'000);
+
+        Server server(port);
+        QVERIFY(server.isListening());
+        server.on("/health", Server::status(200));
+        server.on(Server::chatPath, [](const Server::Request &request) {
+            return Server::streamedChat(
+                QStringLiteral(R"({"name":"Acme Invoice %1"})").arg(4400 + fileNumber(request)).toUtf8(), 10, 20, 2);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!ai->isKnownUnavailable(), 10'000);
+        // Another file comes in: its preview ends in naming, which asks for the server first.
+        model.addFiles({QUrl::fromLocalFile(files.dir.filePath("f03.txt"))});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            newNamesOf(model),
+            QStringList({"Acme Invoice 4401.txt", "Acme Invoice 4402.txt", "Acme Invoice 4403.txt"}), 20'000);
+        QCOMPARE(failureNotice(model), (QPair<QString, QString>()));
+    }
+
+    // An endpoint refused because it is not on this computer is told as such, naming it;
+    // asking again cannot help, so no Try Again is offered.
+    void aServerNotOnThisComputerIsToldSo()
+    {
+        InvoiceFiles files(2);
+        const QString endpoint = QStringLiteral("http://192.168.1.20:8080");
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QStringLiteral(
+            "Quorvantile: the language-model endpoint \"%1\" is not a loopback address; nothing is sent to it.").arg(endpoint)));
+        auto ai = LocalModelServices::makeShared(ModelSettings::forEndpoint(endpoint));
+        QTRY_VERIFY_WITH_TIMEOUT(ai->client()->availability() == ModelAvailability::notConfigured, 10'000);
+        const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
+        RenamePreviewViewModel &model = *controller;
+        model.addFiles({files.url()});
+        QTRY_COMPARE_WITH_TIMEOUT(model.aiNamingFailure(),
+                                  std::optional(RenamePreviewViewModel::AINamingFailure{2, AIFailure::notLocal, endpoint}),
+                                  10'000);
+        QCOMPARE(failureNotice(model),
+                 (QPair<QString, QString>(QStringLiteral("The AI model server \u201Chttp://192.168.1.20:8080\u201D is not on "
+                                                         "this computer; nothing is sent to it."),
+                                          QString())));
+    }
+
     // With no server running the files keep their names and the reason is told; once a
     // server answers (noticed by the client's own probe), they are named.
     void noServerIsToldThenNamed()
     {
         const quint16 port = Server::unusedPort();
-        QTemporaryDir dir;
-        qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("data")));
-        QDir().mkpath(dir.filePath("files"));
-        for (const char *name : {"a.txt", "b.txt"}) {
-            QFile file(dir.filePath("files/") + QLatin1String(name));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("INVOICE 1\n");
-        }
-        ModelSettings settings = ModelSettings::forEndpoint(Server::endpointOf(port));
-        settings.model = QStringLiteral("test-model");
-        settings.pollInterval = std::chrono::milliseconds(300);
-        auto ai = LocalModelServices::makeShared(settings);
-        QSignalSpy probed(ai->client().get(), &LocalModelClient::probed);
-        QVERIFY(probed.wait(10'000));
+        InvoiceFiles files(2);
+        const auto ai = servicesBeforeTheServer(
+            port, [](ModelSettings &settings) { settings.pollInterval = std::chrono::milliseconds(300); });
         const std::unique_ptr<RenamePreviewViewModel> controller = namingController(ai);
         RenamePreviewViewModel &model = *controller;
-        model.addFiles({QUrl::fromLocalFile(dir.filePath("files"))});
+        model.addFiles({files.url()});
         QTRY_COMPARE_WITH_TIMEOUT(model.rows().size(), 2, 10'000);
         QTRY_COMPARE_WITH_TIMEOUT(model.aiNamingFailure(),
                                   std::optional(RenamePreviewViewModel::AINamingFailure{2, AIFailure::notAnswering}), 10'000);

@@ -7,9 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(AIFailure)
-
 using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(AIFailure)
 
 namespace {
 

@@ -24,6 +24,8 @@ public:
     // as listed in `failures`. While not available every request fails: nothing answers.
     QHash<QString, QString> names;
     QHash<QString, AIFailure> failures;
+    // The configured server, when it is refused for not being on this computer.
+    QString refused;
     // What recheckAvailability finds.
     std::function<bool()> recheck;
     int rechecks = 0;
@@ -42,6 +44,7 @@ public:
     std::shared_ptr<CountingCache> cache = std::make_shared<CountingCache>();
 
     bool isAvailable() const override { return available; }
+    QString refusedEndpoint() const override { return refused; }
     void recheckAvailability(std::function<void(bool)> done) override
     {
         ++rechecks;

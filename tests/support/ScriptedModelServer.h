@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 // A local model server for tests: an HTTP/1.1 server on 127.0.0.1 (a free port, or the one
 // asked for), on a thread of its own, that answers each path with a scripted response and
@@ -27,7 +28,9 @@
 // closes the connection frees the slot at the next piece, as llama-server notices a
 // client that left when it writes the next token. An answer in one piece holds the slot
 // for its whole delay even when the client left, when `keepsWorkingWhenAbandoned` is set
-// (llama-server does not notice a client of an unstreamed answer that left).
+// (llama-server does not notice a client of an unstreamed answer that left). A frozen
+// server is one that was stopped (SIGSTOP) or hangs: connections are still accepted, but
+// nothing is read or answered, /health included, until it thaws and carries on.
 class ScriptedModelServer
 {
 public:
@@ -178,6 +181,12 @@ public:
         m_mostOpen = m_open;
     }
 
+    // Freezes the server, or lets it carry on where it stopped.
+    void setFrozen(bool frozen)
+    {
+        QMetaObject::invokeMethod(&m_context, [this, frozen] { freeze(frozen); }, Qt::BlockingQueuedConnection);
+    }
+
     // Stops listening: new connections are refused.
     void stopListening()
     {
@@ -269,10 +278,38 @@ private:
         });
     }
 
+    void freeze(bool frozen)
+    {
+        m_frozen = frozen;
+        if (frozen)
+            return;
+        // What came or fell due meanwhile is worked on now, in order.
+        std::vector<std::function<void()>> due;
+        due.swap(m_deferred);
+        for (const std::function<void()> &work : due)
+            work();
+        std::vector<QTcpSocket *> sockets;
+        for (const auto &[socket, state] : m_sockets)
+            sockets.push_back(socket);
+        for (QTcpSocket *socket : sockets)
+            read(socket);
+    }
+
+    // Runs `work` after `ms`, or once the server thaws when it is frozen by then.
+    void later(int ms, std::function<void()> work)
+    {
+        QTimer::singleShot(ms, &m_context, [this, work = std::move(work)] {
+            if (m_frozen)
+                m_deferred.push_back(work);
+            else
+                work();
+        });
+    }
+
     void read(QTcpSocket *socket)
     {
         auto it = m_sockets.find(socket);
-        if (it == m_sockets.end() || it->second.queued)
+        if (it == m_sockets.end() || it->second.queued || m_frozen)
             return;
         SocketState &state = it->second;
         state.buffer += socket->readAll();
@@ -372,7 +409,7 @@ private:
         if (id && !response.streamed)
             m_unstreamed.insert(id);
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(response.delayMs, &m_context, [this, socket, guarded, response, id] {
+        later(response.delayMs, [this, socket, guarded, response, id] {
             if (!guarded || !m_sockets.count(socket)) {
                 // The client went away; an answer worked on to its end frees its slot now.
                 release(id);
@@ -459,7 +496,7 @@ private:
             return;
         }
         QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(response.pieces[index].first, &m_context, [this, socket, guarded, response, index, id] {
+        later(response.pieces[index].first, [this, socket, guarded, response, index, id] {
             if (!guarded || !m_sockets.count(socket)) {
                 // The client left: noticed now, at the next piece.
                 release(id);
@@ -482,6 +519,9 @@ private:
     std::map<QTcpSocket *, quint64> m_served;
     std::set<quint64> m_unstreamed;
     quint64 m_lastID = 0;
+    bool m_frozen = false;
+    // Answers and pieces that fell due while frozen.
+    std::vector<std::function<void()>> m_deferred;
 
     mutable QMutex m_mutex;
     QHash<QByteArray, Handler> m_handlers;

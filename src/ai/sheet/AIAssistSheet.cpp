@@ -92,6 +92,8 @@ QStringList AIAssistSheet::examples()
 QString AIAssistSheet::failureText(AIFailure failure)
 {
     switch (failure) {
+    case AIFailure::notLocal:
+        return QStringLiteral("The AI model server is not on this computer; nothing is sent to it.");
     case AIFailure::notAnswering:
         return QStringLiteral("The AI model server isn\u2019t answering. Check that it is running, then try again.");
     case AIFailure::gaveUp:

@@ -166,6 +166,7 @@ void NoticeList::refresh()
         if (row->button) {
             row->button->setText(notice.control);
             row->button->setToolTip(notice.controlHelp);
+            row->button->setVisible(!notice.control.isEmpty());
         }
         if (notice.kind == NoticeText::Kind::aiNaming) {
             m_progress->setRange(0, notice.progressMaximum);

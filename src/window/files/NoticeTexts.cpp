@@ -7,9 +7,12 @@ namespace {
 
 // What went wrong, as the first half of the naming failure's sentence: short, so that the
 // sentence fits the notice's two lines in a narrow files column.
-QString failureCause(AIFailure failure)
+QString failureCause(AIFailure failure, const QString &endpoint)
 {
     switch (failure) {
+    case AIFailure::notLocal:
+        return QStringLiteral("The AI model server \u201C") + endpoint
+               + QStringLiteral("\u201D is not on this computer; nothing is sent to it");
     case AIFailure::notAnswering: return QStringLiteral("The AI model server isn\u2019t answering");
     case AIFailure::gaveUp: return QStringLiteral("The AI model server stopped responding");
     case AIFailure::serverError: return QStringLiteral("The AI model server answered with errors");
@@ -36,6 +39,7 @@ NoticeInputs NoticeInputs::of(const RenamePreviewViewModel &model)
     if (const auto failure = model.aiNamingFailure()) {
         inputs.aiNamingFailedCount = failure->count;
         inputs.aiNamingFailure = failure->reason;
+        inputs.aiNamingEndpoint = failure->endpoint;
     }
     return inputs;
 }
@@ -105,10 +109,15 @@ QList<NoticeText> noticeTexts(const NoticeInputs &in)
                             + QStringLiteral(" current name."),
                         QStringLiteral("Resume"), {}});
     }
-    if (in.aiNamingFailedCount >= 1) {
+    if (in.aiNamingFailedCount >= 1 && in.aiNamingFailure == AIFailure::notLocal) {
+        // Every file keeps its name, which the list shows: the address takes the count's
+        // room. Asking again cannot help, only another address can.
+        notices.append({NoticeText::Kind::aiFailed, QStringLiteral("exclamationmark.triangle.fill"),
+                        failureCause(in.aiNamingFailure, in.aiNamingEndpoint) + u'.', {}, {}});
+    } else if (in.aiNamingFailedCount >= 1) {
         const int count = in.aiNamingFailedCount;
         notices.append({NoticeText::Kind::aiFailed, QStringLiteral("exclamationmark.triangle.fill"),
-                        failureCause(in.aiNamingFailure) + QStringLiteral(": ")
+                        failureCause(in.aiNamingFailure, in.aiNamingEndpoint) + QStringLiteral(": ")
                             + (count == 1 ? QStringLiteral("1 file keeps its name.")
                                           : n(count) + QStringLiteral(" files keep their names.")),
                         QStringLiteral("Try Again"),

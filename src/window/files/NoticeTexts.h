@@ -26,6 +26,8 @@ struct NoticeInputs
     // Files that keep their names because the model failed them or does not answer.
     int aiNamingFailedCount = 0;
     AIFailure aiNamingFailure = AIFailure::none;
+    // The model server as configured, when it is refused for not being on this computer.
+    QString aiNamingEndpoint;
 
     static NoticeInputs of(const RenamePreviewViewModel &model);
 };

@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -23,9 +24,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
-Q_DECLARE_METATYPE(AIFailure)
-
 using Server = ScriptedModelServer;
+
+Q_DECLARE_METATYPE(AIFailure)
 
 namespace {
 
@@ -124,6 +125,21 @@ struct ViewFixture
         return names;
     }
 };
+
+// The application's services on the scripted server, once they find it available.
+std::shared_ptr<LocalModelServices> servicesOn(const Server &server, const std::function<void(ModelSettings &)> &adjust = {})
+{
+    ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
+    settings.model = QStringLiteral("test-model");
+    if (adjust)
+        adjust(settings);
+    auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
+    QElapsedTimer waited;
+    waited.start();
+    while (!services->isAvailable() && waited.elapsed() < 10'000)
+        QTest::qWait(20);
+    return services;
+}
 
 QByteArray validAnswer()
 {
@@ -391,6 +407,37 @@ private slots:
         QCOMPARE(f.sidebarNames(), QStringList({QStringLiteral("Tidy"), QStringLiteral("Invoices")}));
     }
 
+    // A server that freezes (hung, or stopped with SIGSTOP: connections are accepted and
+    // nothing answers) while it builds the renamer is told within seconds, not after the
+    // renamer's limit of silence (180 s); the request is not sent twice.
+    void aServerThatFreezesWhileBuildingIsToldWithinSeconds()
+    {
+        Server server;
+        server.on("/health", Server::status(200));
+        server.on(Server::chatPath, Server::streamedChat(validAnswer(), 60'000, 100, 2, 600));
+        auto services = servicesOn(server, [](ModelSettings &settings) {
+            settings.pollInterval = std::chrono::milliseconds(0);
+            settings.aliveCheckAfter = std::chrono::milliseconds(300);
+            settings.aliveCheckTimeout = std::chrono::milliseconds(5000);
+        });
+        QVERIFY(services->isAvailable());
+        ViewFixture f(services);
+        QPointer<AIAssistSheet> sheet = f.openSheet();
+        QVERIFY(sheet);
+        sheet->editor()->setPlainText(QStringLiteral("put INV- in front"));
+        sheet->generateButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(server.chats().size(), 1, 10'000);
+        QTest::qWait(500);
+        QVERIFY(sheet->isWorking());
+
+        server.setFrozen(true);
+        QTRY_COMPARE_WITH_TIMEOUT(sheet->shownFailure(),
+                                  QStringLiteral("The AI model server stopped responding. Try again in a moment."), 30'000);
+        QVERIFY(!sheet->isWorking());
+        QCOMPARE(server.chats().size(), 1);
+        server.setFrozen(false);
+    }
+
     // A server started while the program is idle is noticed without anyone doing
     // anything, and the button that creates a renamer with AI appears.
     void theAIButtonAppearsWhenAServerStarts()
@@ -430,10 +477,8 @@ private slots:
         Server::Response held = Server::chatAnswer(validAnswer());
         held.delayMs = 1500;
         server.on("/v1/chat/completions", held);
-        ModelSettings settings = ModelSettings::forEndpoint(server.endpoint());
-        settings.model = QStringLiteral("test-model");
-        auto services = std::make_shared<LocalModelServices>(std::make_shared<LocalModelClient>(settings));
-        QTRY_VERIFY_WITH_TIMEOUT(services->isAvailable(), 10'000);
+        auto services = servicesOn(server);
+        QVERIFY(services->isAvailable());
 
         ViewFixture f(services);
         QPointer<AIAssistSheet> sheet = f.openSheet();

@@ -121,6 +121,15 @@ private slots:
         QTest::newRow("not answering n")
             << failed(7, AIFailure::notAnswering) << int(Kind::aiFailed)
             << "The AI model server isn\u2019t answering: 7 files keep their names." << "Try Again";
+        QTest::newRow("not on this computer")
+            << inputs([](auto &in) {
+                   in.aiNamingFailedCount = 2;
+                   in.aiNamingFailure = AIFailure::notLocal;
+                   in.aiNamingEndpoint = QStringLiteral("http://192.168.1.20:8080");
+               })
+            << int(Kind::aiFailed)
+            << "The AI model server \u201Chttp://192.168.1.20:8080\u201D is not on this computer; nothing is sent to it."
+            << "";
         QTest::newRow("gave up") << failed(7, AIFailure::gaveUp) << int(Kind::aiFailed)
                                  << "The AI model server stopped responding: 7 files keep their names."
                                  << "Try Again";
@@ -306,6 +315,31 @@ private slots:
         for (const RenameRow &row : host.model().rows())
             names.append(row.newName);
         QCOMPARE(names, (QStringList{"beach.txt", "forest.txt"}));
+    }
+
+    // A server refused for not being on this computer is named, whole at the default
+    // window size, and no Try Again is offered: asking again cannot help.
+    void aServerNotOnThisComputerIsNamedWithoutTryAgain()
+    {
+        auto ai = std::make_shared<FakeAIServices>();
+        ai->available = false;
+        ai->refused = QStringLiteral("http://192.168.1.20:8080");
+        FilesHost host({"a.txt", "b.txt"}, {customFormat({FormatToken::metadata(AINaming::tokenName())})}, ai);
+        host.settle();
+        host.window->resize(1020, 560);
+        QTest::qWait(50);
+        saveScreenshot(host.window.get(), QStringLiteral("naming-not-local-1020x560"));
+        QCOMPARE(host.notices->message(Kind::aiFailed),
+                 "The AI model server \u201Chttp://192.168.1.20:8080\u201D is not on this computer; nothing is sent to "
+                 "it.");
+        NoticeRow *row = host.notices->row(Kind::aiFailed);
+        QVERIFY2(!row->message->isCut(), qPrintable(row->message->shownLines().join(u'|')));
+        // Nothing at the row's trailing end but the row itself and its message.
+        for (int x = row->width() - 12; x > row->width() - 100; x -= 4) {
+            QWidget *onTop = row->childAt(QPoint(x, row->height() / 2));
+            QVERIFY2(!qobject_cast<QPushButton *>(onTop), qPrintable(QString::number(x)));
+        }
+        QVERIFY(row->button->isHidden());
     }
 
     // Notices 2, 3 and 5 over a status bar that offers two undos.
