@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 // A local model server for tests: an HTTP/1.1 server on 127.0.0.1 (a free port, or the one
@@ -83,9 +84,13 @@ public:
         QMetaObject::invokeMethod(
             &m_context,
             [this] {
-                for (auto &[socket, state] : m_sockets)
+                // A socket deleted while connected says it disconnected, which would drop it
+                // from the map being walked: take the map first, and stop listening to them.
+                const std::map<QTcpSocket *, SocketState> sockets = std::exchange(m_sockets, {});
+                for (const auto &[socket, state] : sockets) {
+                    QObject::disconnect(socket, nullptr, &m_context, nullptr);
                     delete socket;
-                m_sockets.clear();
+                }
                 delete m_server;
             },
             Qt::BlockingQueuedConnection);
