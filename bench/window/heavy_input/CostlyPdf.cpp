@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -19,6 +20,19 @@ void resetPeakMemory()
     QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
     if (clearRefs.open(QIODevice::WriteOnly))
         clearRefs.write("5");
+}
+
+// Processor time, in seconds, of this process and of its helpers that have ended.
+double processorSeconds()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        rusage usage{};
+        if (::getrusage(who, &usage) == 0)
+            total += usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 } // namespace
@@ -60,13 +74,19 @@ int HeavyInput::costlyPdf()
 
     watch.start();
     stage.select(QStringLiteral("note.txt"));
-    waitFor(3000);
+    waitFor(1000);
+    // Whatever still works on the PDF a second after it was left.
+    const double processorBefore = processorSeconds();
+    waitFor(2000);
+    const double processorAfter = processorSeconds();
     const double leaving = watch.stop();
     const double after = PreviewStage::memoryMB("VmRSS:");
     const double peak = PreviewStage::memoryMB("VmHWM:");
     std::printf("  longest stall after selecting another file %7.1f ms\n", leaving);
     std::printf("  resident 6 s after selecting it %7.1f MB (+%.1f MB)\n", drawn, drawn - before);
     std::printf("  resident 3 s after another file was selected %7.1f MB (+%.1f MB)\n", after, after - before);
+    std::printf("  processor time from 1 s to 3 s after another file was selected %5.2f s\n",
+                processorAfter - processorBefore);
     std::printf("  peak resident (VmHWM) %7.1f MB (+%.1f MB)\n", peak, peak - before);
     std::printf("costlyPdf: longest stall %.1f ms (goal: at most 100 ms)\n", std::max({stall, drawing, leaving}));
     std::fflush(stdout);
