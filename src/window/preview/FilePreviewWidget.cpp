@@ -109,7 +109,10 @@ QString kindOf(const QString &name, bool isDirectory)
     return comment;
 }
 
-FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, int pdfWidth, const CancelToken &cancel)
+// Reads the file; a PDF is laid out by the helper `pdfHelper`, its first page drawn
+// `pdfWidth` pixels wide.
+FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QString &pdfHelper, int pdfWidth,
+                                       const CancelToken &cancel)
 {
     FilePreviewWidget::Content content;
     const QByteArray path = NativePath::fromUrl(url);
@@ -156,7 +159,7 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, int pdfWid
         // The helper reads the file through this descriptor, so the exact file opened here
         // is shown whatever its name; it stays open while the pages are shown.
         auto pdf = std::make_shared<const PdfPagesView::OpenFile>(std::exchange(file.fd, -1));
-        const PdfDrawing::Drawing drawing = PdfDrawing::draw(pdf->fd(), true, pdfWidth, 0, 1, cancel);
+        const PdfDrawing::Drawing drawing = PdfDrawing::draw(pdfHelper, pdf->fd(), true, pdfWidth, 0, 1, cancel);
         if (drawing.end == PdfDrawing::Drawing::End::overLimit) {
             content.reason = tooCostlyPdf;
         } else if (drawing.end == PdfDrawing::Drawing::End::drawn && drawing.pageCount > 0) {
@@ -384,10 +387,11 @@ void FilePreviewWidget::startLoad(bool sharpening)
     // view's frame.
     const int pdfWidth = PdfPagesView::pageWidthFor(width() < 64 ? 720 : width() - 2, devicePixelRatioF());
     watcher->setFuture(PreviewLoading::run<std::shared_ptr<Content>>(
-        m_loading, [file = *m_url, target = targetSize(), pdfWidth, hook = loadHook()](const CancelToken &cancel) {
+        m_loading, [file = *m_url, target = targetSize(), helper = PdfDrawing::helperPath(), pdfWidth,
+                    hook = loadHook()](const CancelToken &cancel) {
             if (hook)
                 hook(file);
-            return std::make_shared<Content>(loadContent(file, target, pdfWidth, cancel));
+            return std::make_shared<Content>(loadContent(file, target, helper, pdfWidth, cancel));
         }));
 }
 

@@ -71,14 +71,21 @@ void PdfDrawing::setLimits(const std::optional<ReaderLimits> &limits)
     chosenLimits() = limits;
 }
 
-PdfDrawing::Drawing PdfDrawing::draw(int file, bool layout, int width, int first, int count, const CancelToken &cancel)
+QString PdfDrawing::helperPath()
+{
+    static const QString path = ReaderHelper::defaultPath();
+    return path;
+}
+
+PdfDrawing::Drawing PdfDrawing::draw(const QString &helperPath, int file, bool layout, int width, int first, int count,
+                                     const CancelToken &cancel)
 {
     count = std::clamp(count, 0, maxPagesPerRun);
     // The time limit holds for each page: a run of a few pages that each draw in time is
     // never cut short.
     ReaderLimits runLimits = limits();
     runLimits.time *= std::max(1, count);
-    const ReaderHelper helper(ReaderHelper::defaultPath(), runLimits);
+    const ReaderHelper helper(helperPath, runLimits);
     const ReaderHelper::Result result = helper.runOnFile(
         {layout ? QStringLiteral("pdf-layout") : QStringLiteral("pdf-pages"), QString::number(std::clamp(width, 1, 8192)),
          QString::number(std::max(first, 0)), QString::number(count)},

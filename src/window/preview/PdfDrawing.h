@@ -42,10 +42,14 @@ ReaderLimits limits();
 // Replaces the limits (tests); none restores them.
 void setLimits(const std::optional<ReaderLimits> &limits);
 
-// Runs the helper on the open PDF `file`: the layout (every page's size) with the pages
-// [first, first + count) drawn `width` pixels wide when `layout`, else the pages only.
-// Blocks until the helper ends; call it off the window's thread.
-Drawing draw(int file, bool layout, int width, int first, int count, const CancelToken &cancel);
+// The helper program (ReaderHelper::defaultPath), looked up once; on the window's thread,
+// where the application's own place is asked for.
+QString helperPath();
+
+// Runs the helper at `helper` on the open PDF `file`: the layout (every page's size) with
+// the pages [first, first + count) drawn `width` pixels wide when `layout`, else the pages
+// only. Blocks until the helper ends; call it off the window's thread.
+Drawing draw(const QString &helper, int file, bool layout, int width, int first, int count, const CancelToken &cancel);
 
 // Reads what the helper wrote. Output cut short (a helper killed while it wrote) gives
 // what was whole; anything malformed gives End::unreadable.

@@ -185,8 +185,9 @@ void PdfPagesView::drawMissing()
         m_check.start();
     });
     watcher->setFuture(PreviewLoading::run<std::shared_ptr<PdfDrawing::Drawing>>(
-        token, [file = m_file, width, from, count](const CancelToken &cancel) {
-            return std::make_shared<PdfDrawing::Drawing>(PdfDrawing::draw(file->fd(), false, width, from, count, cancel));
+        token, [helper = PdfDrawing::helperPath(), file = m_file, width, from, count](const CancelToken &cancel) {
+            return std::make_shared<PdfDrawing::Drawing>(
+                PdfDrawing::draw(helper, file->fd(), false, width, from, count, cancel));
         }));
 }
 

@@ -22,7 +22,7 @@ PdfDrawing::Drawing drawFile(const QString &path, bool layout, int width, int fi
     if (file < 0)
         return {};
     auto closing = qScopeGuard([file] { ::close(file); });
-    return PdfDrawing::draw(file, layout, width, first, count, CancelToken());
+    return PdfDrawing::draw(PdfDrawing::helperPath(), file, layout, width, first, count, CancelToken());
 }
 
 bool hasInk(const QImage &image)

@@ -1,6 +1,7 @@
 #include "window/CraftedRow.h"
 #include "window/FileTableFixture.h"
 #include "support/PreviewFiles.h"
+#include "support/ReaderProcesses.h"
 #include "window/preview/FilePreviewWidget.h"
 #include "window/preview/PdfDrawing.h"
 #include "window/files/FileList.h"
@@ -279,6 +280,33 @@ private slots:
         QCOMPARE(counting.loads->load(), 2);
         QCOMPARE(host.pane->loaded()->url(), f.model().visibleRows().at(10).url);
         QCOMPARE(host.pane->information().first().fields.first().value, QStringLiteral("X100V"));
+    }
+
+    // A PDF being drawn in the pane stops being drawn (its helper is killed) when the
+    // selection moves on and when the pane closes.
+    void drawingStopsWithThePane()
+    {
+        TableFixture f({QStringLiteral("a.pdf"), QStringLiteral("b.txt")});
+        writeHeavyPdf(f.folder() + QStringLiteral("/a.pdf"), 1'000'000);
+        ReaderLimits limits = PdfDrawing::limits();
+        limits.time = std::chrono::seconds(300);
+        PdfDrawing::setLimits(limits);
+        auto restore = qScopeGuard([] { PdfDrawing::setLimits(std::nullopt); });
+        // The window's own pane shows the file too.
+        PaneHost host(f, {900, 500});
+        for (const QString &how : {QStringLiteral("selection"), QStringLiteral("pane closed")}) {
+            f.view().setSelectedRows(f.ids({0}));
+            f.list.t.clock->advance(PreviewPane::loadDelay);
+            QTRY_VERIFY_WITH_TIMEOUT(runningReaders() >= 1, 30000);
+            if (how == u"selection") {
+                f.view().setSelectedRows(f.ids({1}));
+                f.list.t.clock->advance(PreviewPane::loadDelay);
+            } else {
+                f.view().setShowPreviewPane(false);
+            }
+            // Far sooner than the helper's own limit.
+            QTRY_COMPARE_WITH_TIMEOUT(runningReaders(), 0, 30000);
+        }
     }
 
     void paneFollowsThePlacement()

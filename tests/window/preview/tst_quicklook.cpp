@@ -286,7 +286,7 @@ private slots:
         auto window = std::make_unique<PreviewWindow>();
         window->show();
         window->setUrls({QUrl::fromLocalFile(m_costlyPdf), QUrl::fromLocalFile(m_files.text)}, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(runningReaders(), 1, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(runningReaders() >= 1, 30000);
         if (how == u"another file")
             window->showPage(1);
         else if (how == u"no file")
