@@ -164,7 +164,7 @@ void PdfPagesView::drawMissing()
     m_drawing = token;
     const quint64 generation = m_generation;
     auto *watcher = new QFutureWatcher<std::shared_ptr<PdfDrawing::Drawing>>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, token, width] {
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, token, width, from, count] {
         watcher->deleteLater();
         if (generation != m_generation || token.isCancelled())
             return;
@@ -178,6 +178,10 @@ void PdfPagesView::drawMissing()
         }
         if (drawing->end != PdfDrawing::Drawing::End::drawn)
             return;
+        // A page asked for and not drawn (the file changed meanwhile) stays blank rather
+        // than being asked for again and again.
+        for (int page = from; page < from + count; ++page)
+            m_drawn.insert(page, {QImage(), width});
         for (const auto &[index, image] : drawing->pages)
             m_drawn.insert(index, {image, width});
         viewport()->update();
