@@ -1,10 +1,21 @@
 # Helpers shared by the subsystem folders.
 
 # qv_add_library(NAME DEPS...): one static library per subsystem folder, made of every
-# source file in that folder (new files are picked up without editing this list).
+# source file in that folder (new files are picked up without editing this list), except
+# those of a subfolder with a CMakeLists.txt of its own (a program of its own).
 function(qv_add_library name)
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  file(GLOB_RECURSE _own_builds ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(_build ${_own_builds})
+    get_filename_component(_folder ${_build} DIRECTORY)
+    foreach(_source ${_sources})
+      cmake_path(IS_PREFIX _folder ${_source} _inside)
+      if(_inside)
+        list(REMOVE_ITEM _sources ${_source})
+      endif()
+    endforeach()
+  endforeach()
   add_library(${name} STATIC ${_sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${ARGN})

@@ -13,7 +13,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QPdfView>
+#include "window/preview/PdfPagesView.h"
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -62,7 +62,7 @@ int main(int argc, char **argv)
             }
             const double ms = shown.nsecsElapsed() / 1e6;
             // Scroll through the document as a reader would.
-            if (auto *pdf = window.findChild<QPdfView *>(); pdf && pdf->isVisible()) {
+            if (auto *pdf = window.findChild<PdfPagesView *>(); pdf && pdf->isVisible()) {
                 QScrollBar *bar = pdf->verticalScrollBar();
                 for (int step = 1; step <= 10; ++step) {
                     bar->setValue(bar->maximum() * step / 10);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ai/ReaderHelper.h"
+#include "platform/ReaderHelper.h"
 #include "session/TaskRunner.h"
 
 #include <QImage>

@@ -1,25 +1,12 @@
 #pragma once
 
+#include "platform/CancelToken.h"
+
 #include <QtGlobal>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
-
-// The cancel flag of one background job: the job polls it, the completion tests it.
-class CancelToken
-{
-public:
-    CancelToken() : m_flag(std::make_shared<std::atomic_bool>(false)) {}
-
-    void cancel() const { m_flag->store(true, std::memory_order_relaxed); }
-    bool isCancelled() const { return m_flag->load(std::memory_order_relaxed); }
-    bool operator==(const CancelToken &other) const { return m_flag == other.m_flag; }
-
-private:
-    std::shared_ptr<std::atomic_bool> m_flag;
-};
 
 // Runs the session's background work. A job runs off the main thread on plain copies of
 // its inputs; its completion then runs on the main thread, always, also for a cancelled

@@ -29,25 +29,34 @@ inline void writeTestPdf(const QString &path, const QStringList &pages, qreal po
     }
 }
 
-// Writes a small PDF whose one page draws the same line of text `lines` times, in one
-// compressed content stream: a few hundred kilobytes on disk that a PDF reader spends a
-// long time and much memory on.
-inline void writeHeavyPdf(const QString &path, int lines)
+// Writes a small PDF of `pages` pages (one by default) that each draw the same line of
+// text `lines` times, from one compressed content stream that they share: a few hundred
+// kilobytes on disk that a PDF reader spends a long time and much memory on.
+inline void writeHeavyPdf(const QString &path, int lines, int pages = 1)
 {
-    QByteArray operators;
-    const QByteArray line = "BT /F1 12 Tf 72 720 Td (All work and no play makes Jack a dull boy) Tj ET\n";
-    operators.reserve(line.size() * lines);
-    for (int i = 0; i < lines; ++i)
-        operators += line;
-    // A zlib stream, as FlateDecode reads it: qCompress puts the length in front.
-    const QByteArray stream = qCompress(operators, 9).mid(4);
+    QByteArray stream;
+    {
+        QByteArray operators;
+        const QByteArray line = "BT /F1 12 Tf 72 720 Td (All work and no play makes Jack a dull boy) Tj ET\n";
+        operators.reserve(line.size() * lines);
+        for (int i = 0; i < lines; ++i)
+            operators += line;
+        // A zlib stream, as FlateDecode reads it: qCompress puts the length in front.
+        stream = qCompress(operators, 9).mid(4);
+    }
+    QByteArray kids;
+    for (int page = 0; page < pages; ++page)
+        kids += QByteArray::number(6 + page) + " 0 R ";
     QList<QByteArray> objects{
         "<< /Type /Catalog /Pages 2 0 R >>",
-        "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 0 R >> >> >>",
+        "<< /Type /Pages /Kids [" + kids + "] /Count " + QByteArray::number(pages) + " >>",
+        "<< >>",
         "<< /Length " + QByteArray::number(stream.size()) + " /Filter /FlateDecode >>\nstream\n" + stream + "\nendstream",
         "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
     };
+    for (int page = 0; page < pages; ++page)
+        objects.append("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R /Resources << /Font << /F1 5 "
+                       "0 R >> >> >>");
     QByteArray pdf = "%PDF-1.4\n";
     QList<qsizetype> offsets;
     for (qsizetype i = 0; i < objects.size(); ++i) {

@@ -1,12 +1,15 @@
 #include "window/preview/FilePreviewWidget.h"
 
 #include "platform/NativePath.h"
+#include "window/common/FileIcon.h"
+#include "window/preview/PdfDrawing.h"
+#include "window/preview/PdfPagesView.h"
+#include "window/preview/PreviewLoading.h"
+#include "window/preview/TextPreviewLines.h"
 #include "window/style/Colors.h"
 #include "window/style/DataSizeText.h"
-#include "window/common/FileIcon.h"
 #include "window/style/TextStyles.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QFutureWatcher>
@@ -15,17 +18,11 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
-#include <QPdfDocument>
-#include <QPdfView>
 #include <QPlainTextEdit>
 #include <QTextDocument>
-#include <QPointer>
 #include <QStackedLayout>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QtConcurrent>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -36,29 +33,26 @@ struct FilePreviewWidget::Content
     Shown shown = Shown::icon;
     QImage image;
     QSize imageFullSize; // the image's own size, turned as shown
-    QString text;
-    // Made on the loading thread and handed to the window's thread; owned here until
-    // applied.
-    std::unique_ptr<QPdfDocument> pdf;
+    QString text;        // as read
+    QString shownText;   // its long lines broken
+    // The PDF: its file, kept open while it is shown, the size of each page, and the
+    // first pages drawn pdfWidth pixels wide.
+    std::shared_ptr<const PdfPagesView::OpenFile> pdfFile;
+    QList<QSizeF> pageSizes;
+    QList<QPair<int, QImage>> pages;
+    int pdfWidth = 0;
     QString name;
     QString kind;
     QString size;
+    // Why the icon stands in for what the file holds; empty when it is no such case.
+    QString reason;
     bool isDirectory = false;
 };
 
 namespace {
 
-// Two threads: a large image or PDF being read does not hold up the next file for long,
-// and previews never take the threads of the rest of the application.
-QThreadPool &loadingPool()
-{
-    static QThreadPool *pool = [] {
-        auto *made = new QThreadPool;
-        made->setMaxThreadCount(2);
-        return made;
-    }();
-    return *pool;
-}
+const QString tooCostlyPdf = QStringLiteral("This PDF takes too long or too much memory to draw.");
+const QString tooLargePicture = QStringLiteral("This picture has too many pixels to show.");
 
 std::function<void(const QUrl &)> &loadHook()
 {
@@ -115,7 +109,10 @@ QString kindOf(const QString &name, bool isDirectory)
     return comment;
 }
 
-FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *windowThread)
+// Reads the file; a PDF is laid out by the helper `pdfHelper`, its first page drawn
+// `pdfWidth` pixels wide.
+FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QString &pdfHelper, int pdfWidth,
+                                       const CancelToken &cancel)
 {
     FilePreviewWidget::Content content;
     const QByteArray path = NativePath::fromUrl(url);
@@ -159,13 +156,17 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *w
     const QByteArray head = device.peek(1024);
 
     if (head.startsWith("%PDF-") || head.contains("%PDF-")) {
-        auto document = std::make_unique<QPdfDocument>();
-        // The document reads its file while pages are drawn: give it its own descriptor of
-        // the file opened here, so the exact file is shown whatever its name.
-        const QPdfDocument::Error error = document->load(QStringLiteral("/proc/self/fd/%1").arg(file.fd));
-        if (error == QPdfDocument::Error::None && document->pageCount() > 0) {
-            document->moveToThread(windowThread);
-            content.pdf = std::move(document);
+        // The helper reads the file through this descriptor, so the exact file opened here
+        // is shown whatever its name; it stays open while the pages are shown.
+        auto pdf = std::make_shared<const PdfPagesView::OpenFile>(std::exchange(file.fd, -1));
+        const PdfDrawing::Drawing drawing = PdfDrawing::draw(pdfHelper, pdf->fd(), true, pdfWidth, 0, 1, cancel);
+        if (drawing.end == PdfDrawing::Drawing::End::overLimit) {
+            content.reason = tooCostlyPdf;
+        } else if (drawing.end == PdfDrawing::Drawing::End::drawn && drawing.pageCount > 0) {
+            content.pdfFile = std::move(pdf);
+            content.pageSizes = drawing.pageSizes;
+            content.pages = drawing.pages;
+            content.pdfWidth = pdfWidth;
             content.shown = FilePreviewWidget::Shown::pdf;
         }
         return content;
@@ -176,8 +177,12 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *w
         reader.setAutoTransform(true);
         if (reader.canRead()) {
             const QSize size = reader.size();
-            if (!size.isValid() || qint64(size.width()) * size.height() > FilePreviewWidget::maxImagePixels)
+            if (!size.isValid())
                 return content;
+            if (qint64(size.width()) * size.height() > FilePreviewWidget::maxImagePixels) {
+                content.reason = tooLargePicture;
+                return content;
+            }
             // The size the picture takes on screen, turned like the picture will be.
             QSize shown = size;
             if (reader.transformation() & QImageIOHandler::TransformationRotate90)
@@ -202,6 +207,7 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, QThread *w
     const QByteArray bytes = device.read(FilePreviewWidget::maxTextBytes);
     if (auto text = textOf(bytes, status.st_size > bytes.size())) {
         content.text = std::move(*text);
+        content.shownText = TextPreviewLines::withLongLinesBroken(content.text);
         content.shown = FilePreviewWidget::Shown::text;
     }
     return content;
@@ -258,11 +264,14 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
     m_imageView = new ImageView(this);
     m_stack->addWidget(m_imageView);
 
-    m_pdfView = new QPdfView(this);
-    m_pdfView->setPageMode(QPdfView::PageMode::MultiPage);
-    m_pdfView->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_pdfView->setAccessibleName(QStringLiteral("PDF pages"));
+    m_pdfView = new PdfPagesView(this);
     m_stack->addWidget(m_pdfView);
+    // A page further on may be the costly one.
+    connect(m_pdfView, &PdfPagesView::overLimit, this, [this] {
+        m_pdfView->clear();
+        m_shown = Shown::icon;
+        showIcon(false, tooCostlyPdf);
+    });
 
     m_textView = new QPlainTextEdit(this);
     m_textView->setReadOnly(true);
@@ -291,13 +300,30 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
     Colors::useSecondaryText(m_iconDetail);
     TextStyles::apply(m_iconDetail, TextStyle::callout);
     iconLayout->addWidget(m_iconDetail);
+    m_iconReason = new QLabel(m_iconView);
+    m_iconReason->setAlignment(Qt::AlignCenter);
+    m_iconReason->setWordWrap(true);
+    m_iconReason->setTextFormat(Qt::PlainText);
+    Colors::useSecondaryText(m_iconReason);
+    TextStyles::apply(m_iconReason, TextStyle::callout);
+    m_iconReason->hide();
+    iconLayout->addWidget(m_iconReason);
     iconLayout->addStretch(1);
     m_stack->addWidget(m_iconView);
 
     m_stack->setCurrentWidget(m_empty);
 }
 
-FilePreviewWidget::~FilePreviewWidget() = default;
+FilePreviewWidget::~FilePreviewWidget()
+{
+    stopLoading();
+}
+
+void FilePreviewWidget::stopLoading()
+{
+    m_loading.cancel();
+    m_loading = CancelToken();
+}
 
 void FilePreviewWidget::setLoadHook(std::function<void(const QUrl &)> hook)
 {
@@ -310,14 +336,13 @@ void FilePreviewWidget::setUrl(const std::optional<QUrl> &url)
         return;
     m_url = url;
     ++m_generation;
+    stopLoading();
     m_sharpenTimer->stop();
     m_image = QImage();
     m_imageFullSize = QSize();
     static_cast<ImageView *>(m_imageView)->setImage(QImage());
-    if (QPdfDocument *old = m_pdfView->document()) {
-        m_pdfView->setDocument(nullptr);
-        old->deleteLater();
-    }
+    m_pdfView->clear();
+    m_text.clear();
     m_textView->clear();
     m_stack->setCurrentWidget(m_empty);
     if (!url) {
@@ -344,7 +369,7 @@ void FilePreviewWidget::startLoad(bool sharpening)
                 watcher->deleteLater();
                 const std::shared_ptr<Content> content = watcher->result();
                 // A newer file was asked for meanwhile; its result is the one to show.
-                if (generation != m_generation)
+                if (generation != m_generation || !content)
                     return;
                 if (!sharpening) {
                     applyContent(*content);
@@ -358,12 +383,16 @@ void FilePreviewWidget::startLoad(bool sharpening)
                 static_cast<ImageView *>(m_imageView)->setImage(m_image);
                 emit sharpened();
             });
-    watcher->setFuture(QtConcurrent::run(&loadingPool(), [file = *m_url, target = targetSize(), windowThread = thread(),
-                                                          hook = loadHook()] {
-        if (hook)
-            hook(file);
-        return std::make_shared<Content>(loadContent(file, target, windowThread));
-    }));
+    // The pages as wide as the view will show them: as wide as this widget, within the
+    // view's frame.
+    const int pdfWidth = PdfPagesView::pageWidthFor(width() < 64 ? 720 : width() - 2, devicePixelRatioF());
+    watcher->setFuture(PreviewLoading::run<std::shared_ptr<Content>>(
+        m_loading, [file = *m_url, target = targetSize(), helper = PdfDrawing::helperPath(), pdfWidth,
+                    hook = loadHook()](const CancelToken &cancel) {
+            if (hook)
+                hook(file);
+            return std::make_shared<Content>(loadContent(file, target, helper, pdfWidth, cancel));
+        }));
 }
 
 void FilePreviewWidget::resizeEvent(QResizeEvent *event)
@@ -389,6 +418,8 @@ void FilePreviewWidget::sharpenIfEnlarged()
 void FilePreviewWidget::applyContent(Content &content)
 {
     m_shown = content.shown;
+    m_iconName->setText(content.name);
+    m_iconDetail->setText(content.size.isEmpty() ? content.kind : content.kind + QStringLiteral(" \u2014 ") + content.size);
     switch (content.shown) {
     case Shown::image:
         m_image = content.image;
@@ -396,40 +427,39 @@ void FilePreviewWidget::applyContent(Content &content)
         static_cast<ImageView *>(m_imageView)->setImage(m_image);
         m_stack->setCurrentWidget(m_imageView);
         break;
-    case Shown::pdf: {
-        QPdfDocument *document = content.pdf.release();
-        document->setParent(this);
-        m_pdfView->setDocument(document);
+    case Shown::pdf:
+        // Shown before the pages are laid out, so that they take the view's width.
         m_stack->setCurrentWidget(m_pdfView);
+        m_pdfView->setDocument(content.pdfFile, content.pageSizes, content.pages, content.pdfWidth);
         break;
-    }
     case Shown::text:
-        m_textView->setPlainText(content.text);
+        m_text = content.text;
+        m_textView->setPlainText(content.shownText);
         m_stack->setCurrentWidget(m_textView);
         break;
     default:
         m_shown = Shown::icon;
-        showIcon(content);
+        showIcon(content.isDirectory, content.reason);
         break;
     }
     emit loaded();
 }
 
-void FilePreviewWidget::showIcon(const Content &content)
+void FilePreviewWidget::showIcon(bool isDirectory, const QString &reason)
 {
-    const QIcon icon = FileIcon::icon(*m_url, content.isDirectory);
+    const QIcon icon = FileIcon::icon(*m_url, isDirectory);
     m_iconImage->setPixmap(icon.pixmap(QSize(128, 128), devicePixelRatioF()));
-    m_iconName->setText(content.name);
-    m_iconDetail->setText(content.size.isEmpty() ? content.kind : content.kind + QStringLiteral(" \u2014 ") + content.size);
+    m_iconReason->setText(reason);
+    m_iconReason->setVisible(!reason.isEmpty());
     m_stack->setCurrentWidget(m_iconView);
 }
 
 int FilePreviewWidget::pageCount() const
 {
-    return m_shown == Shown::pdf && m_pdfView->document() ? m_pdfView->document()->pageCount() : 0;
+    return m_shown == Shown::pdf ? m_pdfView->pageCount() : 0;
 }
 
-QString FilePreviewWidget::text() const
+QString FilePreviewWidget::reason() const
 {
-    return m_textView->toPlainText();
+    return m_shown == Shown::icon ? m_iconReason->text() : QString();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CancelToken.h"
+
 #include <QImage>
 #include <QUrl>
 #include <QWidget>
@@ -7,19 +9,22 @@
 #include <functional>
 #include <optional>
 
+class PdfPagesView;
 class QLabel;
-class QPdfView;
 class QPlainTextEdit;
 class QStackedLayout;
 
 // A picture of one file, for the preview window and the preview pane: an image, the pages
 // of a PDF, the start of a text, or else the file's icon with its name, kind and size.
 //
-// Files are read off the window's thread, in a pool of two threads of its own; a newer
-// file drops the result of an older one. Only regular files are read: a FIFO, a socket or
+// Files are read off the window's thread (PreviewLoading); a newer file drops the result
+// of an older one and stops its reading. Only regular files are read: a FIFO, a socket or
 // a device shows its icon. An image is read at the size the view needs, and read again,
 // also off the window's thread, when the view grows past what was read; one of more than
-// 100 million pixels is not decoded at all and shows its icon.
+// 100 million pixels is not decoded at all and shows its icon, saying why. A PDF is parsed
+// and drawn by the reading helper in a process of its own (PdfPagesView): past the
+// helper's time or memory it shows its icon, saying why. A text shows its first 256 KB,
+// its long lines broken (TextPreviewLines), so that it shows at once whatever its lines.
 class FilePreviewWidget final : public QWidget
 {
     Q_OBJECT
@@ -40,10 +45,14 @@ public:
     const std::optional<QUrl> &url() const { return m_url; }
 
     Shown shown() const { return m_shown; }
-    // What is shown, for tests: the decoded image, the PDF's page count, the text.
+    // What is shown, for tests: the decoded image, the PDF's pages, the text as read,
+    // and why the icon stands in for the content (empty when it is no such case).
     const QImage &image() const { return m_image; }
     int pageCount() const;
-    QString text() const;
+    PdfPagesView *pdfView() const { return m_pdfView; }
+    QString text() const { return m_text; }
+    QPlainTextEdit *textView() const { return m_textView; }
+    QString reason() const;
 
     // What a load found, made off the window's thread.
     struct Content;
@@ -66,27 +75,34 @@ private:
     // is dropped when a newer file was asked for meanwhile; a second read of the same
     // image (sharpening) also when a later one was started.
     void startLoad(bool sharpening);
+    // Stops the readings of the file shown.
+    void stopLoading();
     QSize targetSize() const;
     void applyContent(Content &content);
-    void showIcon(const Content &content);
+    // The icon, with the name and information of the file the last load found, and why
+    // it stands in for the content.
+    void showIcon(bool isDirectory, const QString &reason);
     // Reads the image again when the view now has room for more of its pixels.
     void sharpenIfEnlarged();
 
     std::optional<QUrl> m_url;
+    CancelToken m_loading;
     quint64 m_generation = 0;
     quint64 m_sharpening = 0;
     Shown m_shown = Shown::nothing;
     QImage m_image;
     QSize m_imageFullSize; // the picture's own size, turned as it is shown
+    QString m_text;
     class QTimer *m_sharpenTimer = nullptr;
 
     QStackedLayout *m_stack = nullptr;
     QWidget *m_empty = nullptr;
     QWidget *m_imageView = nullptr;
-    QPdfView *m_pdfView = nullptr;
+    PdfPagesView *m_pdfView = nullptr;
     QPlainTextEdit *m_textView = nullptr;
     QWidget *m_iconView = nullptr;
     QLabel *m_iconImage = nullptr;
     QLabel *m_iconName = nullptr;
     QLabel *m_iconDetail = nullptr;
+    QLabel *m_iconReason = nullptr;
 };

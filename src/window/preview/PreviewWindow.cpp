@@ -75,3 +75,17 @@ void PreviewWindow::showPage(int index)
     m_position->setVisible(m_urls.size() > 1);
     m_preview->setUrl(url);
 }
+
+void PreviewWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_index >= 0 && m_index < m_urls.size())
+        m_preview->setUrl(m_urls.at(m_index));
+}
+
+void PreviewWindow::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // A closed window reads nothing: a costly PDF stops being drawn.
+    m_preview->setUrl(std::nullopt);
+}

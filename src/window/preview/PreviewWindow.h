@@ -9,7 +9,8 @@ class QLabel;
 
 // The file preview window: a window of its own (not modal) showing one file of a list at
 // a time, titled with that file's name. Left and Right page through the list; Space and
-// Escape close the window. Closing it only hides it; the list stays until the next one.
+// Escape close the window. Closing it only hides it; the list stays until the next one,
+// but the file stops loading and is read again when the window shows again.
 class PreviewWindow final : public QWidget
 {
     Q_OBJECT
@@ -24,6 +25,10 @@ public:
     void showPage(int index);
 
     FilePreviewWidget *preview() const { return m_preview; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     QList<QUrl> m_urls;

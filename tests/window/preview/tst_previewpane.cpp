@@ -1,7 +1,9 @@
 #include "window/CraftedRow.h"
 #include "window/FileTableFixture.h"
 #include "support/PreviewFiles.h"
+#include "support/ReaderProcesses.h"
 #include "window/preview/FilePreviewWidget.h"
+#include "window/preview/PdfDrawing.h"
 #include "window/files/FileList.h"
 #include "window/common/NewNameCell.h"
 #include "window/preview/ResizableSplit.h"
@@ -13,6 +15,7 @@
 #include "platform/PreferenceNotifier.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -279,6 +282,33 @@ private slots:
         QCOMPARE(host.pane->information().first().fields.first().value, QStringLiteral("X100V"));
     }
 
+    // A PDF being drawn in the pane stops being drawn (its helper is killed) when the
+    // selection moves on and when the pane closes.
+    void drawingStopsWithThePane()
+    {
+        TableFixture f({QStringLiteral("a.pdf"), QStringLiteral("b.txt")});
+        writeHeavyPdf(f.folder() + QStringLiteral("/a.pdf"), 1'000'000);
+        ReaderLimits limits = PdfDrawing::limits();
+        limits.time = std::chrono::seconds(300);
+        PdfDrawing::setLimits(limits);
+        auto restore = qScopeGuard([] { PdfDrawing::setLimits(std::nullopt); });
+        // The window's own pane shows the file too.
+        PaneHost host(f, {900, 500});
+        for (const QString &how : {QStringLiteral("selection"), QStringLiteral("pane closed")}) {
+            f.view().setSelectedRows(f.ids({0}));
+            f.list.t.clock->advance(PreviewPane::loadDelay);
+            QTRY_VERIFY_WITH_TIMEOUT(runningReaders() >= 1, 30000);
+            if (how == u"selection") {
+                f.view().setSelectedRows(f.ids({1}));
+                f.list.t.clock->advance(PreviewPane::loadDelay);
+            } else {
+                f.view().setShowPreviewPane(false);
+            }
+            // Far sooner than the helper's own limit.
+            QTRY_COMPARE_WITH_TIMEOUT(runningReaders(), 0, 30000);
+        }
+    }
+
     void paneFollowsThePlacement()
     {
         TableFixture f({QStringLiteral("a.txt"), QStringLiteral("b.txt")});
@@ -306,7 +336,8 @@ private slots:
         const QString folder = qEnvironmentVariable("QV_SCREENSHOT_DIR");
         if (folder.isEmpty())
             QSKIP("QV_SCREENSHOT_DIR not set");
-        TableFixture f({QStringLiteral("beach.png"), QStringLiteral("notes.txt"), QStringLiteral("report.pdf")});
+        TableFixture f({QStringLiteral("beach.png"), QStringLiteral("costly.pdf"), QStringLiteral("dump.txt"),
+                        QStringLiteral("notes.txt"), QStringLiteral("report.pdf")});
         // Real content behind the listed names.
         const PreviewFiles::Folder files = PreviewFiles::make(f.list.path(QStringLiteral("made")), 2);
         for (const auto &[from, to] : {std::pair{files.picture, QStringLiteral("beach.png")},
@@ -315,20 +346,35 @@ private slots:
             QFile::remove(f.folder() + u'/' + to);
             QVERIFY(QFile::copy(from, f.folder() + u'/' + to));
         }
+        writeHeavyPdf(f.folder() + QStringLiteral("/costly.pdf"), 1'000'000);
+        QFile dump(f.folder() + QStringLiteral("/dump.txt"));
+        QVERIFY(dump.open(QIODevice::WriteOnly));
+        for (quint32 i = 0; dump.size() < 256 * 1024; ++i)
+            dump.write(QByteArray::number(i * 2654435761u, 16).rightJustified(8, '0'));
+        dump.close();
+        ReaderLimits shortLimits = PdfDrawing::limits();
+        shortLimits.time = std::chrono::seconds(1);
+        auto restore = qScopeGuard([] { PdfDrawing::setLimits(std::nullopt); });
+        // The row, what it shows and the name of its picture.
+        const QList<std::tuple<int, FilePreviewWidget::Shown, QString>> shots{
+            {0, FilePreviewWidget::Shown::image, QString()},
+            {4, FilePreviewWidget::Shown::pdf, QStringLiteral("-pdf")},
+            {2, FilePreviewWidget::Shown::text, QStringLiteral("-one-line-text")},
+            {1, FilePreviewWidget::Shown::icon, QStringLiteral("-costly-pdf")}};
         for (const auto &[size, name] : {std::pair{QSize(960, 520), QStringLiteral("pane-beside")},
                                          std::pair{QSize(600, 640), QStringLiteral("pane-below")}}) {
             PaneHost host(f, size);
-            f.view().setSelectedRows(f.ids({0}));
-            f.list.t.clock->advance(PreviewPane::loadDelay);
-            QTRY_VERIFY(host.pane->filePreview()->shown() == FilePreviewWidget::Shown::image);
-            QTRY_VERIFY(!host.pane->information().isEmpty());
-            QTest::qWait(100);
-            saveScreenshot(host.split.get(), name);
-            f.view().setSelectedRows(f.ids({0, 2}));
-            f.list.t.clock->advance(PreviewPane::loadDelay);
-            QTRY_VERIFY(host.pane->filePreview()->shown() == FilePreviewWidget::Shown::pdf);
-            QTest::qWait(300);
-            saveScreenshot(host.split.get(), name + QStringLiteral("-pdf"));
+            for (const auto &[row, shown, suffix] : shots) {
+                // The costly PDF past a short limit; the others within the usual ones.
+                PdfDrawing::setLimits(shown == FilePreviewWidget::Shown::icon ? std::optional(shortLimits) : std::nullopt);
+                f.view().setSelectedRows(f.ids({row}));
+                f.list.t.clock->advance(PreviewPane::loadDelay);
+                QTRY_VERIFY2_WITH_TIMEOUT(host.pane->filePreview()->shown() == shown,
+                                          qPrintable(QStringLiteral("%1 shows %2").arg(name + suffix).arg(int(host.pane->filePreview()->shown()))), 20000);
+                QTRY_VERIFY(!host.pane->information().isEmpty());
+                QTest::qWait(300);
+                saveScreenshot(host.split.get(), name + suffix);
+            }
             f.view().setSelectedRows({});
         }
     }

@@ -1,20 +1,32 @@
 #include "window/FileTableFixture.h"
 #include "platform/NativePath.h"
 #include "support/PreviewFiles.h"
+#include "support/ReaderProcesses.h"
 #include "window/files/FileListActions.h"
 #include "window/preview/FilePreviewWidget.h"
 #include "window/common/InlineNameField.h"
+#include "window/preview/PdfDrawing.h"
+#include "window/preview/PdfPagesView.h"
 #include "window/preview/PreviewWindow.h"
 #include "window/preview/QuickLookController.h"
+#include "window/preview/TextPreviewLines.h"
 
 #include <QFutureWatcher>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QTextBlock>
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -41,6 +53,25 @@ FilePreviewWidget::Shown previewOf(FilePreviewWidget &widget, const QString &pat
     return widget.shown();
 }
 
+// How many pixels of the picture are dark.
+int inkOf(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    }
+    return dark;
+}
+
+// The reading helper's limits for PDFs, with the time limit replaced.
+ReaderLimits pdfLimitsWithTime(std::chrono::milliseconds time)
+{
+    ReaderLimits limits = PdfDrawing::limits();
+    limits.time = time;
+    return limits;
+}
+
 } // namespace
 
 class TestQuickLook : public QObject
@@ -59,14 +90,16 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<FilePreviewWidget::Shown>("shown");
-        QTest::newRow("picture") << "picture" << FilePreviewWidget::Shown::image;
-        QTest::newRow("pdf") << "pdf" << FilePreviewWidget::Shown::pdf;
-        QTest::newRow("text") << "text" << FilePreviewWidget::Shown::text;
-        QTest::newRow("binary") << "binary" << FilePreviewWidget::Shown::icon;
-        QTest::newRow("junk pdf") << "junkPdf" << FilePreviewWidget::Shown::icon;
-        QTest::newRow("fifo is never read") << "fifo" << FilePreviewWidget::Shown::icon;
-        QTest::newRow("too many pixels to decode") << "huge" << FilePreviewWidget::Shown::icon;
-        QTest::newRow("folder") << "folder" << FilePreviewWidget::Shown::icon;
+        QTest::addColumn<QString>("reason"); // why the icon stands in
+        QTest::newRow("picture") << "picture" << FilePreviewWidget::Shown::image << "";
+        QTest::newRow("pdf") << "pdf" << FilePreviewWidget::Shown::pdf << "";
+        QTest::newRow("text") << "text" << FilePreviewWidget::Shown::text << "";
+        QTest::newRow("binary") << "binary" << FilePreviewWidget::Shown::icon << "";
+        QTest::newRow("junk pdf") << "junkPdf" << FilePreviewWidget::Shown::icon << "";
+        QTest::newRow("fifo is never read") << "fifo" << FilePreviewWidget::Shown::icon << "";
+        QTest::newRow("too many pixels to decode")
+            << "huge" << FilePreviewWidget::Shown::icon << "This picture has too many pixels to show.";
+        QTest::newRow("folder") << "folder" << FilePreviewWidget::Shown::icon << "";
     }
 
     void previews()
@@ -79,12 +112,15 @@ private slots:
         FilePreviewWidget widget;
         widget.resize(300, 200);
         QTEST(previewOf(widget, paths.value(file)), "shown");
+        QTEST(widget.reason(), "reason");
         if (file == u"picture") {
             // Read at the size it is shown at, not at its own.
             QVERIFY(widget.image().width() <= 300 && widget.image().height() <= 200);
             QVERIFY(qAbs(widget.image().width() * 400 - widget.image().height() * 640) <= 640);
         } else if (file == u"pdf") {
             QCOMPARE(widget.pageCount(), 3);
+            // The first page comes drawn, with its text.
+            QVERIFY(inkOf(widget.pdfView()->drawnPage(0)) > 100);
         } else if (file == u"text") {
             QCOMPARE(widget.text(), QStringLiteral("Packing list\n- tent\n- caf\u00e9 filter\n"));
         }
@@ -152,6 +188,167 @@ private slots:
         FilePreviewWidget widget;
         QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
         QCOMPARE(widget.text().size(), FilePreviewWidget::maxTextBytes - 1);
+    }
+
+    // A text of one unbroken line shows at once: no line that the view lays out is longer
+    // than the preview's limit, the file's start comes first, nothing read is lost, and
+    // the user can scroll to the end of what was read.
+    void oneLineText_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QByteArray hex;
+        for (quint32 i = 0; hex.size() < 300 * 1024; ++i)
+            hex += QByteArray::number(i * 2654435761u, 16).rightJustified(8, '0');
+        QTest::newRow("hex dump") << hex;
+        QByteArray bytes;
+        for (quint32 i = 0; bytes.size() < 768 * 1024; ++i)
+            bytes += char(i * 2654435761u >> 24);
+        QTest::newRow("base64 of 1 MB") << bytes.toBase64();
+        QByteArray json = "[";
+        for (int i = 0; json.size() < 300 * 1024; ++i)
+            json += R"({"id":)" + QByteArray::number(i) + R"(,"tags":["a","b"],"ok":true},)";
+        QTest::newRow("minified JSON") << json + "{}]";
+        QByteArray log;
+        for (int i = 0; log.size() < 300 * 1024; ++i)
+            log += "2024-05-01T10:00:" + QByteArray::number(i % 60).rightJustified(2, '0') + "Z INFO request served; ";
+        QTest::newRow("log without line breaks") << log;
+    }
+
+    void oneLineText()
+    {
+        QFETCH(QByteArray, line);
+        const QString path = m_dir.filePath(QStringLiteral("one-line.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(line);
+        file.close();
+
+        FilePreviewWidget widget;
+        widget.resize(400, 300);
+        widget.show();
+        QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
+        const QString read = QString::fromLatin1(line.left(FilePreviewWidget::maxTextBytes));
+        QCOMPARE(widget.text(), read);
+        QPlainTextEdit *view = widget.textView();
+        const QTextDocument *document = view->document();
+        int longest = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            longest = std::max(longest, block.length() - 1);
+        QVERIFY2(longest <= TextPreviewLines::defaultMaxLine, qPrintable(QString::number(longest)));
+        QCOMPARE(document->toPlainText().remove(u'\n'), read);
+        QVERIFY(document->firstBlock().text().startsWith(read.left(100)));
+
+        QScrollBar *bar = view->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QApplication::processEvents();
+        const QTextBlock bottom = view->cursorForPosition(QPoint(20, view->viewport()->height() - 10)).block();
+        QCOMPARE(bottom.blockNumber(), document->blockCount() - 1);
+    }
+
+    // A PDF that takes its helper past its time shows its icon, with its name and
+    // information and why, and leaves no helper behind.
+    void aCostlyPdfShowsItsIconAndWhy()
+    {
+        PdfDrawing::setLimits(pdfLimitsWithTime(1500ms));
+        auto restore = qScopeGuard([] { PdfDrawing::setLimits(std::nullopt); });
+        FilePreviewWidget widget;
+        widget.resize(400, 300);
+        widget.show();
+        QCOMPARE(previewOf(widget, m_costlyPdf), FilePreviewWidget::Shown::icon);
+        QCOMPARE(widget.reason(), QStringLiteral("This PDF takes too long or too much memory to draw."));
+        QStringList shown;
+        for (QLabel *label : widget.findChildren<QLabel *>()) {
+            if (label->isVisible())
+                shown.append(label->text());
+        }
+        QVERIFY2(shown.contains(QStringLiteral("costly.pdf")), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown.filter(QStringLiteral("PDF document \u2014 ")).size() == 1, qPrintable(shown.join(u'|')));
+        QCOMPARE(runningReaders(), 0);
+    }
+
+    // Drawing a PDF stops (its helper is killed) as soon as the preview moves on, is
+    // emptied, closed or destroyed: long before the helper's own time limit.
+    void drawingStopsWhenThePdfGoes_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another file") << "another file";
+        QTest::newRow("no file") << "no file";
+        QTest::newRow("window closed") << "closed";
+        QTest::newRow("window destroyed") << "destroyed";
+    }
+
+    void drawingStopsWhenThePdfGoes()
+    {
+        QFETCH(QString, how);
+        PdfDrawing::setLimits(pdfLimitsWithTime(300s));
+        auto restore = qScopeGuard([] { PdfDrawing::setLimits(std::nullopt); });
+        auto window = std::make_unique<PreviewWindow>();
+        window->show();
+        window->setUrls({QUrl::fromLocalFile(m_costlyPdf), QUrl::fromLocalFile(m_files.text)}, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(runningReaders() >= 1, 30000);
+        if (how == u"another file")
+            window->showPage(1);
+        else if (how == u"no file")
+            window->setUrls({}, 0);
+        else if (how == u"closed")
+            window->close();
+        else
+            window.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(runningReaders(), 0, 30000);
+        if (how == u"another file")
+            QTRY_COMPARE_WITH_TIMEOUT(window->preview()->shown(), FilePreviewWidget::Shown::text, 20000);
+    }
+
+    // The pages of a long PDF are drawn as they come on screen, and those left far behind
+    // are let go: the preview holds a few pages whatever the document's length.
+    void pagesAreDrawnAsTheyComeOnScreen()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("long.pdf"));
+        QStringList pages;
+        for (int i = 1; i <= 30; ++i)
+            pages.append(QStringLiteral("Page %1").arg(i));
+        writeTestPdf(path, pages, 40);
+        FilePreviewWidget widget;
+        widget.resize(300, 300);
+        widget.show();
+        QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::pdf);
+        PdfPagesView *view = widget.pdfView();
+        QCOMPARE(view->pageCount(), 30);
+        QVERIFY(!view->drawnPage(0).isNull());
+        QScrollBar *bar = view->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(inkOf(view->drawnPage(29)) > 0, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!view->isDrawing(), 30000);
+        QVERIFY(view->drawnPage(0).isNull());
+        int drawn = 0;
+        for (int page = 0; page < 30; ++page)
+            drawn += !view->drawnPage(page).isNull();
+        QVERIFY2(drawn <= 6, qPrintable(QString::number(drawn)));
+    }
+
+    // The program ending while a costly PDF is drawn in the preview window (which, as the
+    // application's, is never destroyed) ends cleanly and soon, and leaves no helper.
+    void quittingWhileACostlyPdfIsDrawn()
+    {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QV_QUIT_WHILE_DRAWING"), m_costlyPdf);
+        // A window left for the application's end is no leak to report here.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        // Far sooner than the 300 s the child gives its helper.
+        QVERIFY(child.waitForFinished(120'000));
+        const QByteArray out = child.readAllStandardOutput();
+        const QByteArray err = child.readAllStandardError();
+        QVERIFY2(out.startsWith("drawing "), (out + err).constData());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == 0, err.constData());
+        QVERIFY2(!err.contains("QMutex") && !err.contains("terminate"), err.constData());
+        const QList<qint64> left = readerPids(0);
+        for (const QByteArray &pid : out.trimmed().split(' ').mid(1))
+            QVERIFY2(!left.contains(pid.toLongLong()), pid.constData());
     }
 
     void spaceKey_data()
@@ -340,12 +537,50 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         m_files = PreviewFiles::make(m_dir.path());
+        m_costlyPdf = m_dir.filePath(QStringLiteral("costly.pdf"));
+        writeHeavyPdf(m_costlyPdf, 1'000'000);
     }
 
 private:
     QTemporaryDir m_dir;
     PreviewFiles::Folder m_files;
+    // A page that takes the helper far longer than any limit here to draw.
+    QString m_costlyPdf;
 };
 
-QTEST_MAIN(TestQuickLook)
+namespace {
+
+// The child of quittingWhileACostlyPdfIsDrawn: shows the PDF in a preview window that it
+// never destroys, as the application does not destroy its own, and returns from main once
+// the PDF's helper runs. Prints "drawing" and the helpers' process ids first.
+int quitWhileDrawing(int argc, char **argv, const QString &pdf)
+{
+    QApplication app(argc, argv);
+    PdfDrawing::setLimits(pdfLimitsWithTime(300s));
+    static PreviewWindow *window = new PreviewWindow;
+    window->show();
+    window->setUrls({QUrl::fromLocalFile(pdf)}, 0);
+    QDeadlineTimer deadline(60'000);
+    while (runningReaders() == 0 && !deadline.hasExpired())
+        QTest::qWait(20);
+    QByteArray line = runningReaders() > 0 ? "drawing" : "not drawing";
+    for (const qint64 pid : readerPids())
+        line += ' ' + QByteArray::number(pid);
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsSet("QV_QUIT_WHILE_DRAWING"))
+        return quitWhileDrawing(argc, argv, qEnvironmentVariable("QV_QUIT_WHILE_DRAWING"));
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestQuickLook test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_quicklook.moc"

@@ -1,4 +1,4 @@
-#include "ai/ReaderHelper.h"
+#include "platform/ReaderHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -113,8 +113,8 @@ ReaderHelper::Result ReaderHelper::start(const QStringList &arguments, const QBy
             break;
         if (cancel.isCancelled())
             return stop(End::cancelled);
-        if (clock.elapsed() > m_limits.time.count() || result.output.size() > maxOutputBytes)
-            return stop(End::failed);
+        if (clock.elapsed() > m_limits.time.count() || result.output.size() > m_limits.outputBytes)
+            return stop(End::overLimit);
         if (enough && result.output.size() > before && enough(result.output))
             return stop(End::enough);
     }
@@ -122,6 +122,11 @@ ReaderHelper::Result ReaderHelper::start(const QStringList &arguments, const QBy
         result.end = End::cancelled;
         return result;
     }
-    result.end = helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0 ? End::finished : End::failed;
+    if (helper.exitStatus() != QProcess::NormalExit) {
+        result.end = End::overLimit;
+        return result;
+    }
+    result.exitCode = helper.exitCode();
+    result.end = result.exitCode == 0 ? End::finished : End::failed;
     return result;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/TaskRunner.h"
+#include "platform/CancelToken.h"
 
 #include <QByteArray>
 #include <QString>
@@ -9,18 +9,22 @@
 #include <chrono>
 #include <functional>
 
-// The reading helper, quorvantile-reader: a program of its own that reads one document
-// (text recognition in an image, the text of a PDF) so that a hostile document costs at
-// most that process. Each run is held to a time limit (wall clock, and processor time
-// through the system's limit, which also ends a helper left behind by a killed
-// application), and to an address-space limit; it is killed at once when the caller
-// cancels, at the limits, or when the caller has read enough. Its standard error is
-// dropped, and it writes no core file. Safe for concurrent use: each run starts its own
-// process, and waits for it in the calling (background) thread.
+// The reading helper, quorvantile-reader: a program of its own that reads or draws one
+// document (the text of a PDF, its pages, text recognised in an image) so that a hostile
+// document costs at most that process. Each run is held to a time limit (wall clock, and
+// processor time through the system's limit, which also ends a helper left behind by a
+// killed application), to an address-space limit and to an amount of output; it is
+// killed at once when the caller cancels, at the limits, or when the caller has read
+// enough. Its standard error is dropped, and it writes no core file. Safe for concurrent
+// use: each run starts its own process, and waits for it in the calling (background)
+// thread.
 struct ReaderLimits
 {
     std::chrono::milliseconds time{20'000};
     qint64 memoryBytes = qint64(1) << 30;
+    // Output beyond this is not read: far more than the few thousand characters of text
+    // that naming uses; drawn pages ask for more.
+    qsizetype outputBytes = qsizetype(1) << 20;
 };
 
 class ReaderHelper
@@ -40,8 +44,13 @@ public:
     enum class End {
         // Exited with status 0 after writing all it had.
         finished,
-        // Could not start, crashed, was killed by a limit, or exited with another status.
+        // Could not start, or exited with another status: the document is not one the
+        // helper can read.
         failed,
+        // Killed at the time limit or for too much output, or ended by a signal: what a
+        // process held to the processor-time and address-space limits does when it runs
+        // past them.
+        overLimit,
         // Stopped by the caller: enough was read.
         enough,
         cancelled,
@@ -50,6 +59,8 @@ public:
     {
         QByteArray output;
         End end = End::failed;
+        // The exit status, when the helper exited (-1 otherwise).
+        int exitCode = -1;
     };
     // Tells, after each piece of output, whether what was read so far suffices.
     using Enough = std::function<bool(const QByteArray &output)>;
@@ -60,9 +71,6 @@ public:
     // Runs the helper with `arguments`, the open file `inputFile` as its standard input.
     Result runOnFile(const QStringList &arguments, int inputFile, const CancelToken &cancel,
                      const Enough &enough = {}) const;
-
-    // Output beyond this is not read: far more than the few thousand characters used.
-    static constexpr qsizetype maxOutputBytes = 1 << 20;
 
 private:
     Result start(const QStringList &arguments, const QByteArray *input, int inputFile, const CancelToken &cancel,
