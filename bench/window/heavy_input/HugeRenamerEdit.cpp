@@ -112,6 +112,11 @@ int HeavyInput::hugeRenamerEdit()
         return m;
     };
 
+    // What the machine itself costs: the event loop idle as long as the edits wait.
+    watch.start();
+    waitFor(3000);
+    const double idleStall = watch.stop();
+
     int counter = 0;
     const Measured newRenamer = measure([&] { model.newRenamer(QStringLiteral("New %1").arg(++counter)); });
 
@@ -145,6 +150,7 @@ int HeavyInput::hugeRenamerEdit()
                 typedToken.longestStall, typedToken.untilWritten);
     std::printf("    an action field edit %8.1f ms   (saved within %7.1f ms, the same wait)\n", fieldEdit.longestStall,
                 fieldEdit.untilWritten);
+    std::printf("    (idle for 3 s        %8.1f ms: the machine's own stalls, for comparison)\n", idleStall);
     if (failures.load() > 0)
         std::printf("    %d saves failed\n", failures.load());
     std::fflush(stdout);
