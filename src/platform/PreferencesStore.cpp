@@ -351,9 +351,12 @@ void PreferencesStore::removeKeeper()
     lock.relock();
     if (kept)
         applyKept(*kept, replaced);
-    // Plain keys from now on: what the keeper gave last may not be in the file yet.
-    for (const QString &key : std::as_const(m_keptKeys))
-        m_changedKeys.insert(key, m_keeperRevision);
+    // Plain keys from now on, and this store's changes while the file lacks the keeper's
+    // last values.
+    if (m_keeperRevision > m_writtenRevision || !m_lastSaveSucceeded) {
+        for (const QString &key : std::as_const(m_keptKeys))
+            m_changedKeys.insert(key, m_keeperRevision);
+    }
     m_keptKeys.clear();
     m_keeperAsked = m_keeperRevision;
     writing.unlock();

@@ -51,6 +51,15 @@ QStringList namesIn(const QString &path)
     return names(LegacyStore::loadRenamers(stored));
 }
 
+// A preferences file in `dir` that holds one renamer, "Shared" (S), as two windows find it.
+QString sharedFile(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("preferences.plist");
+    PreferencesStore start(path);
+    LegacyStore::saveRenamers({{"Shared", "S", {findAndReplace("x")}}}, start);
+    return path;
+}
+
 // One window of the program: a controller that loads from and saves to the preferences
 // file at `path`, as the application's does.
 struct Window
@@ -403,11 +412,7 @@ private slots:
     void twoWindowsKeepEachOthersRenamers()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("preferences.plist");
-        {
-            PreferencesStore start(path);
-            LegacyStore::saveRenamers({{"Shared", "S", {findAndReplace("x")}}}, start);
-        }
+        const QString path = sharedFile(dir);
         Window one(path);
         Window two(path);
         one.model->newRenamer("From One");
@@ -440,11 +445,7 @@ private slots:
     void anEditInProgressIsKept()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath("preferences.plist");
-        {
-            PreferencesStore start(path);
-            LegacyStore::saveRenamers({{"Shared", "S", {findAndReplace("x")}}}, start);
-        }
+        const QString path = sharedFile(dir);
         Window one(path);
         Window two(path);
         two.type("Shared", "typed");
