@@ -26,15 +26,24 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QJsonArray>
 #include <QJsonObject>
+#include <QSocketNotifier>
 #include <QThreadPool>
 
 #include <csignal>
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <unistd.h>
 
 namespace {
+
+// The program is started by a test that talks to it (QUORVANTILE_TEST_CHANNEL=1).
+bool testChannel()
+{
+    return qEnvironmentVariable("QUORVANTILE_TEST_CHANNEL") == QLatin1String("1");
+}
 
 void printLine(const QByteArray &line)
 {
@@ -85,19 +94,47 @@ InstanceHandlers instanceHandlers(WindowScene &scene, QuitGuard &quitGuard, Rena
         scene.open();
     };
     handlers.quit = [&quitGuard] { quitGuard.requestQuit(); };
-    // Tests read the list, the layout and how often the window was asked to come forward
-    // through the channel.
-    if (qEnvironmentVariable("QUORVANTILE_TEST_CHANNEL") == QLatin1String("1")) {
+    // Tests read the list, the layout, how often the window was asked to come forward and
+    // the names of the renamers through the channel.
+    if (testChannel()) {
         handlers.testState = [&session, activations] {
             QList<QUrl> urls;
             for (const FileItem &item : session.session().items)
                 urls.append(item.url());
+            QJsonArray renamers;
+            for (const RenameSequence &renamer : session.renamers())
+                renamers.append(renamer.name);
             return QJsonObject{{QStringLiteral("urls"), InstanceProtocol::encodedUrls(urls)},
                                {QStringLiteral("rightToLeft"), QGuiApplication::isRightToLeft()},
-                               {QStringLiteral("activations"), *activations}};
+                               {QStringLiteral("activations"), *activations},
+                               {QStringLiteral("renamers"), renamers}};
         };
     }
     return handlers;
+}
+
+// Tests that start the program do what a user would through its standard input, a command
+// a line: "new-renamer NAME" makes a renamer, as New Renamer in the sidebar does. An
+// instance that runs apart has no channel, and this reaches it all the same.
+void readTestCommands(RenamePreviewViewModel &session)
+{
+    auto *input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &session);
+    auto pending = std::make_shared<QByteArray>();
+    QObject::connect(input, &QSocketNotifier::activated, &session, [input, pending, &session] {
+        char chunk[4096];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            input->setEnabled(false);
+            return;
+        }
+        pending->append(chunk, got);
+        for (qsizetype end = pending->indexOf('\n'); end >= 0; end = pending->indexOf('\n')) {
+            const QString line = QString::fromUtf8(pending->left(end));
+            pending->remove(0, end + 1);
+            if (line.startsWith(QLatin1String("new-renamer ")))
+                session.newRenamer(line.mid(12));
+        }
+    });
 }
 
 } // namespace
@@ -168,6 +205,8 @@ int main(int argc, char *argv[])
     scene.open();
 
     InstanceServer server(instanceHandlers(scene, quitGuard, session));
+    if (testChannel())
+        readTestCommands(session);
     if (instance && !instance->listen(server))
         printLine(AppIdentity::id().toUtf8() + ": " + instance->message().toUtf8());
     if (ranApart)

@@ -83,45 +83,131 @@ Seeding seedDefaultRenamers(PreferencesStore &store, const QByteArray &appSettin
     return smartRename ? Seeding::withSmartRename : Seeding::withoutSmartRename;
 }
 
-void keepAside(PreferencesStore &store, const QString &key, const QVariant &value)
+namespace {
+
+// The candidates keepAside tries, in order: "<key>.unreadable", "<key>.unreadable 2", ...
+template<typename Holds, typename Value>
+std::optional<QString> freeAsideKey(const QString &key, const QVariant &value, Holds holds, Value valueOf)
 {
     const QString base = key + QStringLiteral(".unreadable");
     for (int n = 1;; ++n) {
         const QString candidate = n == 1 ? base : base + QStringLiteral(" %1").arg(n);
-        if (!store.contains(candidate)) {
-            store.setValue(candidate, value);
-            return;
-        }
-        if (store.value(candidate) == value)
-            return;
+        if (!holds(candidate))
+            return candidate;
+        if (valueOf(candidate) == value)
+            return std::nullopt;
     }
+}
+
+// The stored renamers in their order, identities not yet repaired.
+QList<RenameSequence> storedRenamers(const QVariant &stored, const QVariant &storedOrder, bool *renamersDropped,
+                                     bool *orderDropped)
+{
+    QList<RenameSequence> renamers;
+    if (const auto dictionaries = dictionaryList(stored)) {
+        renamers.reserve(dictionaries->size());
+        for (const QVariant &dictionary : *dictionaries)
+            renamers.append(renamerFromDictionary(dictionary.toMap(), renamersDropped));
+    } else if (stored.isValid()) {
+        *renamersDropped = true;
+    }
+    const auto order = listOf(storedOrder, QMetaType::QString);
+    if (!order && storedOrder.isValid())
+        *orderDropped = true;
+    return orderedByUUIDOrder(renamers, order ? stringList(*order) : QStringList());
+}
+
+RenamerLayout storedLayout(const QVariant &stored, bool *dropped)
+{
+    RenamerLayout layout;
+    if (const auto dictionaries = dictionaryList(stored)) {
+        for (const QVariant &element : *dictionaries) {
+            const QVariantMap dictionary = element.toMap();
+            const auto node = layoutNodeFromDictionary(dictionary);
+            if (!node) {
+                *dropped = true;
+                continue;
+            }
+            // A folder whose fields were replaced by fallbacks also lost something.
+            if (node->isFolder() && layoutNodeDictionary(*node) != dictionary)
+                *dropped = true;
+            layout.append(*node);
+        }
+    } else if (stored.isValid()) {
+        *dropped = true;
+    }
+    return layout;
+}
+
+} // namespace
+
+void keepAside(PreferencesStore &store, const QString &key, const QVariant &value)
+{
+    const auto candidate = freeAsideKey(
+        key, value, [&](const QString &k) { return store.contains(k); }, [&](const QString &k) { return store.value(k); });
+    if (candidate)
+        store.setValue(*candidate, value);
+}
+
+std::optional<QString> keepAsideKey(const QVariantMap &values, const QString &key, const QVariant &value)
+{
+    return freeAsideKey(
+        key, value, [&](const QString &k) { return values.contains(k); }, [&](const QString &k) { return values.value(k); });
 }
 
 QList<RenameSequence> loadRenamers(PreferencesStore &store)
 {
     const QVariant stored = store.value(renamersKey);
-    bool dropped = false;
-    QList<RenameSequence> renamers;
-    if (const auto dictionaries = dictionaryList(stored)) {
-        renamers.reserve(dictionaries->size());
-        for (const QVariant &dictionary : *dictionaries)
-            renamers.append(renamerFromDictionary(dictionary.toMap(), &dropped));
-    } else {
-        dropped = stored.isValid();
-    }
-    if (dropped)
-        keepAside(store, renamersKey, stored);
-
     const QVariant storedOrder = store.value(orderKey);
-    const auto order = listOf(storedOrder, QMetaType::QString);
-    if (!order && storedOrder.isValid())
+    bool renamersDropped = false;
+    bool orderDropped = false;
+    const QList<RenameSequence> ordered = storedRenamers(stored, storedOrder, &renamersDropped, &orderDropped);
+    if (renamersDropped)
+        keepAside(store, renamersKey, stored);
+    if (orderDropped)
         keepAside(store, orderKey, storedOrder);
 
-    const QList<RenameSequence> ordered = orderedByUUIDOrder(renamers, order ? stringList(*order) : QStringList());
     const QList<RenameSequence> repaired = ensuringUniqueUUIDs(ordered);
     if (repaired != ordered)
         saveRenamers(repaired, store);
     return repaired;
+}
+
+RenamerLibrary libraryFromValues(const QVariantMap &values, QStringList *unreadableKeys)
+{
+    bool renamersDropped = false;
+    bool orderDropped = false;
+    bool layoutDropped = false;
+    RenamerLibrary library;
+    library.renamers = ensuringUniqueUUIDs(
+        storedRenamers(values.value(renamersKey), values.value(orderKey), &renamersDropped, &orderDropped));
+    library.layout = storedLayout(values.value(layoutKey), &layoutDropped);
+    if (unreadableKeys) {
+        if (renamersDropped)
+            unreadableKeys->append(renamersKey);
+        if (orderDropped)
+            unreadableKeys->append(orderKey);
+        if (layoutDropped)
+            unreadableKeys->append(layoutKey);
+    }
+    return library;
+}
+
+QVariantMap libraryValues(const RenamerLibrary &library, const std::function<QVariantMap(const RenameSequence &)> &dictionary)
+{
+    QVariantList dictionaries;
+    QVariantList order;
+    dictionaries.reserve(library.renamers.size());
+    order.reserve(library.renamers.size());
+    for (const RenameSequence &renamer : library.renamers) {
+        dictionaries.append(dictionary(renamer));
+        order.append(renamer.uuid);
+    }
+    QVariantList nodes;
+    nodes.reserve(library.layout.size());
+    for (const RenamerLayoutNode &node : library.layout)
+        nodes.append(layoutNodeDictionary(node));
+    return {{renamersKey, dictionaries}, {orderKey, order}, {layoutKey, nodes}};
 }
 
 void saveRenamers(const QList<RenameSequence> &renamers, PreferencesStore &store)
@@ -207,24 +293,8 @@ QVariantMap layoutNodeDictionary(const RenamerLayoutNode &node)
 RenamerLayout loadLayout(PreferencesStore &store)
 {
     const QVariant stored = store.value(layoutKey);
-    RenamerLayout layout;
     bool dropped = false;
-    if (const auto dictionaries = dictionaryList(stored)) {
-        for (const QVariant &element : *dictionaries) {
-            const QVariantMap dictionary = element.toMap();
-            const auto node = layoutNodeFromDictionary(dictionary);
-            if (!node) {
-                dropped = true;
-                continue;
-            }
-            // A folder whose fields were replaced by fallbacks also lost something.
-            if (node->isFolder() && layoutNodeDictionary(*node) != dictionary)
-                dropped = true;
-            layout.append(*node);
-        }
-    } else {
-        dropped = stored.isValid();
-    }
+    RenamerLayout layout = storedLayout(stored, &dropped);
     if (dropped)
         keepAside(store, layoutKey, stored);
     return layout;

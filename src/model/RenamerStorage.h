@@ -2,6 +2,7 @@
 
 #include "model/RenameSequence.h"
 #include "model/RenamerLayoutNode.h"
+#include "model/RenamerLibrary.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 class PreferencesStore;
@@ -63,6 +65,17 @@ QList<RenameSequence> orderedByUUIDOrder(const QList<RenameSequence> &renamers, 
 QList<RenameSequence> ensuringUniqueUUIDs(const QList<RenameSequence> &renamers);
 
 RenamerLayout loadLayout(PreferencesStore &store);
+
+// The library that stored values hold, read as loadRenamers and loadLayout read the store
+// (renamers in their order with identities repaired, the layout as stored), without
+// keeping anything aside: the lists that lost something on the way are named in
+// `unreadableKeys`, so that the caller can keep their values. `values` needs to hold only
+// the three keys.
+RenamerLibrary libraryFromValues(const QVariantMap &values, QStringList *unreadableKeys = nullptr);
+// The three values of a library, as saveRenamers and saveLayout write them, with each
+// renamer's dictionary made by `dictionary` (a cache may stand in for renamerDictionary).
+QVariantMap libraryValues(const RenamerLibrary &library,
+                          const std::function<QVariantMap(const RenameSequence &)> &dictionary);
 std::optional<RenamerLayoutNode> layoutNodeFromDictionary(const QVariantMap &dictionary);
 QVariantMap layoutNodeDictionary(const RenamerLayoutNode &node);
 void saveLayout(const RenamerLayout &layout, PreferencesStore &store);
@@ -77,5 +90,8 @@ QString uniqueName(const QString &base, const QStringList &existing);
 // Keeps `value` under the first free "<key>.unreadable" key, unless an equal value is
 // already kept there.
 void keepAside(PreferencesStore &store, const QString &key, const QVariant &value);
+// The key keepAside would keep `value` under among `values`, or nothing when an equal
+// value is kept already.
+std::optional<QString> keepAsideKey(const QVariantMap &values, const QString &key, const QVariant &value);
 
 } // namespace LegacyStore

@@ -31,10 +31,30 @@ std::shared_ptr<PreferenceNotifier> PreferenceNotifier::of(const std::shared_ptr
     return notifier;
 }
 
-PreferenceNotifier::PreferenceNotifier(std::shared_ptr<PreferencesStore> store) : m_store(std::move(store)) {}
+PreferenceNotifier::PreferenceNotifier(std::shared_ptr<PreferencesStore> store) : m_store(std::move(store))
+{
+    m_showPreviewPane = showPreviewPane();
+    // Removed (under the store's write lock) before this object goes, so the pointer it
+    // holds is alive whenever it runs; the queued call is dropped when the object is gone
+    // by the time it would run.
+    m_changeObserver = m_store->addChangeObserver([this](const QStringList &keys) {
+        QMetaObject::invokeMethod(this, [this, keys] { takenIn(keys); }, Qt::QueuedConnection);
+    });
+}
+
+void PreferenceNotifier::takenIn(const QStringList &keys)
+{
+    for (const QString &key : keys)
+        emit valueChanged(key);
+    if (keys.contains(showPreviewPaneKey) && showPreviewPane() != m_showPreviewPane) {
+        m_showPreviewPane = !m_showPreviewPane;
+        emit showPreviewPaneChanged(m_showPreviewPane);
+    }
+}
 
 PreferenceNotifier::~PreferenceNotifier()
 {
+    m_store->removeChangeObserver(m_changeObserver);
     QMutexLocker lock(&registryMutex);
     const auto it = registry().constFind(m_store.get());
     // A newer notifier of the same store may have taken the entry already.
@@ -55,8 +75,9 @@ void PreferenceNotifier::setValue(const QString &key, const QVariant &value)
     const bool wasShown = showPreviewPane();
     m_store->setValue(key, value);
     emit valueChanged(key);
-    if (key == showPreviewPaneKey && showPreviewPane() != wasShown)
-        emit showPreviewPaneChanged(!wasShown);
+    m_showPreviewPane = showPreviewPane();
+    if (key == showPreviewPaneKey && m_showPreviewPane != wasShown)
+        emit showPreviewPaneChanged(m_showPreviewPane);
 }
 
 bool PreferenceNotifier::showPreviewPane() const

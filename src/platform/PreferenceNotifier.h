@@ -11,7 +11,8 @@ class PreferencesStore;
 // Change notices for settings that several parts of the window show at once. The store
 // itself tells nobody about a write, so every reader and writer of such a setting goes
 // through the one notifier of that store: a write that changes the value is stored and
-// then announced, a write of the same value does nothing.
+// then announced, a write of the same value does nothing. A value the store takes in from
+// its file (changed there by another window or by hand) is announced the same way.
 //
 // Settings owned here:
 // - "ShowPreviewPane" (Boolean, default false): whether the main window shows its preview
@@ -45,6 +46,11 @@ signals:
 
 private:
     explicit PreferenceNotifier(std::shared_ptr<PreferencesStore> store);
+    // Keys whose values the store took in from its file.
+    void takenIn(const QStringList &keys);
 
     std::shared_ptr<PreferencesStore> m_store;
+    int m_changeObserver = 0;
+    // The preview pane's setting as last announced.
+    bool m_showPreviewPane = false;
 };

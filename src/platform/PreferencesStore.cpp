@@ -6,6 +6,7 @@
 #include "platform/WholeFileWriter.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +14,12 @@
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +90,44 @@ void flushStandardStore()
 {
     PreferencesStore::standard()->flush();
 }
+
+// How long a store waits for another one that holds the folder's lock. A holder never
+// keeps it longer than one read and write, unless it was stopped (a process stopped by a
+// signal): then the store goes on without the lock rather than hang.
+constexpr std::chrono::milliseconds folderLockWait{3000};
+
+// An exclusive lock on the folder of the file, held while a store reads, merges and writes
+// it, so that two stores (in this process or another) never merge at once and lose what
+// the other wrote meanwhile. The folder itself is locked, so no file is added for it.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &folder)
+    {
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        const QDeadlineTimer deadline(folderLockWait);
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // lets go of the lock
+    }
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -165,7 +209,7 @@ void PreferencesStore::setValue(const QString &key, const QVariant &value)
         m_values.remove(key);
     else
         m_values.insert(key, value);
-    ++m_revision;
+    m_changedKeys.insert(key, ++m_revision);
     requestWrite(lock);
 }
 
@@ -173,7 +217,7 @@ void PreferencesStore::remove(const QString &key)
 {
     QMutexLocker lock(&m_mutex);
     if (m_values.remove(key) > 0) {
-        ++m_revision;
+        m_changedKeys.insert(key, ++m_revision);
         requestWrite(lock);
     }
 }
@@ -233,6 +277,137 @@ void PreferencesStore::removeSaveObserver(int id)
     m_observers.erase(id);
 }
 
+int PreferencesStore::addChangeObserver(ChangeObserver observer)
+{
+    QMutexLocker lock(&m_mutex);
+    const int id = m_nextObserverId++;
+    m_changeObservers.emplace(id, std::move(observer));
+    m_watching = true;
+    if (!m_filePath.isEmpty() && startWriter())
+        m_wake.wakeAll();
+    return id;
+}
+
+void PreferencesStore::removeChangeObserver(int id)
+{
+    QMutexLocker writing(&m_writeMutex);
+    QMutexLocker lock(&m_mutex);
+    m_changeObservers.erase(id);
+}
+
+void PreferencesStore::setKeeper(const QStringList &keys, std::shared_ptr<Keeper> keeper)
+{
+    removeKeeper();
+    QMutexLocker writing(&m_writeMutex);
+    QMutexLocker lock(&m_mutex);
+    m_keeper = std::move(keeper);
+    m_keptKeys = keys;
+    m_keeperAsked = m_keeperRevision;
+    m_watching = true;
+    if (!m_filePath.isEmpty() && startWriter())
+        m_wake.wakeAll();
+}
+
+quint64 PreferencesStore::keeperChanged()
+{
+    QMutexLocker lock(&m_mutex);
+    m_keeperRevision = ++m_revision;
+    const quint64 revision = m_keeperRevision;
+    if (!m_filePath.isEmpty()) {
+        requestWrite(lock);
+        return revision;
+    }
+    // In memory: nothing writes, so the values are asked for here.
+    lock.unlock();
+    QMutexLocker writing(&m_writeMutex);
+    lock.relock();
+    const std::shared_ptr<Keeper> keeper = m_keeper;
+    if (!keeper || m_keeperAsked >= revision)
+        return revision;
+    const QVariantMap current = m_values;
+    m_keeperAsked = m_keeperRevision;
+    lock.unlock();
+    const std::optional<QVariantMap> kept = keeper->values(std::nullopt, current);
+    QVariantList replaced;
+    lock.relock();
+    if (kept)
+        applyKept(*kept, replaced);
+    lock.unlock();
+    return revision;
+}
+
+void PreferencesStore::removeKeeper()
+{
+    QMutexLocker writing(&m_writeMutex);
+    QMutexLocker lock(&m_mutex);
+    const std::shared_ptr<Keeper> keeper = std::exchange(m_keeper, nullptr);
+    if (!keeper)
+        return;
+    const bool pending = m_keeperAsked != m_keeperRevision;
+    const QVariantMap current = m_values;
+    lock.unlock();
+    const std::optional<QVariantMap> kept = pending ? keeper->values(std::nullopt, current) : std::nullopt;
+    QVariantList replaced;
+    lock.relock();
+    if (kept)
+        applyKept(*kept, replaced);
+    // Plain keys from now on, and this store's changes while the file lacks the keeper's
+    // last values.
+    if (m_keeperRevision > m_writtenRevision || !m_lastSaveSucceeded) {
+        for (const QString &key : std::as_const(m_keptKeys))
+            m_changedKeys.insert(key, m_keeperRevision);
+    }
+    m_keptKeys.clear();
+    m_keeperAsked = m_keeperRevision;
+    writing.unlock();
+    requestWrite(lock);
+    lock.unlock();
+}
+
+QStringList PreferencesStore::takeIn(const QVariantMap &theirs, QVariantList &replaced)
+{
+    const auto ours = [&](const QString &key) { return m_changedKeys.contains(key) || m_keptKeys.contains(key); };
+    QStringList changed;
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        if (ours(it.key()))
+            continue;
+        const auto mine = m_values.find(it.key());
+        if (mine == m_values.end()) {
+            m_values.insert(it.key(), it.value());
+            changed.append(it.key());
+        } else if (*mine != it.value()) {
+            replaced.append(std::exchange(*mine, it.value()));
+            changed.append(it.key());
+        }
+    }
+    for (auto it = m_values.begin(); it != m_values.end();) {
+        if (!theirs.contains(it.key()) && !ours(it.key())) {
+            changed.append(it.key());
+            replaced.append(std::move(it.value()));
+            it = m_values.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return changed;
+}
+
+void PreferencesStore::applyKept(const QVariantMap &kept, QVariantList &replaced)
+{
+    for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+        if (QVariant &value = m_values[it.key()]; value.isValid())
+            replaced.append(std::exchange(value, it.value()));
+        else
+            value = it.value();
+        if (!m_keptKeys.contains(it.key()))
+            m_changedKeys.insert(it.key(), ++m_revision);
+    }
+    for (const QString &key : std::as_const(m_keptKeys)) {
+        if (!kept.contains(key))
+            replaced.append(m_values.take(key));
+    }
+}
+
 QString PreferencesStore::filePath() const
 {
     QMutexLocker lock(&m_mutex);
@@ -241,14 +416,14 @@ QString PreferencesStore::filePath() const
 
 bool PreferencesStore::lastSaveSucceeded() const
 {
-    writePending();
+    const_cast<PreferencesStore *>(this)->writePending();
     QMutexLocker lock(&m_mutex);
     return m_lastSaveSucceeded;
 }
 
 QString PreferencesStore::lastSaveError() const
 {
-    writePending();
+    const_cast<PreferencesStore *>(this)->writePending();
     QMutexLocker lock(&m_mutex);
     return m_lastSaveError;
 }
@@ -265,6 +440,56 @@ QString PreferencesStore::keptAsideReason() const
     return m_keptAsideReason;
 }
 
+PreferencesStore::FileStamp PreferencesStore::stampOf(const QString &path)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return {};
+    return {true, quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+            qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
+}
+
+std::optional<QVariantMap> PreferencesStore::readFile(const QString &path, FileStamp *stamp, bool *unreadable) const
+{
+    *unreadable = false;
+    // The version read is the one seen before and after the read: a file replaced while it
+    // is read is read again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const FileStamp before = stampOf(path);
+        *stamp = before;
+        if (!before.exists)
+            return std::nullopt;
+        const ChosenFile::Contents contents = ChosenFile::read(path, m_maxFileSize);
+        if (stampOf(path) != before)
+            continue;
+        if (contents.failure != ChosenFile::Failure::none) {
+            *unreadable = contents.failure != ChosenFile::Failure::unreadable || contents.error != ENOENT;
+            return std::nullopt;
+        }
+        const std::optional<QVariant> root = Plist::read(contents.bytes, nullptr, m_maxFileSize, maxValueCount);
+        if (root && root->typeId() == QMetaType::QVariantMap)
+            return root->toMap();
+        *unreadable = true;
+        return std::nullopt;
+    }
+    // Changing all the while: looked at again later.
+    *stamp = {};
+    return std::nullopt;
+}
+
+QString PreferencesStore::moveAside(const QString &path)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const QString aside = path + (n == 1 ? QStringLiteral(".unreadable") : QStringLiteral(".unreadable %1").arg(n));
+        const int error = FileOperations::system().move(path, aside);
+        if (error == 0)
+            return aside;
+        if (error != EEXIST)
+            break;
+    }
+    return {};
+}
+
 void PreferencesStore::load()
 {
     // Opened without waiting and read only when it is a regular file, never beyond the
@@ -278,6 +503,7 @@ void PreferencesStore::load()
         const std::optional<QVariant> root = Plist::read(contents.bytes, &error, m_maxFileSize, maxValueCount);
         if (root && root->typeId() == QMetaType::QVariantMap) {
             m_values = root->toMap();
+            m_stamp = stampOf(m_filePath);
             return;
         }
         reason = root ? QStringLiteral("It does not hold settings.") : error;
@@ -302,24 +528,15 @@ void PreferencesStore::load()
     // Keep what is at the path under a new name (the pipe or link itself, not what it
     // leads to), so that the next save cannot destroy it.
     m_keptAsideReason = reason;
-    for (int n = 1; n < 1000; ++n) {
-        const QString aside = m_filePath + (n == 1 ? QStringLiteral(".unreadable") : QStringLiteral(".unreadable %1").arg(n));
-        const int error = FileOperations::system().move(m_filePath, aside);
-        if (error == 0) {
-            m_keptAsidePath = aside;
-            return;
-        }
-        if (error != EEXIST)
-            break;
+    m_keptAsidePath = moveAside(m_filePath);
+    if (m_keptAsidePath.isEmpty()) {
+        m_keptAsidePath = m_filePath;
+        m_filePath.clear();
     }
-    m_keptAsidePath = m_filePath;
-    m_filePath.clear();
 }
 
-void PreferencesStore::requestWrite(QMutexLocker<QMutex> &lock)
+bool PreferencesStore::startWriter()
 {
-    if (m_filePath.isEmpty() || m_batchDepth > 0)
-        return;
     if (!m_writer.joinable() && !m_writerFailed) {
         try {
             m_writer = std::thread([this] { writerLoop(); });
@@ -327,7 +544,14 @@ void PreferencesStore::requestWrite(QMutexLocker<QMutex> &lock)
             m_writerFailed = true; // the process limit is reached: write in the caller
         }
     }
-    if (m_writerFailed) {
+    return !m_writerFailed;
+}
+
+void PreferencesStore::requestWrite(QMutexLocker<QMutex> &lock)
+{
+    if (m_filePath.isEmpty() || m_batchDepth > 0)
+        return;
+    if (!startWriter()) {
         const bool retry = std::exchange(m_retryRequested, false);
         lock.unlock();
         writePending(retry);
@@ -337,46 +561,138 @@ void PreferencesStore::requestWrite(QMutexLocker<QMutex> &lock)
     m_wake.wakeOne();
 }
 
-void PreferencesStore::writePending(bool retryFailed) const
+void PreferencesStore::writePending(bool retryFailed, bool look)
 {
     QMutexLocker writing(&m_writeMutex);
     QMutexLocker lock(&m_mutex);
     if (m_filePath.isEmpty())
         return;
-    if (m_writtenRevision == m_revision && !(retryFailed && !m_lastSaveSucceeded))
+    const auto writeIsDue = [&] {
+        return m_writtenRevision != m_revision || (retryFailed && !m_lastSaveSucceeded);
+    };
+    const bool due = writeIsDue();
+    // A look waits for an open batch: its parts reach the file together.
+    if (!due && (!look || m_batchDepth > 0))
         return;
-    // The values are shared, not copied: the next change copies the few keys of the map.
-    const QVariantMap snapshot = m_values;
-    const quint64 revision = m_revision;
     const QString path = m_filePath;
+    const QString folder = QFileInfo(path).absolutePath();
+    lock.unlock();
+
+    // Nothing to write and nobody changed the file: nothing to do.
+    if (!due && stampOf(path) == m_stamp)
+        return;
+    if (due)
+        QDir().mkpath(folder);
+    const FolderLock folderLock(folder);
+
+    // What changed in the file since this store last read or wrote it is taken in first.
+    FileStamp now = stampOf(path);
+    bool unreadable = m_stampUnreadable && now == m_stamp;
+    std::optional<QVariantMap> theirs;
+    if (now != m_stamp && now.exists)
+        theirs = readFile(path, &now, &unreadable);
+
+    QVariantList replaced; // freed at the end, outside the lock
+    lock.relock();
+    const QStringList takenIn = theirs ? takeIn(*theirs, replaced) : QStringList();
+    const std::shared_ptr<Keeper> keeper = m_keeper;
+    const quint64 keeperRevision = m_keeperRevision;
+    const bool askKeeper = keeper && (theirs || keeperRevision != m_keeperAsked);
+    QVariantMap current;
+    std::optional<QVariantMap> theirKept;
+    if (askKeeper) {
+        current = m_values;
+        if (theirs) {
+            theirKept.emplace();
+            for (const QString &key : std::as_const(m_keptKeys)) {
+                if (const auto it = theirs->constFind(key); it != theirs->cend())
+                    theirKept->insert(key, *it);
+            }
+        }
+    }
+    lock.unlock();
+    const std::optional<QVariantMap> kept = askKeeper ? keeper->values(theirKept, current) : std::nullopt;
+    lock.relock();
+    if (askKeeper)
+        m_keeperAsked = std::max(m_keeperAsked, keeperRevision);
+    if (kept) {
+        applyKept(*kept, replaced);
+    } else if (theirKept) {
+        for (const QString &key : std::as_const(m_keptKeys)) {
+            if (const auto it = theirKept->constFind(key); it != theirKept->cend())
+                replaced.append(std::exchange(m_values[key], *it));
+            else
+                replaced.append(m_values.take(key));
+        }
+    }
+    const bool write = writeIsDue();
+    // The values are shared, not copied: the next change copies the few keys of the map.
+    const QVariantMap snapshot = write ? m_values : QVariantMap();
+    // The keeper's values handed over while it was asked are not in this write.
+    const quint64 revision = m_keeperRevision == keeperRevision ? m_revision : m_keeperRevision - 1;
     lock.unlock();
 
     QString error;
-    const bool ok = writeFile(path, snapshot, m_maxFileSize, &error);
+    bool ok = true;
+    if (write) {
+        // What a hand left that cannot be read is kept, not written over.
+        if (unreadable)
+            moveAside(path);
+        ok = writeFile(path, snapshot, m_maxFileSize, &error);
+        // After a failed write the file is the one read, unless it was kept aside.
+        const FileStamp after = stampOf(path);
+        m_stamp = ok || after == now ? after : FileStamp{};
+        m_stampUnreadable = !ok && unreadable && after == now;
+    } else {
+        m_stamp = now;
+        m_stampUnreadable = unreadable;
+    }
 
     lock.relock();
-    m_writtenRevision = revision; // a failed write is tried again at the next change and by flush()
-    m_lastSaveSucceeded = ok;
-    m_lastSaveError = error;
-    const std::map<int, SaveObserver> observers = m_observers;
+    std::map<int, SaveObserver> observers;
+    if (write) {
+        m_writtenRevision = revision; // a failed write is tried again at the next change and by flush()
+        m_lastSaveSucceeded = ok;
+        m_lastSaveError = error;
+        if (ok)
+            m_changedKeys.removeIf([revision](const auto &entry) { return entry.value() <= revision; });
+        observers = m_observers;
+    }
+    const std::map<int, ChangeObserver> changeObservers = takenIn.isEmpty() ? std::map<int, ChangeObserver>()
+                                                                             : m_changeObservers;
     lock.unlock();
     // Still under the write lock: outcomes reach the observers in the order of the writes.
-    const SaveOutcome outcome{revision, error};
-    for (const auto &[id, observer] : observers)
-        observer(outcome);
+    if (kept)
+        keeper->written(write && ok);
+    if (write) {
+        const SaveOutcome outcome{revision, error};
+        for (const auto &[id, observer] : observers)
+            observer(outcome);
+    }
+    for (const auto &[id, observer] : changeObservers)
+        observer(takenIn);
 }
 
 void PreferencesStore::writerLoop()
 {
     QMutexLocker lock(&m_mutex);
     for (;;) {
-        while (!m_stopping && (m_batchDepth > 0 || (m_writtenRevision == m_revision && !m_retryRequested)))
-            m_wake.wait(&m_mutex);
+        bool look = false;
+        while (!m_stopping && (m_batchDepth > 0 || (m_writtenRevision == m_revision && !m_retryRequested))) {
+            if (!m_watching) {
+                m_wake.wait(&m_mutex);
+                continue;
+            }
+            if (!m_wake.wait(&m_mutex, QDeadlineTimer(watchInterval)) && m_batchDepth == 0) {
+                look = true;
+                break;
+            }
+        }
         if (m_stopping)
             return; // the destructor writes what is left
         const bool retry = std::exchange(m_retryRequested, false);
         lock.unlock();
-        writePending(retry);
+        writePending(retry, look);
         lock.relock();
     }
 }

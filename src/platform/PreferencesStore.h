@@ -7,9 +7,11 @@
 #include <QVariantMap>
 #include <QWaitCondition>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <thread>
 
 // The user-defaults store: property-list values under string keys.
@@ -23,6 +25,16 @@
 // destructor (the standard store also flushes when the application object goes). A write
 // that fails leaves the previous file as it was; it is tried again with the next change
 // and by flush(), and the store's observers hear of every outcome.
+//
+// The file may be shared: a second window of the program (a launch whose running instance
+// did not answer) or a hand may change it. A write never undoes a change this store did not
+// make: before each write, and every watchInterval while someone listens for changes, the
+// store looks whether the file changed since it last read or wrote it, and takes in, key
+// by key, every value that this store has not changed since its last write (this store's
+// own changes win, as the last save does with per-key preferences). Keys that a Keeper
+// keeps (the renamer library, merged renamer by renamer) are merged by it. While a store
+// reads, merges and writes the file, it holds a lock on the file's folder that other
+// stores (in this or another process) wait for, so that two merges never cross.
 //
 // What is at the path when the store opens is read only when it is a regular file of at
 // most the largest size, and its values only up to maxValueCount. Anything else (a damaged
@@ -54,6 +66,32 @@ public:
     // Told of each write's outcome, on the thread that wrote (the store's own, or a caller
     // of flush()); must not call back into the store's writing.
     using SaveObserver = std::function<void(const SaveOutcome &)>;
+    // Told of the keys whose values the store took in from the file (changed there by
+    // someone else), on the thread that read it; the same rule as for a SaveObserver.
+    using ChangeObserver = std::function<void(const QStringList &keys)>;
+
+    // How often the store looks at its file while anyone listens for changes (a
+    // ChangeObserver or a Keeper).
+    static constexpr std::chrono::milliseconds watchInterval{1000};
+
+    // Keeps some keys itself: their values are merged by it, never taken in key by key.
+    // Its calls come on the thread that reads and writes the file, one at a time, under the
+    // store's write lock; they must not call back into the store's writing.
+    class Keeper
+    {
+    public:
+        virtual ~Keeper() = default;
+        // The values to store for the kept keys now: when the file changed since the store
+        // last read or wrote it, `theirs` holds its values of the kept keys (a key it lacks
+        // is missing from the map), else it is absent. `current` is every value the store
+        // holds. The answer sets the kept keys it holds, removes those it lacks, and sets any
+        // other key it holds as a change of this store; nothing keeps the store's values
+        // (taking in `theirs`, when present).
+        virtual std::optional<QVariantMap> values(const std::optional<QVariantMap> &theirs, const QVariantMap &current) = 0;
+        // The write that followed the last answer of values() ended: the file holds those
+        // values when `ok`.
+        virtual void written(bool ok) = 0;
+    };
 
     // A store in memory only.
     PreferencesStore();
@@ -112,6 +150,20 @@ public:
     // Adds an observer of writes; the returned number removes it.
     int addSaveObserver(SaveObserver observer);
     void removeSaveObserver(int id);
+    // Adds an observer of changes taken in from the file, and starts watching the file.
+    // Removing it waits for a call under way.
+    int addChangeObserver(ChangeObserver observer);
+    void removeChangeObserver(int id);
+
+    // Hands `keys` to `keeper` (one keeper per store; a second replaces the first), and
+    // starts watching the file. The keeper's values are asked for at the next write.
+    void setKeeper(const QStringList &keys, std::shared_ptr<Keeper> keeper);
+    // The keeper has new values: they are asked for and written like any change (at once,
+    // on the calling thread, for a store in memory). Answers the revision that holds them.
+    quint64 keeperChanged();
+    // Takes the keeper's last values (on the calling thread) and lets go of it; they are
+    // written like any change. Waits for a call of the keeper under way.
+    void removeKeeper();
 
     // The path of the file, or empty for a store in memory.
     QString filePath() const;
@@ -127,13 +179,43 @@ public:
     QString keptAsideReason() const;
 
 private:
+    // What is known of the file at the path: whether it is there, and which version of it.
+    struct FileStamp
+    {
+        bool exists = false;
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = 0;
+        qint64 modified = 0; // nanoseconds
+        bool operator==(const FileStamp &) const = default;
+    };
+
+    static FileStamp stampOf(const QString &path);
+    // Reads the values of the file, and the version of it that held them; nothing when it is
+    // gone or cannot be read (`unreadable` says which).
+    std::optional<QVariantMap> readFile(const QString &path, FileStamp *stamp, bool *unreadable) const;
+    // Moves what is at the path to a new name beside it ("<name>.unreadable", then
+    // "<name>.unreadable 2", ...); the new path, or empty when it could not be moved.
+    static QString moveAside(const QString &path);
+
     void load();
     // Starts a write of the pending changes: by the writer thread, or here when no thread
     // can be had. Called with m_mutex held.
     void requestWrite(QMutexLocker<QMutex> &lock);
-    // Writes the pending changes, if any, on the calling thread; with `retryFailed` also
-    // the values of a write that failed.
-    void writePending(bool retryFailed = false) const;
+    // Starts the writer thread when none runs. Called with m_mutex held; false when no
+    // thread can be had.
+    bool startWriter();
+    // Writes the pending changes, if any, on the calling thread, after taking in what
+    // changed in the file; with `retryFailed` also the values of a write that failed. With
+    // `look` it looks at the file even when nothing is pending.
+    void writePending(bool retryFailed = false, bool look = false);
+    // Takes in the values of `theirs` that this store has not changed (the kept keys
+    // aside); called with m_mutex held. Answers the keys whose values changed. The values
+    // replaced go to `replaced`, to be freed once the lock is let go: a library of renamers
+    // takes a while to free, and nobody waits for that.
+    QStringList takeIn(const QVariantMap &theirs, QVariantList &replaced);
+    // Sets the kept keys (and any other) from a keeper's answer; called with m_mutex held.
+    void applyKept(const QVariantMap &kept, QVariantList &replaced);
     void writerLoop();
 
     mutable QMutex m_mutex;
@@ -151,7 +233,23 @@ private:
     mutable bool m_lastSaveSucceeded = true;
     mutable QString m_lastSaveError;
     std::map<int, SaveObserver> m_observers; // guarded by m_mutex
+    std::map<int, ChangeObserver> m_changeObservers; // guarded by m_mutex
     int m_nextObserverId = 1;
+    // The revision of this store's latest change of each key, until a write holds it: the
+    // keys whose values the file cannot give back. Guarded by m_mutex.
+    QMap<QString, quint64> m_changedKeys;
+    // The keeper, its keys, and the revision of its latest new values and of the ones it
+    // was last asked for. Guarded by m_mutex.
+    std::shared_ptr<Keeper> m_keeper;
+    QStringList m_keptKeys;
+    quint64 m_keeperRevision = 0;
+    quint64 m_keeperAsked = 0;
+    // Someone listens for changes: the writer thread looks at the file every watchInterval.
+    bool m_watching = false;
+    // The file as this store last read or wrote it, and whether what was there then could
+    // not be read (a write first keeps it aside). Guarded by m_writeMutex.
+    FileStamp m_stamp;
+    bool m_stampUnreadable = false;
 
     // One write at a time, whoever does it, so an older snapshot never replaces a newer one.
     mutable QMutex m_writeMutex;

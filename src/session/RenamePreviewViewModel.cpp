@@ -5,6 +5,7 @@
 #include "platform/StoredBool.h"
 #include "platform/Text.h"
 #include "session/ScanSettingKeys.h"
+#include "session/StoredLibrary.h"
 #include "session/ThreadPoolTaskRunner.h"
 #include "session/TimerScheduler.h"
 
@@ -61,7 +62,9 @@ RenamePreviewViewModel::RenamePreviewViewModel(SessionEnvironment env, QObject *
 
 RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequence>> renamers, SessionEnvironment env,
                                                QObject *parent)
-    : RenamePreviewViewModel(renamers, renamers ? nullptr : completed(env).standardStore, std::move(env), parent)
+    // `env` is copied, not moved: the arguments are made in no fixed order, and a moved-from
+    // environment would give the application's own store in place of the one passed.
+    : RenamePreviewViewModel(renamers, renamers ? nullptr : completed(env).standardStore, env, parent)
 {
 }
 
@@ -83,6 +86,7 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
 
     // Renamers and their sidebar tree. Seeding and loading always use the standard store,
     // whatever store settings are read from and saved to.
+    std::optional<RenamerLibrary> loaded;
     if (renamers) {
         m_renamers = *renamers;
         m_layout = LegacyStore::reconcileLayout({}, m_renamers);
@@ -90,8 +94,28 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         PreferencesStore &standard = *m_env.standardStore;
         m_smartRenamePending =
             LegacyStore::seedDefaultRenamers(standard) == LegacyStore::Seeding::withoutSmartRename;
-        m_renamers = LegacyStore::loadRenamers(standard);
-        m_layout = LegacyStore::reconcileLayout(LegacyStore::loadLayout(standard), m_renamers);
+        loaded.emplace();
+        loaded->renamers = LegacyStore::loadRenamers(standard);
+        loaded->layout = LegacyStore::loadLayout(standard);
+        m_renamers = loaded->renamers;
+        m_layout = LegacyStore::reconcileLayout(loaded->layout, m_renamers);
+    }
+    // What the store holds of the library, against which this controller's changes are
+    // noted: the library just loaded from it, else what it holds.
+    if (m_store) {
+        m_recordedLibrary = loaded && m_store == m_env.standardStore
+                                ? *loaded
+                                : LegacyStore::libraryFromValues(m_store->allValues());
+        m_storedLibrary = std::make_shared<StoredLibrary>(m_recordedLibrary);
+        QPointer<RenamePreviewViewModel> self(this);
+        // Cleared (under the keeper's lock) before this object goes, so the pointer it
+        // holds is alive whenever it runs; the queued call is dropped when the object is
+        // gone by the time it would run.
+        m_storedLibrary->setNotice([this](const RenamerLibrary &fileHolds, std::optional<quint64> written) {
+            QMetaObject::invokeMethod(
+                this, [this, fileHolds, written] { takeInStoredLibrary(fileHolds, written); }, Qt::QueuedConnection);
+        });
+        m_store->setKeeper({LegacyStore::renamersKey, LegacyStore::orderKey, LegacyStore::layoutKey}, m_storedLibrary);
     }
 
     // A preferences file kept aside when its store opened it is reported once, here.
@@ -156,6 +180,11 @@ RenamePreviewViewModel::~RenamePreviewViewModel()
     if (m_persistDebounce.cancel()) {
         m_env.terminationGuard->enable();
         writeRenamers();
+    }
+    // The store keeps what was handed to it last, and tells this object nothing more.
+    if (m_storedLibrary) {
+        m_storedLibrary->setNotice({});
+        m_store->removeKeeper();
     }
     // Pending timers hold no strong reference; cancel them before the scheduler may go.
     m_previewDebounce.cancel();

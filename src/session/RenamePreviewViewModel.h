@@ -11,6 +11,7 @@
 #include "model/FileKind.h"
 #include "model/RenameSequence.h"
 #include "model/RenamerLayoutNode.h"
+#include "model/RenamerLibrary.h"
 #include "session/FileMove.h"
 #include "session/RenameResultSummary.h"
 #include "session/Scheduler.h"
@@ -37,6 +38,7 @@
 class FolderAccessManager;
 class NamingRun;
 class PreferencesStore;
+class StoredLibrary;
 
 // The session controller: one object on the main thread that owns the renamer library
 // with its sidebar tree, the working list, the preview, the filters, the background work,
@@ -561,10 +563,17 @@ private:
     // Saving: now, or 1.0 s after the last call.
     void persistNow();
     void schedulePersist();
-    // Writes renamers and layout to the store, if any.
+    // Hands renamers and layout to the store, if any, which writes them on its own thread.
     void writeRenamers();
     // A write of the store ended (on the main thread).
     void storeSaved(quint64 revision, const QString &error);
+    // Notes what changed in the library since it was last noted (see m_libraryChanges);
+    // answers whether anything had.
+    bool recordLibraryChanges();
+    // The preferences file holds `fileHolds` now (after a write of this controller's
+    // changes up to `writtenGeneration`, or changed by another window or a hand): the
+    // library takes in every part that this controller has not changed since.
+    void takeInStoredLibrary(const RenamerLibrary &fileHolds, std::optional<quint64> writtenGeneration);
     qsizetype folderIndex(const QString &folderID) const;
     QStringList folderNames(const std::optional<QString> &exceptFolderID = std::nullopt) const;
     // Runs the actions waiting for files to stop moving, in order, each once.
@@ -798,6 +807,15 @@ private:
     quint64 m_savedRevision = 0;
     std::optional<QString> m_renamersSaveError;
     int m_saveObserver = 0;
+    // The library's side of the store's file, and what this controller changed in the
+    // library that the file may not hold yet: noted against the library as it was last
+    // noted (m_recordedLibrary), at every save and before the file's library is taken in,
+    // each change with its generation. A write that holds the changes up to a generation
+    // lets go of them.
+    std::shared_ptr<StoredLibrary> m_storedLibrary;
+    RenamerLibrary m_recordedLibrary;
+    RenamerLibraryChanges m_libraryChanges;
+    quint64 m_libraryGeneration = 0;
     // --- renamer operations, action edits, naming by content (own block) ------------------
     void appendAndSelect(const RenameSequence &renamer);
     // Cancels the running naming run, if any; its requests end on their own.

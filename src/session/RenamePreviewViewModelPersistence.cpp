@@ -4,6 +4,7 @@
 #include "platform/PreferencesStore.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
+#include "session/StoredLibrary.h"
 
 #include <QPointer>
 
@@ -27,12 +28,54 @@ void RenamePreviewViewModel::writeRenamers()
 {
     if (!m_store)
         return;
-    {
-        const PreferencesStore::Batch batch(*m_store); // one write of the file for both
-        LegacyStore::saveRenamers(m_renamers, *m_store);
-        LegacyStore::saveLayout(m_layout, *m_store);
-        m_renamersRevision = m_store->revision();
+    // Only shared lists change hands here: the store's thread makes the property lists of a
+    // library of any size, merged with what the file holds then.
+    recordLibraryChanges();
+    m_storedLibrary->hand(m_recordedLibrary, m_libraryChanges, m_libraryGeneration);
+    m_renamersRevision = m_store->keeperChanged();
+}
+
+bool RenamePreviewViewModel::recordLibraryChanges()
+{
+    RenamerLibrary now{m_renamers, m_layout};
+    const bool changed = m_libraryChanges.record(m_recordedLibrary, now, ++m_libraryGeneration);
+    m_recordedLibrary = std::move(now);
+    return changed;
+}
+
+void RenamePreviewViewModel::takeInStoredLibrary(const RenamerLibrary &fileHolds, std::optional<quint64> writtenGeneration)
+{
+    Step step(this);
+    if (writtenGeneration)
+        m_libraryChanges.forgetUpTo(*writtenGeneration);
+    // Edits not yet saved (typing still under way) count as changes of this controller.
+    const bool unsaved = recordLibraryChanges();
+    const RenamerLibrary merged = overlaid(fileHolds, m_recordedLibrary, m_libraryChanges);
+    // Renamers that did not change are this controller's own values: compared at once.
+    const bool renamersChanged = merged.renamers != m_renamers;
+    const bool layoutChanged = merged.layout != m_layout;
+    if (renamersChanged || layoutChanged) {
+        const std::optional<RenameSequence> selectedBefore = selectedRenamer();
+        if (renamersChanged) {
+            m_renamers = merged.renamers;
+            markChanged(RenamersChange);
+        }
+        if (layoutChanged) {
+            m_layout = merged.layout;
+            markChanged(LayoutChange);
+        }
+        m_recordedLibrary = merged;
+        if (m_selectedRenamerID && !findRenamer(*m_selectedRenamerID)) {
+            // Deleted in the other window: as when it is deleted here.
+            setSelectedRenamerID(m_renamers.isEmpty() ? std::nullopt : std::optional<QString>(m_renamers.first().uuid));
+            recomputePreview(false);
+        } else if (selectedBefore != selectedRenamer()) {
+            recomputePreview(false);
+        }
     }
+    // Changes noted just now are saved like any edit (when typing, they already are).
+    if (unsaved && !m_persistDebounce.isPending())
+        schedulePersist();
 }
 
 void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error)

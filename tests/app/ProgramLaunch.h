@@ -2,12 +2,15 @@
 
 #include "app/instance/ChannelTestSupport.h"
 
+#include "model/RenamerStorage.h"
 #include "platform/NativePath.h"
+#include "platform/PreferencesStore.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +75,27 @@ struct Home
                 paths.append(NativePath::fromUrl(url));
         }
         return paths;
+    }
+
+    // The names of the running instance's renamers, in their stored order.
+    QStringList renamers() const
+    {
+        QStringList names;
+        if (const std::optional<InstanceProtocol::Reply> reply = state()) {
+            for (const QJsonValue &name : reply->fields.value(QStringLiteral("renamers")).toArray())
+                names.append(name.toString());
+        }
+        return names;
+    }
+
+    // The names of the renamers saved in the preferences file, in their stored order.
+    QStringList savedRenamers() const
+    {
+        PreferencesStore saved(dir.filePath(QStringLiteral("config/Quorvantile/preferences.plist")));
+        QStringList names;
+        for (const RenameSequence &renamer : LegacyStore::loadRenamers(saved))
+            names.append(renamer.name);
+        return names;
     }
 
     int activations() const

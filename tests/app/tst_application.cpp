@@ -322,6 +322,39 @@ private slots:
         QCOMPARE(notifications.notices().size(), 1);
         QCOMPARE(second.terminate(), 0);
     }
+
+    // Two instances on one preferences file (a launch whose running instance does not
+    // answer opens a window of its own) never lose each other's renamers: the stopped
+    // instance, once it goes on, shows the renamer the other made meanwhile, and its own
+    // save keeps it.
+    void twoInstancesKeepEachOthersRenamers()
+    {
+        Home home;
+        home.makeFile("a.txt");
+        Launch first(home, {});
+        QVERIFY(waitForInstance(home, first));
+        const QString lock = QFile::decodeName(home.socketPath()).replace(QStringLiteral("instance.sock"),
+                                                                           QStringLiteral("instance.lock"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lock), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!home.savedRenamers().isEmpty(), 20000); // the default renamers
+        QVERIFY(::kill(pid_t(first.process.processId()), SIGSTOP) == 0);
+
+        Launch second(home, {QStringLiteral("a.txt")});
+        QVERIFY2(second.waitForError("the running instance does not answer"), second.error().constData());
+        second.process.write("new-renamer Made in the second window\n");
+        QTRY_VERIFY_WITH_TIMEOUT(home.savedRenamers().contains(QStringLiteral("Made in the second window")), 30000);
+        QCOMPARE(second.terminate(), 0);
+
+        QVERIFY(::kill(pid_t(first.process.processId()), SIGCONT) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(home.renamers().contains(QStringLiteral("Made in the second window")), 30000);
+        first.process.write("new-renamer Made in the first window\n");
+        QTRY_VERIFY_WITH_TIMEOUT(home.renamers().contains(QStringLiteral("Made in the first window")), 30000);
+        QCOMPARE(first.terminate(), 0);
+        const QStringList saved = home.savedRenamers();
+        QVERIFY2(saved.contains(QStringLiteral("Made in the second window")) &&
+                     saved.contains(QStringLiteral("Made in the first window")),
+                 qPrintable(saved.join(QStringLiteral(", "))));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestApplication)

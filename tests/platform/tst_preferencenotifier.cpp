@@ -2,6 +2,7 @@
 #include "platform/PreferencesStore.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestPreferenceNotifier : public QObject
@@ -36,6 +37,24 @@ private slots:
         QCOMPARE(store->value(QStringLiteral("ShowPreviewPane")), QVariant(true));
         notifier->setShowPreviewPane(false);
         QCOMPARE(shown.size(), 2);
+    }
+
+    // A window of another instance turns the pane on in the shared file: this window's
+    // store takes the value in, and its notifier announces it once.
+    void changesFromAnotherWindowAreAnnounced()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("preferences.plist"));
+        auto store = std::make_shared<PreferencesStore>(path);
+        const std::shared_ptr<PreferenceNotifier> notifier = PreferenceNotifier::of(store);
+        QSignalSpy shown(notifier.get(), &PreferenceNotifier::showPreviewPaneChanged);
+        {
+            PreferencesStore other(path);
+            other.setValue(QStringLiteral("ShowPreviewPane"), true);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown.size(), 1, 20000);
+        QCOMPARE(shown.first().first().toBool(), true);
+        QVERIFY(notifier->showPreviewPane());
     }
 
     void storedValuesAreReadLeniently_data()

@@ -16,11 +16,23 @@
 #include <QTest>
 
 #include <atomic>
+#include <cstdio>
 #include <optional>
 #include <thread>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::optional<bool>)
+
+namespace {
+
+// Puts new contents at the path as an editor saves: a new file renamed over the old one.
+bool replaceByHand(const QString &path, const QByteArray &contents)
+{
+    const QString fresh = path + QStringLiteral(".new");
+    return writeFile(fresh, contents) && std::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+} // namespace
 
 class TestPreferencesStore : public QObject
 {
@@ -374,6 +386,124 @@ private slots:
         QVERIFY2(store.lastSaveError().contains(QStringLiteral("at most 2,000,000 can be read back")),
                  qPrintable(store.lastSaveError()));
         QCOMPARE(PreferencesStore(dir.filePath("fresh.plist")).keys(), QStringList{"kept"});
+    }
+
+    // Two stores on one file, as two windows of the program: each write takes in, key by
+    // key, what the other wrote since, and never undoes it; a key that both changed has
+    // the value of the later write. Changes are written "a=2" (set), "-a" (remove).
+    void aWriteTakesInTheOtherStoresKeys_data()
+    {
+        QTest::addColumn<QStringList>("first");
+        QTest::addColumn<QStringList>("second");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("set there") << QStringList{"a=2"} << QStringList{"b=3"} << QVariantMap{{"a", "2"}, {"b", "3"}};
+        QTest::newRow("added there") << QStringList{"c=5"} << QStringList{"b=3"}
+                                     << QVariantMap{{"a", "1"}, {"b", "3"}, {"c", "5"}};
+        QTest::newRow("removed there") << QStringList{"-a"} << QStringList{"b=3"} << QVariantMap{{"b", "3"}};
+        QTest::newRow("set on both sides: the later write wins")
+            << QStringList{"a=2"} << QStringList{"a=3"} << QVariantMap{{"a", "3"}, {"b", "1"}};
+        QTest::newRow("set there, removed here") << QStringList{"a=2"} << QStringList{"-a"} << QVariantMap{{"b", "1"}};
+        QTest::newRow("removed there, set here")
+            << QStringList{"-a"} << QStringList{"a=3"} << QVariantMap{{"a", "3"}, {"b", "1"}};
+    }
+
+    void aWriteTakesInTheOtherStoresKeys()
+    {
+        QFETCH(QStringList, first);
+        QFETCH(QStringList, second);
+        QFETCH(QVariantMap, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        {
+            PreferencesStore start(path);
+            start.setValue("a", "1");
+            start.setValue("b", "1");
+        }
+        PreferencesStore one(path);
+        PreferencesStore two(path);
+        const auto change = [](PreferencesStore &store, const QStringList &changes) {
+            for (const QString &change : changes) {
+                if (change.startsWith(u'-'))
+                    store.remove(change.mid(1));
+                else
+                    store.setValue(change.section(u'=', 0, 0), change.section(u'=', 1));
+            }
+            store.flush();
+        };
+        change(one, first);
+        change(two, second);
+        QCOMPARE(PreferencesStore(path).allValues(), expected);
+        QCOMPARE(two.allValues(), expected);
+        // The first takes in the second's write with its next one.
+        one.setValue("z", "9");
+        one.flush();
+        expected.insert("z", "9");
+        QCOMPARE(one.allValues(), expected);
+        QCOMPARE(PreferencesStore(path).allValues(), expected);
+    }
+
+    // Two stores that write at the same moment lose nothing of each other: a merge of the
+    // file and its write are one step, which the other waits for.
+    void storesWritingAtOnceLoseNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        {
+            PreferencesStore one(path);
+            PreferencesStore two(path);
+            std::thread other([&two] {
+                for (int i = 0; i < 40; ++i) {
+                    two.setValue(QStringLiteral("two %1").arg(i), i);
+                    two.flush();
+                }
+            });
+            for (int i = 0; i < 40; ++i) {
+                one.setValue(QStringLiteral("one %1").arg(i), i);
+                one.flush();
+            }
+            other.join();
+            one.flush();
+        }
+        QCOMPARE(PreferencesStore(path).keys().size(), 80);
+    }
+
+    // A store that someone listens to notices within seconds that another store, or a
+    // hand, changed its file, and takes the change in. A hand's file that cannot be read is
+    // taken in nowhere and kept aside, not written over, by the next write.
+    void changesFromOutsideAreTakenIn()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        PreferencesStore watcher(path);
+        watcher.setValue("a", "1");
+        watcher.flush();
+        QMutex heardMutex;
+        QStringList heard;
+        watcher.addChangeObserver([&](const QStringList &keys) {
+            QMutexLocker lock(&heardMutex);
+            heard += keys;
+        });
+
+        {
+            PreferencesStore other(path);
+            other.setValue("a", "2");
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.value("a").toString(), QStringLiteral("2"), 20000);
+        {
+            QMutexLocker lock(&heardMutex);
+            QCOMPARE(heard, QStringList{"a"});
+        }
+
+        const QByteArray byHand = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+                                  "<key>a</key><string>2</string><key>b</key><string>by hand</string>\n</dict>\n</plist>\n";
+        QVERIFY(replaceByHand(path, byHand));
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.value("b").toString(), QStringLiteral("by hand"), 20000);
+
+        QVERIFY(replaceByHand(path, "not a property list"));
+        watcher.setValue("c", "3");
+        watcher.flush();
+        QCOMPARE(PreferencesStore(path).allValues(), (QVariantMap{{"a", "2"}, {"b", "by hand"}, {"c", "3"}}));
+        QCOMPARE(readFile(path + QStringLiteral(".unreadable")), QByteArray("not a property list"));
     }
 };
 

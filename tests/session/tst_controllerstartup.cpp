@@ -36,6 +36,17 @@ private slots:
         QCOMPARE(again.renamers(), model.renamers());
     }
 
+    // A controller made with an environment alone loads from and saves to that
+    // environment's store, never the application's own (the user's real preferences).
+    void theEnvironmentsStoreIsTheOneSavedTo()
+    {
+        SessionTestEnvironment t;
+        RenamePreviewViewModel model(t.env());
+        QCOMPARE(model.store(), t.store);
+        model.newRenamer(QStringLiteral("Saved here"));
+        QCOMPARE(LegacyStore::loadRenamers(*t.store).last().name, QStringLiteral("Saved here"));
+    }
+
     // Smart Rename joins the defaults of a first run when a model answers during that run,
     // though none answered when they were seeded: once, at the end, saved, not selected.
     // Neither a later start nor a library that was not seeded gets it that way.

@@ -36,6 +36,73 @@ RenameAction replaceAction(const QString &find)
     return action;
 }
 
+QStringList names(const QList<RenameSequence> &renamers)
+{
+    QStringList result;
+    for (const RenameSequence &renamer : renamers)
+        result.append(renamer.name);
+    return result;
+}
+
+// The names of the renamers in a preferences file.
+QStringList namesIn(const QString &path)
+{
+    PreferencesStore stored(path);
+    return names(LegacyStore::loadRenamers(stored));
+}
+
+// A preferences file in `dir` that holds one renamer, "Shared" (S), as two windows find it.
+QString sharedFile(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath("preferences.plist");
+    PreferencesStore start(path);
+    LegacyStore::saveRenamers({{"Shared", "S", {findAndReplace("x")}}}, start);
+    return path;
+}
+
+// One window of the program: a controller that loads from and saves to the preferences
+// file at `path`, as the application's does.
+struct Window
+{
+    SessionTestEnvironment t;
+    std::unique_ptr<RenamePreviewViewModel> model;
+
+    explicit Window(const QString &path)
+    {
+        t.store = std::make_shared<PreferencesStore>(path);
+        t.store->setIsStandardStore(true);
+        model = std::make_unique<RenamePreviewViewModel>(t.env());
+    }
+    QString idOf(const QString &name) const
+    {
+        for (const RenameSequence &renamer : model->renamers()) {
+            if (renamer.name == name)
+                return renamer.uuid;
+        }
+        return {};
+    }
+    RenameAction firstAction(const QString &name) const
+    {
+        for (const RenameSequence &renamer : model->renamers()) {
+            if (renamer.name == name)
+                return renamer.actions.value(0);
+        }
+        return {};
+    }
+    // An action field typed into, as its card sets it: saved once typing pauses.
+    void type(const QString &renamerName, const QString &find)
+    {
+        RenameAction action = firstAction(renamerName);
+        action.find = find;
+        model->actionBinding(idOf(renamerName), action.id).set(action);
+    }
+    void saveTyping()
+    {
+        t.clock->advance(std::chrono::seconds(1));
+        t.store->flush();
+    }
+};
+
 LegacyStore::PortableRenamer portable(const QString &name, const QString &uuid, const QList<RenameAction> &actions,
                                       std::optional<QString> folder = std::nullopt)
 {
@@ -337,6 +404,76 @@ private slots:
         QCOMPARE(told.size(), 2);
         PreferencesStore saved(path);
         QCOMPARE(LegacyStore::loadRenamers(saved).size(), 3);
+    }
+
+    // Two windows on one preferences file (two instances of the program): a save never
+    // undoes what the other window made or deleted, and each window shows the other's
+    // renamers within seconds.
+    void twoWindowsKeepEachOthersRenamers()
+    {
+        QTemporaryDir dir;
+        const QString path = sharedFile(dir);
+        Window one(path);
+        Window two(path);
+        one.model->newRenamer("From One");
+        one.t.store->flush();
+        two.model->newRenamer("From Two");
+        two.t.store->flush();
+        const QStringList all{"Shared", "From One", "From Two"};
+        QCOMPARE(namesIn(path), all);
+        QTRY_COMPARE_WITH_TIMEOUT(names(two.model->renamers()), all, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(names(one.model->renamers()), all, 20000);
+        QCOMPARE(layoutText(one.model->layout()), layoutText(two.model->layout()));
+
+        // Deleted in one window, the renamer selected in the other goes there too, and the
+        // other's next save does not bring it back.
+        two.model->selectRenamer(two.idOf("From One"));
+        one.model->deleteRenamer(one.idOf("From One"));
+        one.t.store->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(names(two.model->renamers()), (QStringList{"Shared", "From Two"}), 20000);
+        QCOMPARE(two.model->selectedRenamerIDText(), QStringLiteral("S"));
+        two.model->newFolder("Folder");
+        two.t.store->flush();
+        QCOMPARE(namesIn(path), (QStringList{"Shared", "From Two"}));
+        QTRY_COMPARE_WITH_TIMEOUT(layoutText(one.model->layout()), QString(layoutText(two.model->layout())), 20000);
+    }
+
+    // What comes in from the other window leaves an edit under way alone: the typed field
+    // stays, is still saved once typing pauses, and the other window's change of another
+    // part of the same renamer (its name) stays too. Where both changed the same part, the
+    // later save wins.
+    void anEditInProgressIsKept()
+    {
+        QTemporaryDir dir;
+        const QString path = sharedFile(dir);
+        Window one(path);
+        Window two(path);
+        two.type("Shared", "typed");
+        QVERIFY(two.model->isPersistPending());
+        one.model->renameRenamer("S", "Renamed");
+        one.model->newRenamer("Later");
+        one.t.store->flush();
+        QTRY_COMPARE_WITH_TIMEOUT(names(two.model->renamers()), (QStringList{"Renamed", "Later"}), 20000);
+        QCOMPARE(two.firstAction("Renamed").find, QStringLiteral("typed"));
+        QVERIFY(two.model->isPersistPending());
+        two.saveTyping();
+        {
+            PreferencesStore stored(path);
+            const QList<RenameSequence> saved = LegacyStore::loadRenamers(stored);
+            QCOMPARE(names(saved), (QStringList{"Renamed", "Later"}));
+            QCOMPARE(saved.first().actions.first().find, QStringLiteral("typed"));
+        }
+
+        // Both type into the same field: the later save wins, in both windows.
+        QTRY_COMPARE_WITH_TIMEOUT(one.firstAction("Renamed").find, QStringLiteral("typed"), 20000);
+        one.type("Renamed", "one");
+        two.type("Renamed", "two");
+        one.saveTyping();
+        two.saveTyping();
+        QCOMPARE(two.firstAction("Renamed").find, QStringLiteral("two"));
+        QTRY_COMPARE_WITH_TIMEOUT(one.firstAction("Renamed").find, QStringLiteral("two"), 20000);
+        PreferencesStore stored(path);
+        QCOMPARE(LegacyStore::loadRenamers(stored).first().actions.first().find, QStringLiteral("two"));
     }
 };
 
