@@ -68,8 +68,21 @@ def wait_for(find, what):
     raise LookupError("no %s after %d s" % (what, TIMEOUT_SECONDS))
 
 
+# The window builds and drops some of its objects as it goes (the cards of a renamer as
+# they come on screen, the cells of a table): one that went while the tree was walked has
+# neither role nor name, and is passed over like one that never was.
 def role(node):
-    return node.getRole()
+    try:
+        return node.getRole()
+    except Exception:
+        return None
+
+
+def name(node):
+    try:
+        return node.name
+    except Exception:
+        return None
 
 
 def table_cells(table):
@@ -84,7 +97,7 @@ def table_cells(table):
 
 
 def check_files(files_column, folder):
-    table = next((n for n in walk(files_column) if role(n) == pyatspi.ROLE_TABLE and n.name == "Files"), None)
+    table = next((n for n in walk(files_column) if role(n) == pyatspi.ROLE_TABLE and name(n) == "Files"), None)
     if table is None:
         raise LookupError("no table of files in the files column")
     rows = table_cells(table)
@@ -104,8 +117,8 @@ def check_window(app, folder):
     if window is None:
         raise LookupError("no window titled %r" % WINDOW_TITLE)
 
-    panels = [n for n in walk(window) if role(n) == pyatspi.ROLE_PANEL and n.name]
-    by_name = {p.name: p for p in panels}
+    panels = [n for n in walk(window) if role(n) == pyatspi.ROLE_PANEL and name(n)]
+    by_name = {name(p): p for p in panels}
     sidebar = by_name.get("Renamers")
     files = by_name.get("Preview")
     if sidebar is None or files is None:
@@ -113,7 +126,7 @@ def check_window(app, folder):
 
     # The renamers and their folders: a tree whose cells are the rows.
     list_roles = (pyatspi.ROLE_LIST, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE)
-    renamers = next((n for n in walk(sidebar) if role(n) in list_roles and n.name == "Renamers"), None)
+    renamers = next((n for n in walk(sidebar) if role(n) in list_roles and name(n) == "Renamers"), None)
     if renamers is None:
         raise LookupError("no list of renamers in the sidebar")
     chosen = [item.name for item in children(renamers)
@@ -134,7 +147,7 @@ def press_rename(files_column, folder, rows):
     if expected == sorted(row[0] for row in rows):
         raise LookupError("no file would change: %r" % rows)
     button = next((n for n in walk(files_column)
-                   if role(n) == pyatspi.ROLE_PUSH_BUTTON and n.name == "Rename"), None)
+                   if role(n) == pyatspi.ROLE_PUSH_BUTTON and name(n) == "Rename"), None)
     if button is None:
         raise LookupError("no Rename button in the files column")
     if not button.getState().contains(pyatspi.STATE_ENABLED):
