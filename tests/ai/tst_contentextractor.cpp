@@ -138,7 +138,7 @@ private slots:
         if (name == QLatin1String("heavy.pdf"))
             writeHeavyPdf(file, 1'000'000);
         else if (name == QLatin1String("pages.pdf"))
-            writeTestPdf(file, QStringList(2000, QString()));
+            writeDrawingOnlyPdf(file, 2000);
         else if (name == QLatin1String("huge.png"))
             QVERIFY(PreviewFiles::writeBlankPng(file, 20'000, 20'000));
         else if (name == QLatin1String("garbage.pdf"))

@@ -29,21 +29,12 @@ inline void writeTestPdf(const QString &path, const QStringList &pages, qreal po
     }
 }
 
-// Writes a small PDF of `pages` pages (one by default) that each draw the same line of
-// text `lines` times, from one compressed content stream that they share: a few hundred
-// kilobytes on disk that a PDF reader spends a long time and much memory on.
-inline void writeHeavyPdf(const QString &path, int lines, int pages = 1)
+// Writes a PDF of `pages` pages of US Letter that all draw the same content stream,
+// `operators` (compressed, kept once in the file), with Helvetica as the font /F1.
+inline void writeSharedContentPdf(const QString &path, const QByteArray &operators, int pages)
 {
-    QByteArray stream;
-    {
-        QByteArray operators;
-        const QByteArray line = "BT /F1 12 Tf 72 720 Td (All work and no play makes Jack a dull boy) Tj ET\n";
-        operators.reserve(line.size() * lines);
-        for (int i = 0; i < lines; ++i)
-            operators += line;
-        // A zlib stream, as FlateDecode reads it: qCompress puts the length in front.
-        stream = qCompress(operators, 9).mid(4);
-    }
+    // A zlib stream, as FlateDecode reads it: qCompress puts the length in front.
+    const QByteArray stream = qCompress(operators, 9).mid(4);
     QByteArray kids;
     for (int page = 0; page < pages; ++page)
         kids += QByteArray::number(6 + page) + " 0 R ";
@@ -72,4 +63,24 @@ inline void writeHeavyPdf(const QString &path, int lines, int pages = 1)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
         file.write(pdf);
+}
+
+// Writes a small PDF of `pages` pages (one by default) that each draw the same line of
+// text `lines` times, from one compressed content stream that they share: a few hundred
+// kilobytes on disk that a PDF reader spends a long time and much memory on.
+inline void writeHeavyPdf(const QString &path, int lines, int pages = 1)
+{
+    QByteArray operators;
+    const QByteArray line = "BT /F1 12 Tf 72 720 Td (All work and no play makes Jack a dull boy) Tj ET\n";
+    operators.reserve(line.size() * lines);
+    for (int i = 0; i < lines; ++i)
+        operators += line;
+    writeSharedContentPdf(path, operators, pages);
+}
+
+// Writes a PDF of `pages` pages that each draw a dark blue rectangle and no text, written
+// by hand: QPdfWriter takes minutes for thousands of pages under the address sanitizer.
+inline void writeDrawingOnlyPdf(const QString &path, int pages)
+{
+    writeSharedContentPdf(path, "0 0 0.55 rg 100 150 412 492 re f\n", pages);
 }
