@@ -5,7 +5,8 @@ the sidebar ("Renamers", holding the list of renamers), the actions column (name
 the renamer selected in that list) and the files column ("Preview"), whose table of files
 ("Files") shows every file of the folder given with --files, its current name in the
 first column and a new name in the third. Then presses the files column's "Rename"
-button through AT-SPI's action interface and waits until the folder holds the new names.
+button through AT-SPI's action interface and waits until the folder holds the new names,
+and presses "Undo" on the screen that follows and waits for the old names.
 Prints the accessible tree when something is missing. Exit code 0 when everything was
 found and the files were renamed on disk.
 """
@@ -164,6 +165,29 @@ def press_rename(files_column, folder, rows):
         time.sleep(0.25)
 
 
+def press_undo(files_column, folder, rows):
+    """Presses the result screen's Undo and waits for the old names on disk."""
+    expected = sorted(row[0] for row in rows)
+    deadline = time.monotonic() + TIMEOUT_SECONDS
+    button = None
+    while button is None:
+        button = next((n for n in walk(files_column)
+                       if role(n) == pyatspi.ROLE_PUSH_BUTTON and name(n) == "Undo"
+                       and n.getState().contains(pyatspi.STATE_SHOWING)), None)
+        if button is None:
+            if time.monotonic() > deadline:
+                raise LookupError("no Undo button on the screen that follows the rename")
+            time.sleep(0.25)
+    actions = button.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    actions.doAction(names.index("Press") if "Press" in names else 0)
+    while sorted(os.listdir(folder)) != expected:
+        if time.monotonic() > deadline:
+            raise LookupError("after Undo the folder holds %r, expected %r"
+                              % (sorted(os.listdir(folder)), expected))
+        time.sleep(0.25)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--files", help="the folder given to the application")
@@ -183,13 +207,14 @@ def main():
                 time.sleep(0.25)
         if arguments.files:
             press_rename(files, arguments.files, rows)
+            press_undo(files, arguments.files, rows)
     except LookupError as error:
         print("accessibility smoke test: %s" % error, file=sys.stderr)
         if app is not None:
             print("\n".join(describe(app)), file=sys.stderr)
         return 1
     print("accessibility smoke test: the window, its three columns and the folder's files are there;"
-          " Rename renamed them")
+          " Rename renamed them and Undo gave back their names")
     return 0
 
 
