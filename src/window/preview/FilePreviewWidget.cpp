@@ -296,6 +296,9 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
     iconLayout->addWidget(m_iconName);
     m_iconDetail = new QLabel(m_iconView);
     m_iconDetail->setAlignment(Qt::AlignCenter);
+    // Wraps like the name and the reason: unwrapped, its line would hold the pane wider
+    // than the list leaves it, and be cut at both ends.
+    m_iconDetail->setWordWrap(true);
     m_iconDetail->setTextFormat(Qt::PlainText);
     Colors::useSecondaryText(m_iconDetail);
     TextStyles::apply(m_iconDetail, TextStyle::callout);

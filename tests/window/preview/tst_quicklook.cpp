@@ -1,4 +1,5 @@
 #include "window/FileTableFixture.h"
+#include "window/TextFitAudit.h"
 #include "platform/NativePath.h"
 #include "support/PreviewFiles.h"
 #include "support/ReaderProcesses.h"
@@ -265,6 +266,23 @@ private slots:
         QVERIFY2(shown.contains(QStringLiteral("costly.pdf")), qPrintable(shown.join(u'|')));
         QVERIFY2(shown.filter(QStringLiteral("PDF document \u2014 ")).size() == 1, qPrintable(shown.join(u'|')));
         QCOMPARE(runningReaders(), 0);
+        // As narrow as the pane below the list leaves it at the window's smallest size,
+        // every text is still read whole, within the pane.
+        QWidget pane;
+        pane.resize(160, 300);
+        widget.setParent(&pane);
+        auto giveBack = qScopeGuard([&widget] { widget.setParent(nullptr); });
+        widget.setGeometry(pane.rect());
+        pane.show();
+        widget.show();
+        QApplication::processEvents();
+        QStringList cut = TextFitAudit::cutWithoutTheWholeText(&pane);
+        for (QLabel *label : widget.findChildren<QLabel *>()) {
+            const QRect inPane(label->mapTo(&pane, QPoint(0, 0)), label->size());
+            if (label->isVisible() && !label->text().isEmpty() && !pane.rect().contains(inPane))
+                cut.append(label->text());
+        }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
     }
 
     // Drawing a PDF stops (its helper is killed) as soon as the preview moves on, is
