@@ -159,7 +159,13 @@ bool RenamerLibraryChanges::record(const RenamerLibrary &before, const RenamerLi
 
     if (before.layout == after.layout)
         return any;
-    const LayoutView old = viewOf(before.layout);
+    // A renamer that the tree leaves out (a file without the tree: a first start, an older
+    // version's file) stands where the sidebar shows it, after the rest in stored order:
+    // that it stands there now is no move of it.
+    const RenamerLayout shownBefore = LegacyStore::reconcileLayout(before.layout, before.renamers);
+    if (shownBefore == after.layout)
+        return any;
+    const LayoutView old = viewOf(shownBefore);
     const LayoutView now = viewOf(after.layout);
     for (auto it = now.names.cbegin(); it != now.names.cend(); ++it) {
         if (!old.names.contains(it.key()))

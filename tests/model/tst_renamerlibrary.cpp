@@ -144,6 +144,19 @@ private slots:
         QVERIFY(result.renamers[1].actions[0].id != mine.renamers[1].actions[0].id);
     }
 
+    // A file without the sidebar's tree (the first start, or an older version's file) shows
+    // its renamers in their stored order: the sidebar showing them so is no move of them,
+    // and a renamer the other window adds comes after them.
+    void aTreeTheFileLacksIsNoChange()
+    {
+        RenamerLibrary base = library(QStringLiteral("a b"));
+        base.layout.clear();
+        const RenamerLibrary mine = library(QStringLiteral("a b"));
+        RenamerLibraryChanges changes;
+        QVERIFY(!changes.record(base, mine, 1));
+        QCOMPARE(text(overlaid(library(QStringLiteral("a b c")), mine, changes)), QStringLiteral("a b c"));
+    }
+
     // Once a write holds a change, a later change in the other window wins over it; a
     // change made after that write still wins.
     void writtenChangesAreLetGo()
