@@ -35,12 +35,6 @@ AttemptResult ask(LocalModelClient &client, const ChatRequest &request, const st
     return {AttemptEnd::renamer, std::move(renamer)};
 }
 
-// A server that does not answer, or stopped answering, would not do better at once.
-bool worthAnotherAttempt(AIFailure failure)
-{
-    return failure != AIFailure::notLocal && failure != AIFailure::notAnswering && failure != AIFailure::gaveUp;
-}
-
 } // namespace
 
 QString firstPrompt()
@@ -93,7 +87,8 @@ GeneratedRenamer generate(LocalModelClient &client, const RenamerAIGenerator &ge
         if (result.end != AttemptEnd::failed)
             return std::move(result.answer);
         last = std::move(result.answer);
-        if (!worthAnotherAttempt(last.failure))
+        // A server that does not answer, or stopped answering, would not do better at once.
+        if (tellsOfTheServer(last.failure))
             break;
     }
     return last;

@@ -42,6 +42,13 @@ enum class AIFailure {
     unusableAnswer,
 };
 
+// Whether the failure tells of the server rather than of one request: nothing answers
+// there, or it stopped answering. Another request to it now would do no better.
+inline bool tellsOfTheServer(AIFailure failure)
+{
+    return failure == AIFailure::notLocal || failure == AIFailure::notAnswering || failure == AIFailure::gaveUp;
+}
+
 // The end of one naming request: the cleaned name, or why there is none. Neither a name
 // nor a failure: the request was cancelled.
 struct GeneratedName

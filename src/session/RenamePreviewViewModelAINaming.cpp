@@ -48,13 +48,6 @@ struct NamingAnswer
     bool unasked = false;
 };
 
-// Failures that tell of the server rather than of one file: when the services no longer
-// find a model either, no other file would get a name now.
-bool tellsOfTheServer(AIFailure failure)
-{
-    return failure == AIFailure::notLocal || failure == AIFailure::notAnswering || failure == AIFailure::gaveUp;
-}
-
 // The reason told when several requests failed: the one that says most about the server.
 AIFailure graver(AIFailure a, AIFailure b)
 {
@@ -318,6 +311,7 @@ void RenamePreviewViewModel::takeAINamingAnswer(const std::shared_ptr<AINamingRu
                 m_aiFailures.insert(answer->first, failure);
         }
         ++run->done;
+        // When the services no longer find a model either, no other file would get a name now.
         if (!run->serverLost && tellsOfTheServer(failure) && !m_env.ai->isAvailable())
             loseServer(*run, failure);
         m_aiProgressLatest = qMakePair(int(run->done), int(run->work.size()));

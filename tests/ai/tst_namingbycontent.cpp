@@ -1,3 +1,4 @@
+#include "ai/FreezingServerScript.h"
 #include "support/NamingController.h"
 #include "support/ScriptedModelServer.h"
 
@@ -158,8 +159,7 @@ QPair<QString, QString> failureNotice(const RenamePreviewViewModel &model)
     return {};
 }
 
-// A one-slot model server that takes its first chat request slowly (a sign of life every
-// 100 ms) and answers the others at once, and that can be frozen and thawed: either hung
+// The model server of scriptFreezingServer, which can be frozen and thawed: either hung
 // within this process (it accepts connections and answers nothing), or a process of its
 // own that is stopped with SIGSTOP and continued with SIGCONT.
 class FreezingServer
@@ -179,16 +179,7 @@ public:
         }
         m_server = std::make_unique<Server>();
         m_port = m_server->port();
-        m_server->on("/health", Server::status(200));
-        m_server->on("/props", Server::status(200, R"({"total_slots":1})"));
-        auto chats = std::make_shared<std::atomic_int>(0);
-        m_server->on(Server::chatPath, [chats](const Server::Request &request) {
-            const QByteArray name =
-                QStringLiteral(R"({"name":"Acme Invoice %1"})").arg(4400 + fileNumber(request)).toUtf8();
-            if (chats->fetch_add(1) == 0)
-                return Server::streamedChat(name, 60'000, 100, 2, 600);
-            return Server::streamedChat(name, 10, 20, 2);
-        });
+        scriptFreezingServer(*m_server);
     }
 
     ~FreezingServer()
