@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFont>
+#include <QImage>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -83,4 +84,15 @@ inline void writeHeavyPdf(const QString &path, int lines, int pages = 1)
 inline void writeDrawingOnlyPdf(const QString &path, int pages)
 {
     writeSharedContentPdf(path, "0 0 0.55 rg 100 150 412 492 re f\n", pages);
+}
+
+// How many pixels of a drawn page are dark: its ink.
+inline int inkOf(const QImage &image)
+{
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 128;
+    }
+    return dark;
 }

@@ -92,14 +92,23 @@ int imageText()
     return status;
 }
 
-int pdfText(int pages)
+// The PDF on standard input, or none when it is not one or is locked. A damaged file only
+// gives less: the library's messages are silenced.
+std::unique_ptr<poppler::document> standardInputPdf()
 {
-    // A damaged file only gives no text.
     poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
     // The parent opened the file as standard input; opened again through its descriptor it
     // can be read at any offset, as the parser needs.
-    const std::unique_ptr<poppler::document> document(poppler::document::load_from_file("/proc/self/fd/0"));
+    std::unique_ptr<poppler::document> document(poppler::document::load_from_file("/proc/self/fd/0"));
     if (!document || document->is_locked())
+        return nullptr;
+    return document;
+}
+
+int pdfText(int pages)
+{
+    const std::unique_ptr<poppler::document> document = standardInputPdf();
+    if (!document)
         return 1;
     const int count = std::min(pages, document->pages());
     for (int index = 0; index < count; ++index) {
@@ -143,9 +152,8 @@ void shownSize(const poppler::page &page, double &width, double &height)
 
 int pdfPages(bool layout, int width, int first, int count)
 {
-    poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
-    const std::unique_ptr<poppler::document> document(poppler::document::load_from_file("/proc/self/fd/0"));
-    if (!document || document->is_locked())
+    const std::unique_ptr<poppler::document> document = standardInputPdf();
+    if (!document)
         return 1;
     const int pages = document->pages();
     if (fprintf(stdout, "pages %d\n", pages) < 0)

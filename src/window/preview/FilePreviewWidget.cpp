@@ -26,7 +26,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 struct FilePreviewWidget::Content
 {
@@ -59,17 +58,6 @@ std::function<void(const QUrl &)> &loadHook()
     static std::function<void(const QUrl &)> hook;
     return hook;
 }
-
-// Closes a descriptor when it goes out of scope.
-struct FileDescriptor
-{
-    int fd = -1;
-    ~FileDescriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 // The bytes of a complete UTF-8 text without NUL, or none. A character that the limit cut
 // is dropped.
@@ -119,16 +107,18 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QStr
     content.name = NativePath::displayText(path.mid(path.lastIndexOf('/') + 1));
 
     // O_NONBLOCK: opening a FIFO without a writer must not wait for one.
-    FileDescriptor file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
+    // Closed when the load ends, unless a PDF shown keeps it.
+    const auto file =
+        std::make_shared<const PdfPagesView::OpenFile>(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     struct stat status;
-    if (file.fd < 0) {
+    if (file->fd() < 0) {
         // A folder that cannot be opened, or a file that went away.
         if (::stat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode))
             content.isDirectory = true;
         content.kind = kindOf(content.name, content.isDirectory);
         return content;
     }
-    if (::fstat(file.fd, &status) != 0) {
+    if (::fstat(file->fd(), &status) != 0) {
         content.kind = kindOf(content.name, false);
         return content;
     }
@@ -148,22 +138,21 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QStr
     if (status.st_size == 0)
         return content;
     // Reads may block from here on: it is a regular file.
-    ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+    ::fcntl(file->fd(), F_SETFL, ::fcntl(file->fd(), F_GETFL) & ~O_NONBLOCK);
 
     QFile device;
-    if (!device.open(file.fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+    if (!device.open(file->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return content;
     const QByteArray head = device.peek(1024);
 
     if (head.startsWith("%PDF-") || head.contains("%PDF-")) {
         // The helper reads the file through this descriptor, so the exact file opened here
         // is shown whatever its name; it stays open while the pages are shown.
-        auto pdf = std::make_shared<const PdfPagesView::OpenFile>(std::exchange(file.fd, -1));
-        const PdfDrawing::Drawing drawing = PdfDrawing::draw(pdfHelper, pdf->fd(), true, pdfWidth, 0, 1, cancel);
+        const PdfDrawing::Drawing drawing = PdfDrawing::draw(pdfHelper, file->fd(), true, pdfWidth, 0, 1, cancel);
         if (drawing.end == PdfDrawing::Drawing::End::overLimit) {
             content.reason = tooCostlyPdf;
         } else if (drawing.end == PdfDrawing::Drawing::End::drawn && drawing.pageCount > 0) {
-            content.pdfFile = std::move(pdf);
+            content.pdfFile = file;
             content.pageSizes = drawing.pageSizes;
             content.pages = drawing.pages;
             content.pdfWidth = pdfWidth;

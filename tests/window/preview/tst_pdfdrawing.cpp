@@ -25,17 +25,6 @@ PdfDrawing::Drawing drawFile(const QString &path, bool layout, int width, int fi
     return PdfDrawing::draw(PdfDrawing::helperPath(), file, layout, width, first, count, CancelToken());
 }
 
-bool hasInk(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 128)
-                return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 // The reading helper draws the pages of a PDF, and what it writes is read with care.
@@ -64,7 +53,7 @@ private slots:
         QCOMPARE(drawing.pages.at(0).first, 0);
         QCOMPARE(drawing.pages.at(0).second.width(), 200);
         QCOMPARE(drawing.pages.at(0).second.height(), qRound(200 * 842 / 595.0));
-        QVERIFY(hasInk(drawing.pages.at(0).second));
+        QVERIFY(inkOf(drawing.pages.at(0).second) > 0);
     }
 
     void laterPagesOnly()

@@ -54,17 +54,6 @@ FilePreviewWidget::Shown previewOf(FilePreviewWidget &widget, const QString &pat
     return widget.shown();
 }
 
-// How many pixels of the picture are dark.
-int inkOf(const QImage &image)
-{
-    int dark = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x)
-            dark += qGray(image.pixel(x, y)) < 128;
-    }
-    return dark;
-}
-
 // The reading helper's limits for PDFs, with the time limit replaced.
 ReaderLimits pdfLimitsWithTime(std::chrono::milliseconds time)
 {
