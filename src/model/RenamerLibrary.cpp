@@ -246,10 +246,11 @@ RenamerLibrary overlaid(const RenamerLibrary &theirs, const RenamerLibrary &mine
             merged.name = my->name;
         if (changed(Part::renamerActions, k))
             merged.actions = my->actions;
-        if (merged == *my) {
-            merged = *my;
-        } else if (merged.actions == my->actions) {
+        // Equal actions are shared, so that the whole renamer compares at once.
+        if (merged.actions == my->actions) {
             merged.actions = my->actions;
+            if (merged == *my)
+                merged = *my;
         }
         renamerAt.insert(k, renamers.insert(renamers.end(), merged));
     }
