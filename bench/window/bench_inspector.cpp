@@ -16,6 +16,7 @@
 // however far the list is read, and the bar stands for the whole renamer.
 // Run (a Release build): QT_QPA_PLATFORM=offscreen build/release/bench/bench_inspector [N...]
 
+#include "BenchActions.h"
 #include "EventLoopWatch.h"
 #include "editor/ActionCard.h"
 #include "editor/RenamerInspectorView.h"
@@ -105,25 +106,11 @@ double residentMiB()
     return 0;
 }
 
-// Every kind of action in turn, as a long renamer made by hand or by a script holds them.
-QList<RenameAction> actions(int count)
-{
-    const RenameActionType kinds[] = {RenameActionType::replace,      RenameActionType::customFormat,
-                                      RenameActionType::convertCase,  RenameActionType::sequence,
-                                      RenameActionType::addPrefix,    RenameActionType::removeCharacters,
-                                      RenameActionType::setExtension, RenameActionType::dateFormat};
-    QList<RenameAction> list;
-    list.reserve(count);
-    for (int i = 0; i < count; ++i)
-        list.append(RenameAction::makeAction(kinds[i % std::size(kinds)]));
-    return list;
-}
-
 QList<RenameSequence> library(int size)
 {
-    return {{QStringLiteral("Short"), QStringLiteral("s"), actions(1)},
+    return {{QStringLiteral("Short"), QStringLiteral("s"), everyKindOfAction(1)},
             {QStringLiteral("Empty"), QStringLiteral("e"), {}},
-            {QStringLiteral("Long"), QStringLiteral("l"), actions(size)}};
+            {QStringLiteral("Long"), QStringLiteral("l"), everyKindOfAction(size)}};
 }
 
 // The longest stall of the window while `step` runs on its next turn and the window then
@@ -326,7 +313,8 @@ int main(int argc, char **argv)
         std::printf("        Common starts: the inspector %.1f ms, the controller alone %.1f ms, longest stall %s\n",
                     meter.take(), startAlone, startStall.constData());
 
-        const QList<LegacyStore::PortableRenamer> imported{{RenameSequence{QStringLiteral("Imported"), QString(), actions(size)}, {}}};
+        const QList<LegacyStore::PortableRenamer> imported{
+            {RenameSequence{QStringLiteral("Imported"), QString(), everyKindOfAction(size)}, {}}};
         const QByteArray importStall = stallOf([&] { model.importRenamers(imported); }, 500);
         const double importAlone = controllerAlone(
             size, std::nullopt, [&](RenamePreviewViewModel &m) { m.importRenamers(imported); });

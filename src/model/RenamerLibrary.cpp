@@ -100,6 +100,32 @@ QSet<QString> movedAmong(const QStringList &before, const QStringList &after)
     return moved;
 }
 
+// Lays into `theirs` the entry that `entryFor` makes, if any, of each element of `mine`
+// whose key `at` lacks: after the element before it in `mine`, and after the entries there
+// that `isMine` says `mine` lacks (added there; the later save's come last). `at` finds
+// each entry of `theirs` by its key, the first place counting, and learns the new ones.
+template<typename T, typename Mine, typename KeyOf, typename EntryFor, typename IsMine>
+void layOver(std::list<T> &theirs, QHash<QString, typename std::list<T>::iterator> &at, const Mine &mine, KeyOf keyOf,
+             EntryFor entryFor, IsMine isMine)
+{
+    std::optional<typename std::list<T>::iterator> previous;
+    for (const auto &element : mine) {
+        const QString k = keyOf(element);
+        if (const auto found = at.constFind(k); found != at.cend()) {
+            previous = *found;
+            continue;
+        }
+        std::optional<T> entry = entryFor(element, k);
+        if (!entry)
+            continue;
+        auto where = previous ? std::next(*previous) : theirs.begin();
+        while (where != theirs.end() && !isMine(*where))
+            ++where;
+        previous = theirs.insert(where, std::move(*entry));
+        at.insert(k, *previous);
+    }
+}
+
 } // namespace
 
 void RenamerLibraryChanges::mark(Part part, const QString &id, quint64 generation)
@@ -226,33 +252,22 @@ RenamerLibrary overlaid(const RenamerLibrary &theirs, const RenamerLibrary &mine
             merged.name = my->name;
         if (changed(Part::renamerActions, k))
             merged.actions = my->actions;
-        if (merged == *my) {
-            merged = *my;
-        } else if (merged.actions == my->actions) {
+        // Equal actions are shared, so that the whole renamer compares at once.
+        if (merged.actions == my->actions) {
             merged.actions = my->actions;
+            if (merged == *my)
+                merged = *my;
         }
         renamerAt.insert(k, renamers.insert(renamers.end(), merged));
     }
     // Mine that they lack: added here, or changed here while deleted there. Each goes after
     // the renamer before it here.
-    {
-        std::optional<std::list<RenameSequence>::iterator> previous;
-        for (const RenameSequence &my : mine.renamers) {
-            const QString k = key(my.uuid);
-            if (const auto found = renamerAt.constFind(k); found != renamerAt.cend()) {
-                previous = *found;
-                continue;
-            }
-            if (!changedHere(k))
-                continue;
-            // After the one before it here, and after what they added there.
-            auto at = previous ? std::next(*previous) : renamers.begin();
-            while (at != renamers.end() && !mineByKey.contains(key(at->uuid)))
-                ++at;
-            previous = renamers.insert(at, my);
-            renamerAt.insert(k, *previous);
-        }
-    }
+    layOver(
+        renamers, renamerAt, mine.renamers, [](const RenameSequence &my) { return key(my.uuid); },
+        [&](const RenameSequence &my, const QString &k) {
+            return changedHere(k) ? std::optional<RenameSequence>(my) : std::nullopt;
+        },
+        [&](const RenameSequence &entry) { return mineByKey.contains(key(entry.uuid)); });
 
     // The tree: theirs, with my folders, names and places laid over it.
     std::list<RenamerLayoutNode> top(theirs.layout.cbegin(), theirs.layout.cend());
@@ -324,32 +339,15 @@ RenamerLibrary overlaid(const RenamerLibrary &theirs, const RenamerLibrary &mine
         inTree.insert(k);
         return true;
     };
-    {
-        std::optional<std::list<RenamerLayoutNode>::iterator> previous;
-        for (const RenamerLayoutNode &node : mine.layout) {
-            const QString token = tokenOf(node);
-            if (const auto found = topAt.constFind(token); found != topAt.cend()) {
-                previous = *found;
-                continue;
-            }
-            std::optional<RenamerLayoutNode> entry;
-            if (node.isFolder()) {
-                if (const auto waiting = foldersToPlace.find(key(node.id)); waiting != foldersToPlace.end()) {
-                    entry = *waiting;
-                    foldersToPlace.erase(waiting);
-                }
-            } else if (toPlace(node.id)) {
-                entry = RenamerLayoutNode::renamer(node.id);
-            }
-            if (!entry)
-                continue;
-            auto at = previous ? std::next(*previous) : top.begin();
-            while (at != top.end() && !myTokens.contains(tokenOf(*at)))
-                ++at;
-            previous = top.insert(at, *entry);
-            topAt.insert(token, *previous);
-        }
-    }
+    layOver(
+        top, topAt, mine.layout, tokenOf,
+        [&](const RenamerLayoutNode &node, const QString &) -> std::optional<RenamerLayoutNode> {
+            if (!node.isFolder())
+                return toPlace(node.id) ? std::optional(RenamerLayoutNode::renamer(node.id)) : std::nullopt;
+            const QString k = key(node.id);
+            return foldersToPlace.contains(k) ? std::optional(foldersToPlace.take(k)) : std::nullopt;
+        },
+        [&](const RenamerLayoutNode &entry) { return myTokens.contains(tokenOf(entry)); });
     for (const RenamerLayoutNode &node : mine.layout) {
         if (!node.isFolder())
             continue;
@@ -360,21 +358,19 @@ RenamerLibrary overlaid(const RenamerLibrary &theirs, const RenamerLibrary &mine
         QSet<QString> myMembers;
         for (const QString &id : node.renamerIDs)
             myMembers.insert(key(id));
-        qsizetype previous = -1;
-        for (const QString &id : node.renamerIDs) {
-            const auto there = std::find_if(members.cbegin(), members.cend(),
-                                            [&](const QString &member) { return Text::canonicallyEqual(member, id); });
-            if (there != members.cend()) {
-                previous = there - members.cbegin();
-                continue;
-            }
-            if (!toPlace(id))
-                continue;
-            ++previous;
-            while (previous < members.size() && !myMembers.contains(key(members[previous])))
-                ++previous;
-            members.insert(previous, id);
+        std::list<QString> placed(members.cbegin(), members.cend());
+        QHash<QString, std::list<QString>::iterator> placedAt;
+        for (auto it = placed.begin(); it != placed.end(); ++it) {
+            if (!placedAt.contains(key(*it)))
+                placedAt.insert(key(*it), it);
         }
+        const qsizetype before = members.size();
+        layOver(
+            placed, placedAt, node.renamerIDs, key,
+            [&](const QString &id, const QString &) { return toPlace(id) ? std::optional(id) : std::nullopt; },
+            [&](const QString &entry) { return myMembers.contains(key(entry)); });
+        if (qsizetype(placed.size()) != before)
+            members = QStringList(placed.cbegin(), placed.cend());
     }
 
     RenamerLibrary result;

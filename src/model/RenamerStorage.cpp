@@ -212,17 +212,10 @@ QVariantMap libraryValues(const RenamerLibrary &library, const std::function<QVa
 
 void saveRenamers(const QList<RenameSequence> &renamers, PreferencesStore &store)
 {
-    QVariantList dictionaries;
-    QVariantList order;
-    dictionaries.reserve(renamers.size());
-    order.reserve(renamers.size());
-    for (const RenameSequence &renamer : renamers) {
-        dictionaries.append(renamerDictionary(renamer));
-        order.append(renamer.uuid);
-    }
+    const QVariantMap values = libraryValues({renamers, {}}, renamerDictionary);
     const PreferencesStore::Batch batch(store); // the renamers and their order in one write
-    store.setValue(renamersKey, dictionaries);
-    store.setValue(orderKey, order);
+    store.setValue(renamersKey, values.value(renamersKey));
+    store.setValue(orderKey, values.value(orderKey));
 }
 
 QList<RenameSequence> orderedByUUIDOrder(const QList<RenameSequence> &renamers, const QStringList &order)
@@ -302,11 +295,7 @@ RenamerLayout loadLayout(PreferencesStore &store)
 
 void saveLayout(const RenamerLayout &layout, PreferencesStore &store)
 {
-    QVariantList nodes;
-    nodes.reserve(layout.size());
-    for (const RenamerLayoutNode &node : layout)
-        nodes.append(layoutNodeDictionary(node));
-    store.setValue(layoutKey, nodes);
+    store.setValue(layoutKey, libraryValues({{}, layout}, renamerDictionary).value(layoutKey));
 }
 
 RenamerLayout reconcileLayout(const RenamerLayout &layout, const QList<RenameSequence> &renamers)

@@ -615,16 +615,9 @@ void PreferencesStore::writePending(bool retryFailed, bool look)
     lock.relock();
     if (askKeeper)
         m_keeperAsked = std::max(m_keeperAsked, keeperRevision);
-    if (kept) {
-        applyKept(*kept, replaced);
-    } else if (theirKept) {
-        for (const QString &key : std::as_const(m_keptKeys)) {
-            if (const auto it = theirKept->constFind(key); it != theirKept->cend())
-                replaced.append(std::exchange(m_values[key], *it));
-            else
-                replaced.append(m_values.take(key));
-        }
-    }
+    // Without an answer the kept keys are what the file holds, when it was read.
+    if (const std::optional<QVariantMap> &values = kept ? kept : theirKept)
+        applyKept(*values, replaced);
     const bool write = writeIsDue();
     // The values are shared, not copied: the next change copies the few keys of the map.
     const QVariantMap snapshot = write ? m_values : QVariantMap();

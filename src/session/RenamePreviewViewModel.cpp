@@ -107,7 +107,6 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
                                 ? *loaded
                                 : LegacyStore::libraryFromValues(m_store->allValues());
         m_storedLibrary = std::make_shared<StoredLibrary>(m_recordedLibrary);
-        QPointer<RenamePreviewViewModel> self(this);
         // Cleared (under the keeper's lock) before this object goes, so the pointer it
         // holds is alive whenever it runs; the queued call is dropped when the object is
         // gone by the time it would run.

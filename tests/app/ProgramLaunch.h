@@ -35,6 +35,8 @@ struct Home
 
     QString runtime() const { return dir.filePath(QStringLiteral("runtime")); }
     QByteArray socketPath() const { return QFile::encodeName(runtime()) + "/quorvantile/instance.sock"; }
+    // Held while an instance starts; gone once it has started whole.
+    QString startupLockPath() const { return runtime() + QStringLiteral("/quorvantile/instance.lock"); }
 
     QProcessEnvironment environment(const QStringList &extra = {}) const
     {

@@ -296,9 +296,7 @@ private slots:
         Launch first(home, {}, {busVariable});
         QVERIFY(waitForInstance(home, first));
         // Stopped once it has started whole: listening, and its start-up lock let go.
-        const QString lock = QFile::decodeName(home.socketPath()).replace(QStringLiteral("instance.sock"),
-                                                                           QStringLiteral("instance.lock"));
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lock), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home.startupLockPath()), 20000);
         QVERIFY(::kill(pid_t(first.process.processId()), SIGSTOP) == 0);
 
         Launch second(home, {QStringLiteral("--"), QStringLiteral("a.txt"), QStringLiteral("b.txt")}, {busVariable});
@@ -333,9 +331,7 @@ private slots:
         home.makeFile("a.txt");
         Launch first(home, {});
         QVERIFY(waitForInstance(home, first));
-        const QString lock = QFile::decodeName(home.socketPath()).replace(QStringLiteral("instance.sock"),
-                                                                           QStringLiteral("instance.lock"));
-        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(lock), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home.startupLockPath()), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!home.savedRenamers().isEmpty(), 20000); // the default renamers
         QVERIFY(::kill(pid_t(first.process.processId()), SIGSTOP) == 0);
 

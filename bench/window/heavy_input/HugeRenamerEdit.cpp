@@ -1,5 +1,6 @@
 #include "HeavyInputCases.h"
 
+#include "BenchActions.h"
 #include "EventLoopWatch.h"
 #include "model/FormatToken.h"
 #include "model/RenameAction.h"
@@ -26,20 +27,13 @@ namespace {
 constexpr int hugeActionCount = 20000;
 constexpr int rounds = 3;
 
-// Every kind of action in turn, as a long renamer made by hand or by a script holds them.
+// Every kind of action in turn, each replacement with a text of its own.
 QList<RenameAction> manyActions(int count)
 {
-    const RenameActionType kinds[] = {RenameActionType::replace,      RenameActionType::customFormat,
-                                      RenameActionType::convertCase,  RenameActionType::sequence,
-                                      RenameActionType::addPrefix,    RenameActionType::removeCharacters,
-                                      RenameActionType::setExtension, RenameActionType::dateFormat};
-    QList<RenameAction> list;
-    list.reserve(count);
+    QList<RenameAction> list = everyKindOfAction(count);
     for (int i = 0; i < count; ++i) {
-        RenameAction action = RenameAction::makeAction(kinds[i % std::size(kinds)]);
-        if (action.type == RenameActionType::replace)
-            action.find = QStringLiteral("find %1").arg(i);
-        list.append(action);
+        if (list[i].type == RenameActionType::replace)
+            list[i].find = QStringLiteral("find %1").arg(i);
     }
     return list;
 }
