@@ -76,8 +76,13 @@ struct Pieces
 
 qreal keptEndWidth(const QString &name, const QFontMetricsF &metrics)
 {
+    return keptEndWidth(name, metrics, metrics.horizontalAdvance(name));
+}
+
+qreal keptEndWidth(const QString &name, const QFontMetricsF &metrics, qreal nameWidth)
+{
     const Pieces pieces(name);
-    return std::min(metrics.horizontalAdvance(name), metrics.horizontalAdvance(pieces.joined(0, pieces.kept)));
+    return std::min(nameWidth, metrics.horizontalAdvance(pieces.joined(0, pieces.kept)));
 }
 
 QString elideName(const QString &name, const QFontMetricsF &metrics, qreal width)

@@ -18,3 +18,5 @@ QString elideName(const QString &name, const QFontMetricsF &metrics, qreal width
 // (the extension and the digits before it, with the ellipsis); the name's own width when
 // that is less.
 qreal keptEndWidth(const QString &name, const QFontMetricsF &metrics);
+// The same, for a caller that has measured the whole name already (`nameWidth`).
+qreal keptEndWidth(const QString &name, const QFontMetricsF &metrics, qreal nameWidth);

@@ -87,6 +87,13 @@ QFont mediumWeight(QFont font)
     return font;
 }
 
+// A cell's widths: the whole text, and its kept end; each with `around` it.
+FileRowDelegate::CellWidths::Cell cellFor(const QString &text, const QFontMetricsF &metrics, int around)
+{
+    const qreal whole = metrics.horizontalAdvance(text);
+    return {around + ceiling(whole), around + ceiling(keptEndWidth(text, metrics, whole))};
+}
+
 } // namespace
 
 FileRowDelegate::CellWidths::CellWidths(const QFont &font)
@@ -96,8 +103,7 @@ FileRowDelegate::CellWidths::CellWidths(const QFont &font)
 
 FileRowDelegate::CellWidths::Cell FileRowDelegate::CellWidths::name(const RenameRow &row) const
 {
-    const int around = rowInset + iconSize + iconSpacing + iconSpacing;
-    return {around + ceiling(m_plain.horizontalAdvance(row.oldName)), around + ceiling(keptEndWidth(row.oldName, m_plain))};
+    return cellFor(row.oldName, m_plain, rowInset + iconSize + iconSpacing + iconSpacing);
 }
 
 std::optional<FileRowDelegate::CellWidths::Cell> FileRowDelegate::CellWidths::newName(const RenameRow &row) const
@@ -106,8 +112,7 @@ std::optional<FileRowDelegate::CellWidths::Cell> FileRowDelegate::CellWidths::ne
         return std::nullopt;
     const NewNameCell cell = newNameCell(row, false);
     const QFontMetricsF &metrics = cell.medium ? m_medium : m_plain;
-    const int around = (cell.marker.isEmpty() ? 0 : m_marker) + rowInset;
-    return Cell{around + ceiling(metrics.horizontalAdvance(cell.text)), around + ceiling(keptEndWidth(cell.text, metrics))};
+    return cellFor(cell.text, metrics, (cell.marker.isEmpty() ? 0 : m_marker) + rowInset);
 }
 
 FileRowDelegate::CellWidths::Cell FileRowDelegate::CellWidths::pendingNewName() const

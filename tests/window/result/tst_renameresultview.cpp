@@ -7,6 +7,7 @@
 #include "window/files/FilesToolbar.h"
 #include "window/result/RenameResultFailureList.h"
 #include "support/FaultyFileOperations.h"
+#include "support/OnScreen.h"
 #include "support/RunProgram.h"
 #include "support/TestVolume.h"
 
@@ -67,14 +68,12 @@ QString headerOf(RenameResultView *result)
     return labels.isEmpty() ? QString() : labels.first()->text();
 }
 
-// Whether what the user finds at the middle of `target` is `target` (or inside it).
+// Whether what the user finds at the middle of `target` is `target` (or inside it), once
+// the window has handled what is pending.
 bool onTop(QWidget *target)
 {
     QApplication::processEvents();
-    QWidget *window = target->window();
-    const QPoint at = target->mapTo(window, target->rect().center());
-    QWidget *top = window->childAt(at);
-    return target->isVisible() && top && (top == target || target->isAncestorOf(top));
+    return isOnScreen(target);
 }
 
 // Sets or clears the immutable flag of folders; root moves nothing into or out of an
