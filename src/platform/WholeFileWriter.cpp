@@ -287,7 +287,7 @@ Result check(const QString &path)
     return result;
 }
 
-Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode)
+Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode, const BeforeReplace &beforeReplace)
 {
     Result refused;
     const std::optional<Destination> destination = destinationOf(path, refused);
@@ -328,6 +328,13 @@ Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t>
     if (!written) {
         ::unlinkat(folder, temporary.constData(), 0);
         return failure(error);
+    }
+    if (beforeReplace && !beforeReplace()) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        Result superseded = failure(EAGAIN);
+        superseded.reason = QStringLiteral("the file changed while it was being saved");
+        superseded.superseded = true;
+        return superseded;
     }
     // A rename replaces whatever stands at the name and never writes through it: a link
     // planted there since the walk is replaced (or, in a sticky folder, the rename is

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <sys/types.h>
 
@@ -37,14 +38,23 @@ struct Result
     // The path leads through a link that another user made in a shared folder; `reason`
     // names the link ("“x.plist” is a link made by another user").
     bool refusedLink = false;
+    // The caller's last look, right before the old file would have been replaced, said no:
+    // nothing was replaced.
+    bool superseded = false;
 
     bool ok() const { return error == 0; }
 };
 
+// Asked once the new contents are whole on the disk, right before they replace the old
+// file: false leaves the old file as it is (a caller that merged with one version of the
+// file sees that it changed since, and merges again).
+using BeforeReplace = std::function<bool()>;
+
 // Replaces the file at `path` with `bytes`. A new file gets `mode` (default: read and
 // write for everyone, less the umask); an existing file keeps its permission bits unless
 // `mode` is given.
-Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode = std::nullopt);
+Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode = std::nullopt,
+             const BeforeReplace &beforeReplace = {});
 
 // Whether write() would be refused at `path` before it writes anything (a link of
 // another user on the way, an end that is not a regular file, a folder that is missing),
