@@ -7,8 +7,11 @@
 #include <climits>
 #include <cstring>
 #include <deque>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 #include <utility>
 
@@ -40,6 +43,7 @@ public:
 
     int get() const { return m_fd; }
     bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     void reset()
@@ -75,18 +79,13 @@ QByteArray pathOf(int folder)
     return path;
 }
 
-// The rule the kernel applies to links when fs.protected_symlinks is on: in a sticky
-// folder that everyone may write, only a link of the one who follows it or of the folder's
-// owner is followed. `link` is the link's own status.
-bool mayFollow(int folder, const struct stat &link)
+// A link is followed only when it is the user's own or root's, wherever it stands: a link
+// another user made (in a folder of theirs that everyone may write, sticky or not, or in
+// one of the user's own) could lead the save to any file of the user's. `link` is the
+// link's own status.
+bool mayFollow(const struct stat &link)
 {
-    struct stat status {};
-    if (::fstat(folder, &status) != 0)
-        return false;
-    constexpr mode_t shared = S_ISVTX | S_IWOTH;
-    if ((status.st_mode & shared) != shared)
-        return true;
-    return link.st_uid == ::geteuid() || link.st_uid == status.st_uid;
+    return link.st_uid == ::geteuid() || link.st_uid == 0;
 }
 
 // Where the contents go: a name inside a folder held open, and what is there now.
@@ -153,7 +152,7 @@ std::optional<Destination> resolve(const QByteArray &path, Result &result)
             return std::nullopt;
         }
         if (S_ISLNK(status.st_mode)) {
-            if (!mayFollow(folder.get(), status)) {
+            if (!mayFollow(status)) {
                 // The name the caller gave when that is the link, else where the link is.
                 QByteArray where = name;
                 if (links > 0 || !last) {
@@ -257,18 +256,46 @@ bool writeAll(int fd, const QByteArray &bytes, int &error)
     return true;
 }
 
+// ".name.XXXXXXXX": the name of a new file beside `name`, hidden, and within the length a
+// name may have; the suffix is eight lowercase hexadecimal digits.
+constexpr qsizetype suffixLength = 8;
+
+QByteArray stemOf(const QByteArray &name)
+{
+    return '.' + name.left(NAME_MAX - 11) + '.';
+}
+
+// Whether `entry` is a name createBeside() makes for `name`, and nothing else.
+bool isTemporaryOf(const QByteArray &entry, const QByteArray &stem)
+{
+    if (entry.size() != stem.size() + suffixLength || !entry.startsWith(stem))
+        return false;
+    for (qsizetype i = stem.size(); i < entry.size(); ++i) {
+        const char c = entry.at(i);
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
 // A new file beside `name` in `folder`, created exclusively (so nothing of anyone else's
-// is ever opened), with the permission bits a new file gets under the umask.
+// is ever opened) and readable by the user alone until it is whole. It is locked while it
+// is written, so that another save of the same file never takes it for one left by a
+// killed save.
 int createBeside(int folder, const QByteArray &name, QByteArray &temporary, int &error)
 {
-    // ".name.XXXXXXXX": hidden, and within the length a name may have.
-    const QByteArray stem = name.left(NAME_MAX - 11);
+    const QByteArray stem = stemOf(name);
     for (int attempt = 0; attempt < 64; ++attempt) {
-        const QByteArray suffix = QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
-        temporary = '.' + stem + '.' + suffix;
-        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0)
+        const QByteArray suffix =
+            QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(suffixLength, '0');
+        temporary = stem + suffix;
+        const int fd = ::openat(folder, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            // A volume that has no locks (some network ones) still gets the file: its age
+            // alone then keeps it from being taken for a stale one, and no save can lock it.
+            ::flock(fd, LOCK_EX | LOCK_NB);
             return fd;
+        }
         if (errno != EEXIST) {
             error = errno;
             return -1;
@@ -276,6 +303,90 @@ int createBeside(int folder, const QByteArray &name, QByteArray &temporary, int 
     }
     error = EEXIST;
     return -1;
+}
+
+// Older than this, a new file that no save holds locked was left by a save that was
+// killed (or by a machine that stopped) before it could rename or remove it.
+constexpr time_t staleAfterSeconds = 60;
+
+// Removes the new files that killed saves of `name` left in `folder` (with a large file,
+// megabytes each). Only a regular file of the user's with exactly the name a save makes,
+// untouched for over a minute and locked by no save, is removed; whatever cannot be
+// looked at is left. It never keeps the save from going ahead.
+void removeStaleTemporaries(int folder, const QByteArray &name)
+{
+    const int listed = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0)
+        return;
+    DIR *entries = ::fdopendir(listed);
+    if (!entries) {
+        ::close(listed);
+        return;
+    }
+    const QByteArray stem = stemOf(name);
+    const auto stale = [](const struct stat &status) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return status.st_mtim.tv_sec < now.tv_sec - staleAfterSeconds;
+    };
+    const auto candidate = [&stale](const struct stat &status) {
+        return S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && stale(status);
+    };
+    while (const struct dirent *entry = ::readdir(entries)) {
+        const QByteArray found(entry->d_name);
+        if (!isTemporaryOf(found, stem))
+            continue;
+        struct stat status {};
+        if (::fstatat(listed, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !candidate(status))
+            continue;
+        const Descriptor file(
+            ::openat(listed, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (!file.valid() || ::flock(file.get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // a save is writing it (or it cannot be locked, so it might be)
+        // Looked at again under the lock: the same file is still at the name, and still
+        // untouched (a save that took it up meanwhile holds the lock until it is renamed).
+        struct stat locked {};
+        struct stat atName {};
+        if (::fstat(file.get(), &locked) != 0 || !candidate(locked)
+            || ::fstatat(listed, entry->d_name, &atName, AT_SYMLINK_NOFOLLOW) != 0
+            || atName.st_dev != locked.st_dev || atName.st_ino != locked.st_ino)
+            continue;
+        ::unlinkat(listed, entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
+
+// The permission bits for a new file: what the umask leaves of read and write for all.
+mode_t newFileMode()
+{
+    // Read where the process keeps it: setting the umask to learn it would change it for
+    // a moment for every thread. Without /proc the file stays the user's own.
+    mode_t mask = 077;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+                break;
+            }
+        }
+    }
+    return 0666 & ~mask;
+}
+
+// The permission bits the written file gets: those asked for, else those of the file it
+// replaces when that is the user's own, else those of a new file. Never a set-user,
+// set-group or sticky bit, and never the bits another user gave a file of theirs.
+mode_t finalMode(const Destination &destination, std::optional<mode_t> mode)
+{
+    if (mode)
+        return *mode & 0777;
+    if (destination.exists && destination.status.st_uid == ::geteuid())
+        return destination.status.st_mode & 0777;
+    return newFileMode();
 }
 
 } // namespace
@@ -294,20 +405,15 @@ Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t>
     if (!destination)
         return refused;
     const int folder = destination->folder.get();
+    removeStaleTemporaries(folder, destination->name);
 
     int error = 0;
     QByteArray temporary;
-    const int fd = createBeside(folder, destination->name, temporary, error);
-    if (fd < 0)
+    Descriptor file(createBeside(folder, destination->name, temporary, error));
+    if (!file.valid())
         return failure(error);
-    bool written = true;
-    if (mode)
-        written = ::fchmod(fd, *mode) == 0;
-    else if (destination->exists)
-        written = ::fchmod(fd, destination->status.st_mode & 07777) == 0;
-    if (!written)
-        error = errno;
-    written = written && writeAll(fd, bytes, error);
+    const int fd = file.get();
+    bool written = writeAll(fd, bytes, error);
     // The disk may report a full volume only when the data is flushed to it.
     if (written && ::fsync(fd) != 0) {
         error = errno;
@@ -321,10 +427,6 @@ Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t>
         error = EIO; // the file holds other than what was written
         written = false;
     }
-    if (::close(fd) != 0 && written) {
-        error = errno;
-        written = false;
-    }
     if (!written) {
         ::unlinkat(folder, temporary.constData(), 0);
         return failure(error);
@@ -335,6 +437,22 @@ Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t>
         superseded.reason = QStringLiteral("the file changed while it was being saved");
         superseded.superseded = true;
         return superseded;
+    }
+    // Whole and about to replace the old file: only now may others read it, if its mode
+    // lets them. The lock stays with a second descriptor until the rename, while the first
+    // is closed here, where some file systems report a failed write.
+    const Descriptor lock(::dup(fd));
+    if (::fchmod(fd, finalMode(*destination, mode)) != 0) {
+        error = errno;
+        written = false;
+    }
+    if (::close(file.release()) != 0 && written) {
+        error = errno;
+        written = false;
+    }
+    if (!written) {
+        ::unlinkat(folder, temporary.constData(), 0);
+        return failure(error);
     }
     // A rename replaces whatever stands at the name and never writes through it: a link
     // planted there since the walk is replaced (or, in a sticky folder, the rename is

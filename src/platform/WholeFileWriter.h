@@ -11,32 +11,34 @@
 // cache of generated names, a file manager's actions): the new contents replace the old
 // ones all at once or not at all.
 //
-// The bytes go to a new file beside the old one; every byte must reach it (a full disk is
-// noticed at the write, at the flush to the disk or at the close, wherever the file system
-// reports it), its size is checked, it is synced to the disk, and only then is it renamed
-// over the old file. On any failure the new file is removed and the old one stays exactly
-// as it was. (QSaveFile is not enough: it buffers the writes and, in Qt 6.4, misses a
-// failure of the last flush inside commit(), and then renames a cut file over a good one.)
+// The bytes go to a new file beside the old one (".name.XXXXXXXX"), readable by the user
+// alone while it is written; every byte must reach it (a full disk is noticed at the
+// write, at the flush to the disk or at the close, wherever the file system reports it),
+// its size is checked, it is synced to the disk, and only then does it get its mode and is
+// it renamed over the old file. On any failure the new file is removed and the old one
+// stays exactly as it was. (QSaveFile is not enough: it buffers the writes and, in Qt 6.4,
+// misses a failure of the last flush inside commit(), and then renames a cut file over a
+// good one.) A new file that a killed save left beside the same file is removed by the
+// next save once it is over a minute old and no save holds it locked.
 //
 // A symbolic link on the way is followed, so that the user's own links (a dotfiles set-up)
-// stay and their targets get the new contents; but not a link that another user planted
-// in a shared folder. In a folder that everyone may write and that is sticky (/tmp), a
-// link is followed only when it belongs to this user or to the folder's owner, whatever
-// the system's own setting for that (fs.protected_symlinks): otherwise another user could
-// make the name the user picks there lead to any file of the user's, and the save would
-// replace that file. Each link of a chain, also one standing for a folder, is judged in
-// the folder that holds it. The path is walked one name at a time from opened folders, and
-// the new file is created and renamed inside the folder so found, so a folder swapped in
-// meanwhile is never written into. A path whose end is not a regular file (a folder, a
-// named pipe, a device) is refused. Whatever is refused writes nothing.
+// stay and their targets get the new contents; but only a link of this user's or of
+// root's, wherever it stands: a link another user made (in a folder of theirs that
+// everyone may write, sticky or not, or in one of the user's) could make the name the
+// user picks lead to any file of the user's, and the save would replace that file. Each
+// link of a chain, also one standing for a folder, is judged. The path is walked one name
+// at a time from opened folders, and the new file is created and renamed inside the
+// folder so found, so a folder swapped in meanwhile is never written into. A path whose
+// end is not a regular file (a folder, a named pipe, a device) is refused. Whatever is
+// refused writes nothing.
 namespace WholeFileWriter {
 
 struct Result
 {
     int error = 0;  // 0 when the file was written, else the errno value
     QString reason; // the system's text for the error, empty on success
-    // The path leads through a link that another user made in a shared folder; `reason`
-    // names the link ("“x.plist” is a link made by another user").
+    // The path leads through a link that another user made; `reason` names the link
+    // ("“x.plist” is a link made by another user").
     bool refusedLink = false;
     // The caller's last look, right before the old file would have been replaced, said no:
     // nothing was replaced.
@@ -50,9 +52,10 @@ struct Result
 // file sees that it changed since, and merges again).
 using BeforeReplace = std::function<bool()>;
 
-// Replaces the file at `path` with `bytes`. A new file gets `mode` (default: read and
-// write for everyone, less the umask); an existing file keeps its permission bits unless
-// `mode` is given.
+// Replaces the file at `path` with `bytes`. The file gets the permission bits of `mode`
+// when given; else those of the file it replaces when that is the user's own; else those
+// a new file gets (read and write for everyone, less the umask). Set-user, set-group and
+// sticky bits are never given.
 Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode = std::nullopt,
              const BeforeReplace &beforeReplace = {});
 
