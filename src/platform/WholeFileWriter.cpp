@@ -413,6 +413,10 @@ Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t>
     if (!file.valid())
         return failure(error);
     const int fd = file.get();
+    // A volume that sets the modes itself (FAT, some network ones) shows other bits than
+    // those asked for, and may refuse a change of them: the file then has the volume's.
+    struct stat created {};
+    const bool keepsModes = ::fstat(fd, &created) == 0 && (created.st_mode & 07777) == 0600;
     bool written = writeAll(fd, bytes, error);
     // The disk may report a full volume only when the data is flushed to it.
     if (written && ::fsync(fd) != 0) {
@@ -442,7 +446,7 @@ Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t>
     // lets them. The lock stays with a second descriptor until the rename, while the first
     // is closed here, where some file systems report a failed write.
     const Descriptor lock(::dup(fd));
-    if (::fchmod(fd, finalMode(*destination, mode)) != 0) {
+    if (::fchmod(fd, finalMode(*destination, mode)) != 0 && keepsModes) {
         error = errno;
         written = false;
     }

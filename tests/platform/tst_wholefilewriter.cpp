@@ -3,6 +3,7 @@
 #include "support/RunProgram.h"
 #include "support/SharedFolder.h"
 #include "support/SmallVolume.h"
+#include "support/TestVolume.h"
 
 #include <QDir>
 #include <QFile>
@@ -383,6 +384,24 @@ private slots:
         QVERIFY(!readByOther);
         QVERIFY(runProgram(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "cat", path}));
         QCOMPARE(contents(path), QByteArray("secret"));
+    }
+
+    // On a volume that sets the modes itself (a USB stick) the file is saved with the
+    // volume's modes, new or replaced.
+    void aVolumeThatSetsModesItself()
+    {
+        QV_REQUIRE_EXFAT(volume);
+        QTemporaryDir dir(volume + QStringLiteral("/writer-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath("renamers.plist");
+        const mode_t umaskBefore = ::umask(077);
+        const bool created = WholeFileWriter::write(path, "first").ok();
+        const bool replaced = WholeFileWriter::write(path, "second", mode_t(0640)).ok();
+        ::umask(umaskBefore);
+        QVERIFY(created);
+        QVERIFY(replaced);
+        QCOMPARE(contents(path), QByteArray("second"));
+        QCOMPARE(entries(dir.path()), QStringList{"renamers.plist"});
     }
 
     // A new file left beside the saved one by a save that was killed is removed by the next
