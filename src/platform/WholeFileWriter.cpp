@@ -265,7 +265,8 @@ QByteArray stemOf(const QByteArray &name)
     return '.' + name.left(NAME_MAX - 11) + '.';
 }
 
-// Whether `entry` is a name createBeside() makes for `name`, and nothing else.
+// Whether `entry` is a name createBeside() makes beside the file that `stem` (its
+// stemOf()) stands for, and nothing else.
 bool isTemporaryOf(const QByteArray &entry, const QByteArray &stem)
 {
     if (entry.size() != stem.size() + suffixLength || !entry.startsWith(stem))
