@@ -351,6 +351,28 @@ QList<qsizetype> graphemeBoundaries(const QString &text)
     return boundaries;
 }
 
+QList<qsizetype> lineBreakOpportunities(const QString &text)
+{
+    QList<qsizetype> opportunities;
+    if (text.isEmpty())
+        return opportunities;
+    thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        return std::unique_ptr<icu::BreakIterator>(icu::BreakIterator::createLineInstance(icu::Locale::getRoot(), status));
+    }();
+    if (iterator) {
+        UErrorCode status = U_ZERO_ERROR;
+        UText *ut = utext_openUChars(nullptr, reinterpret_cast<const UChar *>(text.utf16()), text.size(), &status);
+        iterator->setText(ut, status);
+        for (int32_t p = iterator->next(); p != icu::BreakIterator::DONE; p = iterator->next())
+            opportunities.append(p);
+        utext_close(ut);
+    }
+    if (opportunities.isEmpty() || opportunities.last() != text.size())
+        opportunities.append(text.size());
+    return opportunities;
+}
+
 qsizetype graphemeCount(const QString &text)
 {
     return graphemeBoundaries(text).size() - 1;

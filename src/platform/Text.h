@@ -52,6 +52,11 @@ qsizetype graphemeCount(const QString &text);
 // The first n grapheme clusters (all of the text when it has fewer).
 QString graphemePrefix(const QString &text, qsizetype n);
 
+// UTF-16 offsets where a line may break before the character there, by Unicode's line
+// breaking rules (after a blank or a hyphen, between ideographs), in order; text.size()
+// ends the list, 0 is never in it.
+QList<qsizetype> lineBreakOpportunities(const QString &text);
+
 // Unicode scalars (code points).
 qsizetype scalarCount(const QString &text);
 // The first n scalars, never splitting a surrogate pair.

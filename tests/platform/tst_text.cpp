@@ -166,6 +166,24 @@ private slots:
         QCOMPARE(Text::graphemePrefix(input, cutAt), prefix);
     }
 
+    void lineBreakOpportunities_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QList<qsizetype>>("opportunities");
+        QTest::newRow("after blanks") << QStringLiteral("ab  cd e") << QList<qsizetype>{4, 7, 8};
+        QTest::newRow("after a hyphen") << QStringLiteral("well-known") << QList<qsizetype>{5, 10};
+        QTest::newRow("between ideographs") << QStringLiteral("日本語") << QList<qsizetype>{1, 2, 3};
+        QTest::newRow("not inside an emoji sequence")
+            << QStringLiteral("👨‍👩👍🏽") << QList<qsizetype>{5, 9};
+        QTest::newRow("one word") << QStringLiteral("abc") << QList<qsizetype>{3};
+        QTest::newRow("empty") << QString() << QList<qsizetype>{};
+    }
+    void lineBreakOpportunities()
+    {
+        QFETCH(QString, input);
+        QTEST(Text::lineBreakOpportunities(input), "opportunities");
+    }
+
     void scalars()
     {
         const QString text = QStringLiteral("a\U0001F600b");

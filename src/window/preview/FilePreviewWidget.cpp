@@ -14,15 +14,18 @@
 #include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QtEndian>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -59,10 +62,44 @@ std::function<void(const QUrl &)> &loadHook()
     return hook;
 }
 
-// The bytes of a complete UTF-8 text without NUL, or none. A character that the limit cut
-// is dropped.
+// The text of UTF-16 bytes after their byte-order mark, or none when a unit is NUL or a
+// surrogate is unpaired (a binary file that happens to start like the mark). A character
+// that the limit cut is dropped.
+std::optional<QString> utf16TextOf(QByteArrayView bytes, bool bigEndian, bool truncated)
+{
+    if (bytes.size() % 2 != 0) {
+        if (!truncated)
+            return std::nullopt;
+        bytes.chop(1);
+    }
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    QChar *out = text.data();
+    for (qsizetype at = 0; at < bytes.size(); at += 2) {
+        const auto *unit = reinterpret_cast<const uchar *>(bytes.data() + at);
+        *out++ = QChar(bigEndian ? qFromBigEndian<char16_t>(unit) : qFromLittleEndian<char16_t>(unit));
+    }
+    if (truncated && !text.isEmpty() && text.back().isHighSurrogate())
+        text.chop(1);
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        const QChar c = text.at(at);
+        if (c.isNull() || c.isLowSurrogate())
+            return std::nullopt;
+        if (c.isHighSurrogate()) {
+            if (at + 1 == text.size() || !text.at(at + 1).isLowSurrogate())
+                return std::nullopt;
+            ++at;
+        }
+    }
+    return text;
+}
+
+// The bytes of a complete text without NUL, or none: UTF-16 when a byte-order mark leads it
+// (as Windows tools write it), else UTF-8 (a leading mark dropped). A character that the
+// limit cut is dropped.
 std::optional<QString> textOf(QByteArray bytes, bool truncated)
 {
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
+        return utf16TextOf(QByteArrayView(bytes).sliced(2), bytes.at(0) == '\xFE', truncated);
     if (bytes.contains('\0'))
         return std::nullopt;
     if (truncated) {
@@ -234,6 +271,28 @@ private:
     QImage m_image;
 };
 
+// A file's text, read only, scrolled with the keys. Home and End already take it to its start
+// and its end; Ctrl+Home and Ctrl+End do the same, as in editors, where they are the keys
+// for it.
+class TextView final : public QPlainTextEdit
+{
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool toStart = event->key() == Qt::Key_Home, toEnd = event->key() == Qt::Key_End;
+        if ((toStart || toEnd) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
+            verticalScrollBar()->triggerAction(toStart ? QAbstractSlider::SliderToMinimum
+                                                       : QAbstractSlider::SliderToMaximum);
+            event->accept();
+            return;
+        }
+        QPlainTextEdit::keyPressEvent(event);
+    }
+};
+
 } // namespace
 
 FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
@@ -262,7 +321,7 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
         showIcon(false, tooCostlyPdf);
     });
 
-    m_textView = new QPlainTextEdit(this);
+    m_textView = new TextView(this);
     m_textView->setReadOnly(true);
     m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));

@@ -1,0 +1,152 @@
+#include "platform/NativePath.h"
+#include "window/preview/FilePreviewWidget.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+
+namespace {
+
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        const char high = char(unit >> 8), low = char(unit & 0xFF);
+        bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
+    }
+    return bytes;
+}
+
+// Shows the file and waits for it.
+FilePreviewWidget::Shown previewOf(FilePreviewWidget &widget, const QString &path)
+{
+    QSignalSpy loaded(&widget, &FilePreviewWidget::loaded);
+    widget.setUrl(NativePath::toUrl(QFile::encodeName(path)));
+    if (!loaded.wait(20000))
+        return FilePreviewWidget::Shown::loading;
+    return widget.shown();
+}
+
+} // namespace
+
+class TestTextPreview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // Texts as Windows tools write them show as text, whatever their byte order; a file
+    // that is no text still shows its icon.
+    void encodings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<FilePreviewWidget::Shown>("shown");
+        QTest::addColumn<QString>("text"); // what is shown
+        const QString text = QStringLiteral("Packing list\r\n- caf\u00e9 filter\r\n- \U0001F468\u200D\U0001F469\u200D\U0001F467 \u0915\u094D\u0937\r\n");
+        const auto asText = FilePreviewWidget::Shown::text;
+        QTest::newRow("UTF-16 little-endian with its mark") << "\xFF\xFE" + utf16(text, false) << asText << text;
+        QTest::newRow("UTF-16 big-endian with its mark") << "\xFE\xFF" + utf16(text, true) << asText << text;
+        QTest::newRow("UTF-8 with its mark") << "\xEF\xBB\xBF" + text.toUtf8() << asText << text;
+        QTest::newRow("UTF-8") << text.toUtf8() << asText << text;
+        const auto icon = FilePreviewWidget::Shown::icon;
+        QTest::newRow("binary") << QByteArray("\x01\x02\x00\x03\xff\xfe", 6) << icon << QString();
+        QTest::newRow("binary led by the mark, with NUL") << QByteArray("\xFF\xFE\x41\x00\x00\x00\x42\x00", 8) << icon
+                                                           << QString();
+        QTest::newRow("binary led by the mark, a lone surrogate")
+            << QByteArray("\xFF\xFE\x41\x00\x00\xD8\x42\x00", 8) << icon << QString();
+        QTest::newRow("binary led by the mark, an odd length") << QByteArray("\xFE\xFF\x00\x41\x00", 5) << icon
+                                                                << QString();
+    }
+
+    void encodings()
+    {
+        QFETCH(QByteArray, bytes);
+        const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+        file.close();
+        FilePreviewWidget widget;
+        widget.resize(400, 300);
+        widget.show();
+        QTEST(previewOf(widget, path), "shown");
+        QTEST(widget.text(), "text");
+        if (widget.shown() == FilePreviewWidget::Shown::text) {
+            QString shown = widget.textView()->document()->toPlainText();
+            QFETCH(QString, text);
+            QCOMPARE(shown, QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        }
+    }
+
+    // Read to its limit, a UTF-16 text drops the pair of units the limit cut in two.
+    void utf16EndsBeforeACutPair()
+    {
+        const qsizetype units = FilePreviewWidget::maxTextBytes / 2;
+        // The mark takes one unit: the last unit read is the pair's first.
+        const QString text = QString(units - 2, u'a') + QStringLiteral("\U0001F600tail");
+        const QString path = m_dir.filePath(QStringLiteral("long-utf16.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("\xFF\xFE" + utf16(text, false));
+        file.close();
+        FilePreviewWidget widget;
+        QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
+        QCOMPARE(widget.text(), QString(units - 2, u'a'));
+    }
+
+    // Home and End, with or without Ctrl, take the text to its start and its end.
+    void keysScrollToStartAndEnd_data()
+    {
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Home and End") << Qt::KeyboardModifiers();
+        QTest::newRow("Ctrl+Home and Ctrl+End") << Qt::KeyboardModifiers(Qt::ControlModifier);
+    }
+
+    void keysScrollToStartAndEnd()
+    {
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QString text;
+        for (int line = 1; line <= 400; ++line)
+            text += QStringLiteral("Line %1 of the notes\n").arg(line);
+        const QString path = m_dir.filePath(QStringLiteral("lines.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        FilePreviewWidget widget;
+        widget.resize(400, 300);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
+        QPlainTextEdit *view = widget.textView();
+        // The user clicks into the text, then uses the keys.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        // The line at the top and at the bottom of the view.
+        const auto topLine = [view] { return view->cursorForPosition(QPoint(30, 12)).block().text(); };
+        const auto bottomLine = [view] {
+            return view->cursorForPosition(QPoint(30, view->viewport()->height() - 12)).block().text();
+        };
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, modifiers);
+        QTRY_COMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+        QCOMPARE(bottomLine(), QString()); // the empty line after the last line feed
+        QVERIFY2(topLine() != QStringLiteral("Line 1 of the notes"), qPrintable(topLine()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, modifiers);
+        QTRY_COMPARE(view->verticalScrollBar()->value(), 0);
+        QCOMPARE(topLine(), QStringLiteral("Line 1 of the notes"));
+    }
+
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestTextPreview)
+#include "tst_textpreview.moc"
