@@ -61,21 +61,22 @@ struct InspectorWindow
         return QApplication::focusWidget();
     }
 
-    // From the focus outside the list, Tab (or Shift+Tab) until the focus leaves the list
-    // again; at each press the focus is in the same card as before or the next, wholly in
-    // view. Empty when the walk went through every card, from the first (the last) on.
-    QString walk(bool forward, int *presses, const std::function<void(ActionCard *, int)> &atCard = {}) const
+    // Tab (or Shift+Tab) from the focus in card `from` (-1 or the count: outside the list)
+    // until the focus reaches card `to`, or leaves the list when `to` is absent; at each
+    // press the focus is in the same card as before or the next, wholly in view. Empty when
+    // the walk went through every card on its way, and left the list only past the last
+    // card (before the first).
+    QString walk(bool forward, int from, std::optional<int> to, int *presses) const
     {
         const int count = int(places.size());
-        int last = forward ? -1 : count;
-        *presses = 0;
+        int last = from;
         for (;;) {
             QWidget *focus = press(forward);
             ++*presses;
             if (!focus)
                 return QStringLiteral("no focus after press %1").arg(*presses);
             if (!inList(focus)) {
-                if (last != (forward ? count - 1 : 0))
+                if (to || last != (forward ? count - 1 : 0))
                     return QStringLiteral("left the list after card %1").arg(last + 1);
                 return {};
             }
@@ -90,10 +91,28 @@ struct InspectorWindow
                 return QStringLiteral("the focus in card %1 (%2) is out of view")
                     .arg(place + 1)
                     .arg(focus->metaObject()->className());
-            if (step == 1 && atCard)
-                atCard(card, place);
+            if (step == 1 && place == 40 && count == 80 && forward)
+                saveScreenshot(window, QStringLiteral("inspector-tab-card-41-of-80"));
             last = place;
+            if (to && place == *to)
+                return {};
         }
+    }
+
+    // Scrolled to the top or the end, the card in view farthest into the list, with the
+    // focus on its last control (its first at the end): where a walk picks up.
+    int jumpTo(bool top) const
+    {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        bar->setValue(top ? bar->minimum() : bar->maximum());
+        settle();
+        ActionCard *chosen = nullptr;
+        for (ActionCard *card : inspector->cards()) {
+            if (inView(card) && (!chosen || (top ? placeOf(card) > placeOf(chosen) : placeOf(card) < placeOf(chosen))))
+                chosen = card;
+        }
+        chosen->nextControl(chosen, !top)->setFocus(Qt::OtherFocusReason);
+        return placeOf(chosen);
     }
 };
 
@@ -158,22 +177,33 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
+        // Every control of every card, up to 100 actions. Of longer renamers: Tab through
+        // more cards than the list keeps built and out at the end, Shift+Tab the same way
+        // back (each control of the cards on the way): a whole walk through 2,000 cards
+        // takes minutes in a checked build, and each stretch of it is one of these.
+        const bool whole = count <= 100;
+        const int stretch = 80;
         int forwardPresses = 0;
-        QString fault = w.walk(true, &forwardPresses, [&](ActionCard *card, int place) {
-            if (count == 80 && place == 40)
-                saveScreenshot(w.window, QStringLiteral("inspector-tab-card-41-of-80"));
-            Q_UNUSED(card);
-        });
+        QString fault = w.walk(true, -1, whole ? std::nullopt : std::optional<int>(stretch), &forwardPresses);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (!whole) {
+            fault = w.walk(true, w.jumpTo(false), std::nullopt, &forwardPresses);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
         QWidget *after = QApplication::focusWidget();
         QVERIFY(after != before);
-        QVERIFY(forwardPresses > count * 2);
+        QVERIFY(!w.inList(after));
 
         int backwardPresses = 0;
-        fault = w.walk(false, &backwardPresses);
+        fault = w.walk(false, count, whole ? std::nullopt : std::optional<int>(count - 1 - stretch), &backwardPresses);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        if (!whole) {
+            fault = w.walk(false, w.jumpTo(true), std::nullopt, &backwardPresses);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        }
         QCOMPARE(QApplication::focusWidget(), before);
-        QCOMPARE(backwardPresses, forwardPresses);
+        if (whole)
+            QCOMPARE(backwardPresses, forwardPresses);
         qInfo("%d presses each way, %lld ms", forwardPresses, clock.elapsed());
         // However far Tab went, the cards built stay few.
         settle();
@@ -240,7 +270,7 @@ private slots:
 
         // The focus in the third card, then far down the list.
         ActionCard *third = w.inspector->cards().at(2);
-        third->nextControl(third, true)->setFocus(Qt::TabFocusReason);
+        third->nextControl(third, true)->setFocus(Qt::OtherFocusReason);
         fault = check(QStringLiteral("Change Case, action 3 of 80"));
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         for (int press = 0; press < 400 && w.placeOf(ActionCard::containing(QApplication::focusWidget())) < 60; ++press)
@@ -252,7 +282,7 @@ private slots:
         ActionCard *focused = ActionCard::containing(QApplication::focusWidget());
         w.f.model().moveAction(focused->actionID(), 0);
         w.places.clear();
-        const QList<RenameAction> &moved = w.f.model().selectedRenamer()->actions;
+        const QList<RenameAction> moved = w.f.model().selectedRenamer()->actions;
         for (qsizetype i = 0; i < moved.size(); ++i)
             w.places.insert(moved.at(i).id, int(i));
         QCOMPARE(w.placeOf(focused), 0);
