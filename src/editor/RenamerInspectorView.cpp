@@ -822,6 +822,8 @@ bool RenamerInspectorView::focusCard(qsizetype index, bool forward)
         if (!card)
             return false;
         if (QWidget *control = card->nextControl(card, forward)) {
+            // The card the focus goes into is shown whole when it fits, not only its edge.
+            bringIntoView(card);
             focusControl(control, forward);
             return true;
         }
