@@ -46,7 +46,10 @@ class RenamePreviewViewModel;
 // room was estimated takes exactly its place. A long renamer keeps a bounded number of
 // cards: those far from the view go again (never the one with the focus or the one being
 // dragged). Selecting, scrolling to and adding at any place of a renamer of any length thus
-// costs the cards of a view or two.
+// costs the cards of a view or two. The keyboard and screen readers get the whole renamer
+// too: Tab goes through the cards in the renamer's order, building each as it comes, and
+// every card is named by its kind and place in the renamer; the cards kept for measuring
+// are in a window of their own, never shown.
 class RenamerInspectorView final : public QWidget
 {
     Q_OBJECT
