@@ -8,7 +8,6 @@
 #include "window/WindowFixture.h"
 
 #include <QAccessible>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -175,16 +174,20 @@ private slots:
         bar->setValue(bar->maximum() / 2);
         settle();
 
-        QElapsedTimer clock;
-        clock.start();
         // Every control of every card, up to 100 actions. Of longer renamers: Tab through
         // more cards than the list keeps built and out at the end, Shift+Tab the same way
         // back (each control of the cards on the way): a whole walk through 2,000 cards
         // takes minutes in a checked build, and each stretch of it is one of these.
         const bool whole = count <= 100;
         const int stretch = 80;
-        int forwardPresses = 0;
-        QString fault = w.walk(true, -1, whole ? std::nullopt : std::optional<int>(stretch), &forwardPresses);
+        // Tab from before the list: the first control of the first card.
+        QWidget *entered = InspectorWindow::press(true);
+        ActionCard *firstCard = ActionCard::containing(entered);
+        QVERIFY(firstCard && w.placeOf(firstCard) == 0);
+        QCOMPARE(entered, firstCard->nextControl(firstCard, true));
+        QVERIFY(w.inView(entered));
+        int forwardPresses = 1;
+        QString fault = w.walk(true, 0, whole ? std::nullopt : std::optional<int>(stretch), &forwardPresses);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         if (!whole) {
             fault = w.walk(true, w.jumpTo(false), std::nullopt, &forwardPresses);
@@ -194,8 +197,14 @@ private slots:
         QVERIFY(after != before);
         QVERIFY(!w.inList(after));
 
-        int backwardPresses = 0;
-        fault = w.walk(false, count, whole ? std::nullopt : std::optional<int>(count - 1 - stretch), &backwardPresses);
+        // Shift+Tab from after the list: the last control of the last card.
+        entered = InspectorWindow::press(false);
+        ActionCard *lastCard = ActionCard::containing(entered);
+        QVERIFY(lastCard && w.placeOf(lastCard) == count - 1);
+        QCOMPARE(entered, lastCard->nextControl(lastCard, false));
+        QVERIFY(w.inView(entered));
+        int backwardPresses = 1;
+        fault = w.walk(false, count - 1, whole ? std::nullopt : std::optional<int>(count - 1 - stretch), &backwardPresses);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
         if (!whole) {
             fault = w.walk(false, w.jumpTo(true), std::nullopt, &backwardPresses);
@@ -204,7 +213,6 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), before);
         if (whole)
             QCOMPARE(backwardPresses, forwardPresses);
-        qInfo("%d presses each way, %lld ms", forwardPresses, clock.elapsed());
         // However far Tab went, the cards built stay few.
         settle();
         QVERIFY(w.inspector->cards().size() <= RenamerInspectorView::keptCards + 20);
@@ -313,7 +321,14 @@ private slots:
         QVERIFY(find->hasFocus());
         QVERIFY(!w.viewport()->rect().intersects(QRect(first->mapTo(w.viewport(), QPoint(0, 0)), first->size())));
 
+        // In view already when the text changes back.
+        std::optional<bool> inViewWhenUndone;
+        connect(find, &QLineEdit::textChanged, this, [&] {
+            if (!inViewWhenUndone)
+                inViewWhenUndone = w.inView(find);
+        });
         QTest::keyClick(find, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(inViewWhenUndone, std::optional<bool>(true));
         QVERIFY(find->text() != u"0abc");
         QCOMPARE(w.f.model().selectedRenamer()->actions.first().find.value_or(QString()), find->text());
         QVERIFY(find->hasFocus());
