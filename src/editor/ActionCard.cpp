@@ -10,6 +10,8 @@
 #include "model/ActionVocabulary.h"
 #include "window/style/Colors.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QAction>
 #include <QMenu>
 #include <QPainter>
@@ -53,12 +55,32 @@ protected:
     }
 };
 
+// A card is a group to assistive technology, named by its kind and place.
+QAccessibleInterface *accessibleCard(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("ActionCard") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+    return nullptr;
+}
+
+// Whether Tab stops at `widget` as it would inside `within`.
+bool takesTabFocus(const QWidget *widget, const QWidget *within)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
+           widget->isVisibleTo(within) && !widget->focusProxy();
+}
+
 } // namespace
 
 ActionCard::ActionCard(const QString &renamerID, const QUuid &actionID, Binding binding,
                        std::function<bool()> aiAvailable, Handlers handlers, QWidget *parent)
     : QWidget(parent), m_renamerID(renamerID), m_actionID(actionID), m_binding(std::move(binding))
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleCard);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("actionCard"));
     const RenameAction action = m_binding.get();
     m_type = action.type;
@@ -115,6 +137,29 @@ void ActionCard::setMoveEnabled(bool up, bool down)
 {
     m_moveUp->setEnabled(up);
     m_moveDown->setEnabled(down);
+}
+
+void ActionCard::setPosition(qsizetype index, qsizetype count)
+{
+    const QString name =
+        QStringLiteral("%1, action %2 of %3").arg(RenameActionTypes::title(m_type)).arg(index + 1).arg(count);
+    if (accessibleName() != name)
+        setAccessibleName(name);
+    m_header->setActionNumber(index + 1);
+}
+
+QWidget *ActionCard::nextControl(QWidget *from, bool forward) const
+{
+    // The card comes before its controls in the chain: reaching it again, the walk went
+    // round past the card's last control (forward) or before its first (backward).
+    for (QWidget *at = forward ? from->nextInFocusChain() : from->previousInFocusChain(); at != this;
+         at = forward ? at->nextInFocusChain() : at->previousInFocusChain()) {
+        if (at == from)
+            return nullptr;
+        if (isAncestorOf(at) && takesTabFocus(at, this))
+            return at;
+    }
+    return nullptr;
 }
 
 bool ActionCard::focusEditor()

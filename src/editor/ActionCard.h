@@ -45,9 +45,17 @@ public:
     // as they are (focus, caret and undo history stay).
     void showAction();
     void setMoveEnabled(bool up, bool down);
+    // Where the action stands in its renamer (from 0) of `count` actions: the card's name
+    // for screen readers ("Change Case, action 3 of 80"), and its handle's and delete
+    // button's, which say the action they act on.
+    void setPosition(qsizetype index, qsizetype count);
     // Gives the focus to the first control of the editor (a field, a picker), where the
     // user goes on with a new action; false when it has none.
     bool focusEditor();
+    // The control of the card that Tab (`forward`) or Shift+Tab goes to from `from`, in the
+    // order of the window's focus chain: from the card itself its first or last control;
+    // null past its last or before its first.
+    QWidget *nextControl(QWidget *from, bool forward) const;
 
     ActionCardHeader *header() const { return m_header; }
     ActionEditor *editor() const { return m_editor; }

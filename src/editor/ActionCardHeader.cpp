@@ -21,12 +21,12 @@ ActionCardHeader::ActionCardHeader(const QString &title, QWidget *parent) : QWid
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    auto *handle = new QLabel(this);
-    handle->setObjectName(QStringLiteral("dragHandle"));
+    m_handle = new QLabel(this);
+    m_handle->setObjectName(QStringLiteral("dragHandle"));
     const QColor handleColor = Colors::withOpacity(Colors::secondaryText(palette()), 0.6);
-    handle->setPixmap(SymbolIcons::icon(QStringLiteral("line.3.horizontal"), handleColor).pixmap(16, 16));
-    handle->setAccessibleName(QStringLiteral("Reorder this action"));
-    row->addWidget(handle);
+    m_handle->setPixmap(SymbolIcons::icon(QStringLiteral("line.3.horizontal"), handleColor).pixmap(16, 16));
+    m_handle->setAccessibleName(QStringLiteral("Reorder this action"));
+    row->addWidget(m_handle);
 
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("actionTitle"));
@@ -50,6 +50,17 @@ void ActionCardHeader::setTitle(const QString &title)
 {
     if (m_title->text() != title)
         m_title->setText(title);
+}
+
+void ActionCardHeader::setActionNumber(qsizetype number)
+{
+    const QString reorder = QStringLiteral("Reorder action %1").arg(number);
+    // Each change is announced to assistive technology: only when it is one.
+    if (m_handle->accessibleName() != reorder)
+        m_handle->setAccessibleName(reorder);
+    const QString remove = QStringLiteral("Remove action %1").arg(number);
+    if (m_delete->accessibleName() != remove)
+        m_delete->setAccessibleName(remove);
 }
 
 QString ActionCardHeader::title() const

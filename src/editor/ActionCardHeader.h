@@ -24,6 +24,10 @@ public:
     void setTitle(const QString &title);
     QString title() const;
     QToolButton *deleteButton() const { return m_delete; }
+    QLabel *dragHandle() const { return m_handle; }
+    // The action's number in its renamer (from 1): a screen reader hears which action the
+    // handle and the delete button act on.
+    void setActionNumber(qsizetype number);
     // The context menu; the card puts its Move Up and Move Down in it.
     QMenu *contextMenu() const { return m_menu; }
     // Called when a drag of the card begins; none: the header starts no drag.
@@ -36,6 +40,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    QLabel *m_handle = nullptr;
     QLabel *m_title = nullptr;
     QToolButton *m_delete = nullptr;
     QMenu *m_menu = nullptr;

@@ -17,14 +17,18 @@
 #include "window/style/SymbolIcons.h"
 #include "window/style/TextStyles.h"
 
+#include <QApplication>
 #include <QDrag>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSpacerItem>
 #include <QStackedWidget>
@@ -64,6 +68,31 @@ int laidOutHeight(QWidget *card, int width)
     return std::clamp(height, card->minimumHeight(), card->maximumHeight());
 }
 
+// Whether Tab stops at `widget` in `window`.
+bool takesTabFocus(const QWidget *widget, const QWidget *window)
+{
+    return (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && widget->isEnabled() &&
+           widget->isVisibleTo(window) && !widget->focusProxy();
+}
+
+// Hands the events of the whole application to a function: where the focus comes from
+// and goes, whatever widget has it.
+class ApplicationWatch final : public QObject
+{
+public:
+    ApplicationWatch(std::function<bool(QObject *, QEvent *)> watch, QObject *parent)
+        : QObject(parent), m_watch(std::move(watch))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override { return m_watch(watched, event); }
+
+private:
+    std::function<bool(QObject *, QEvent *)> m_watch;
+};
+
 } // namespace
 
 RenamerInspectorView::RenamerInspectorView(RenamePreviewViewModel &model, ConfirmDeletion confirm, QWidget *parent)
@@ -89,7 +118,18 @@ RenamerInspectorView::RenamerInspectorView(RenamePreviewViewModel &model, Confir
     connect(&model, &RenamePreviewViewModel::renamersChanged, this, &RenamerInspectorView::refresh);
     connect(&model, &RenamePreviewViewModel::selectedRenamerChanged, this, &RenamerInspectorView::refresh);
     connect(&model, &RenamePreviewViewModel::renamerJustUsedChanged, this, &RenamerInspectorView::refresh);
+    m_applicationWatch =
+        new ApplicationWatch([this](QObject *watched, QEvent *event) { return watchFocus(watched, event); }, this);
+    m_focusChanged = connect(qApp, &QApplication::focusChanged, this, &RenamerInspectorView::describeFocus);
     refresh();
+}
+
+RenamerInspectorView::~RenamerInspectorView()
+{
+    // The widgets going with the inspector move the focus as they go: nothing of it is
+    // watched by an inspector that is no longer one.
+    disconnect(m_focusChanged);
+    delete m_applicationWatch;
 }
 
 RenamerViewParts::ColumnFactory RenamerInspectorView::column(ConfirmDeletion confirm)
@@ -120,9 +160,12 @@ QWidget *RenamerInspectorView::makeActionList()
     m_listLayout->setSpacing(0);
     m_listLayout->setPreferredHeightAlways(true);
     m_endZone = new ActionDropZone(*this, 0, m_listContent);
-    // Cards of every shape in use, never shown: the heights of the cards not built.
-    m_sampleShelf = new QWidget(m_listContent);
+    // Cards of every shape in use, never shown: the heights of the cards not built. A window
+    // of its own, so that they are no part of the list a screen reader reads; with the
+    // list's font and style all the same.
+    m_sampleShelf = new QWidget(m_listContent, Qt::Window);
     m_sampleShelf->setObjectName(QStringLiteral("cardSamples"));
+    m_sampleShelf->setAttribute(Qt::WA_WindowPropagation);
     m_sampleShelf->hide();
     m_scroll->setWidget(m_listContent);
     m_scroll->viewport()->installEventFilter(this);
@@ -327,6 +370,7 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<Renam
         if (!card)
             continue;
         card->setMoveEnabled(i > 0, i < count - 1);
+        card->setPosition(i, count);
         const auto shown = m_shownActions.find(card);
         if (shown != m_shownActions.end() && *shown == actions.at(i))
             continue;
@@ -345,6 +389,7 @@ void RenamerInspectorView::showCards(const QString &renamerID, const QList<Renam
         m_scroll->setVerticalScrollBarPolicy(bar);
     arrange(anchor);
     m_reveal.reset();
+    describeFocus();
 }
 
 bool RenamerInspectorView::takeActions(const QList<RenameAction> &actions, bool followAdded)
@@ -595,6 +640,7 @@ void RenamerInspectorView::build(qsizetype index, const RenameAction &action)
     m_shownActions.insert(card, action);
     m_shapes[index] = shapeOf(action);
     card->setMoveEnabled(index > 0, index < m_ids.size() - 1);
+    card->setPosition(index, m_ids.size());
 }
 
 void RenamerInspectorView::layOut()
@@ -633,9 +679,6 @@ void RenamerInspectorView::layOut()
     m_laidOutHeights = m_heights;
     m_layoutStale = false;
     m_listLayout->setEnabled(true);
-    // Tab goes from card to card in the order shown, whenever each was built.
-    for (qsizetype i = 1; i < m_order.size(); ++i)
-        QWidget::setTabOrder(m_order.at(i - 1), m_order.at(i));
 }
 
 void RenamerInspectorView::layOutNow()
@@ -700,6 +743,7 @@ void RenamerInspectorView::retireCards()
     m_endZone->hide();
     m_reveal.reset();
     setDropIndex(std::nullopt);
+    describeFocus();
 }
 
 void RenamerInspectorView::retireCard(ActionCard *card)
@@ -741,6 +785,188 @@ ActionCard *RenamerInspectorView::makeCard(const QString &renamerID, const QUuid
             dragCard(guarded);
     });
     return card;
+}
+
+// --- the keyboard and screen readers ----------------------------------------------------------
+
+// Cards are built and go as the list scrolls, so the window's focus chain holds only some
+// of them, in the order they were made: Tab is led through the renamer's order here.
+bool RenamerInspectorView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (content() != Content::actionList || m_ids.isEmpty() || !focus ||
+        (focus != m_scroll && !m_scroll->isAncestorOf(focus)))
+        return QWidget::focusNextPrevChild(next);
+    ActionCard *card = ActionCard::containing(focus);
+    const qsizetype index = card && m_zoneOf.contains(card) ? m_built.indexOf(card) : -1;
+    if (index < 0) {
+        // The list itself (its blank room clicked): on from the card at the top of the view.
+        if (next && focusCard(anchorAt(m_scroll->verticalScrollBar()->value()).index, true))
+            return true;
+        return leaveList(next) || QWidget::focusNextPrevChild(next);
+    }
+    if (QWidget *control = card->nextControl(focus, next)) {
+        focusControl(control, next);
+        return true;
+    }
+    const qsizetype to = index + (next ? 1 : -1);
+    if (to >= 0 && to < m_ids.size() && focusCard(to, next))
+        return true;
+    return leaveList(next) || QWidget::focusNextPrevChild(next);
+}
+
+bool RenamerInspectorView::focusCard(qsizetype index, bool forward)
+{
+    for (qsizetype at = index; at >= 0 && at < m_ids.size(); at += forward ? 1 : -1) {
+        ActionCard *card = builtCard(at);
+        if (!card)
+            return false;
+        if (QWidget *control = card->nextControl(card, forward)) {
+            // The card the focus goes into is shown whole when it fits, not only its edge.
+            bringIntoView(card);
+            focusControl(control, forward);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RenamerInspectorView::leaveList(bool forward)
+{
+    // What follows the list, or comes before it, in the window's order: the chain without
+    // the list's own widgets, wherever they were put in it.
+    const QWidget *window = this->window();
+    for (QWidget *at = forward ? m_scroll->nextInFocusChain() : m_scroll->previousInFocusChain(); at != m_scroll;
+         at = forward ? at->nextInFocusChain() : at->previousInFocusChain()) {
+        if (m_scroll->isAncestorOf(at) || !takesTabFocus(at, window))
+            continue;
+        const QScopedValueRollback steering(m_steering, true);
+        at->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+void RenamerInspectorView::focusControl(QWidget *control, bool forward)
+{
+    {
+        const QScopedValueRollback steering(m_steering, true);
+        control->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    }
+    bringIntoView(control);
+}
+
+ActionCard *RenamerInspectorView::builtCard(qsizetype index)
+{
+    if (index < 0 || index >= m_built.size())
+        return nullptr;
+    if (!m_built.at(index) && m_tops.size() == m_ids.size() + 1) {
+        // Its room brought into view, as little as needed: the list builds what is in view.
+        const qint64 view = std::max(1, m_scroll->viewport()->height());
+        qint64 value = m_scroll->verticalScrollBar()->value();
+        if (m_tops.at(index + 1) > value + view)
+            value = m_tops.at(index + 1) - view;
+        if (m_tops.at(index) < value)
+            value = m_tops.at(index);
+        arrange(anchorAt(value));
+    }
+    return m_built.value(index);
+}
+
+void RenamerInspectorView::bringIntoView(QWidget *widget)
+{
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    // A card built where its room was estimated may move what is below it: looked at again.
+    for (int pass = 0; pass < 3; ++pass) {
+        if (!widget || !m_listContent->isAncestorOf(widget))
+            return;
+        const QRect box(widget->mapTo(m_listContent, QPoint(0, 0)), widget->size());
+        const int view = m_scroll->viewport()->height();
+        const int margin = std::clamp((view - box.height()) / 2, 0, 8);
+        int value = bar->value();
+        if (box.bottom() + 1 + margin > value + view)
+            value = box.bottom() + 1 + margin - view;
+        if (box.top() - margin < value)
+            value = box.top() - margin;
+        value = std::clamp(value, bar->minimum(), bar->maximum());
+        if (value == bar->value())
+            return;
+        bar->setValue(value);
+    }
+}
+
+bool RenamerInspectorView::watchFocus(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::FocusOut:
+        if (watched->isWidgetType())
+            m_focusLeft = static_cast<QWidget *>(watched);
+        return false;
+    case QEvent::FocusIn: {
+        QPointer<QWidget> from = m_focusLeft;
+        m_focusLeft = nullptr;
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (m_steering || !watched->isWidgetType() ||
+            (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || content() != Content::actionList)
+            return false;
+        auto *arrived = static_cast<QWidget *>(watched);
+        const auto inList = [this](const QWidget *widget) {
+            return widget && (widget == m_scroll || m_scroll->isAncestorOf(widget));
+        };
+        if (!inList(arrived) || inList(from))
+            return false;
+        // Tab from outside the list goes to its first card, Shift+Tab to its last, wherever
+        // the chain put what Qt found. Once the widget it found has the focus in full, so
+        // that the last focus a screen reader hears of is the control's.
+        const bool forward = reason == Qt::TabFocusReason;
+        QPointer<QWidget> found(arrived);
+        QMetaObject::invokeMethod(
+            this,
+            [this, found, forward] {
+                if (!found || QApplication::focusWidget() != found || content() != Content::actionList ||
+                    m_ids.isEmpty())
+                    return;
+                ActionCard *card = builtCard(forward ? 0 : m_ids.size() - 1);
+                QWidget *control = card ? card->nextControl(card, forward) : nullptr;
+                if (control == found)
+                    bringIntoView(control);
+                else if (!focusCard(forward ? 0 : m_ids.size() - 1, forward))
+                    leaveList(forward);
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+    case QEvent::ShortcutOverride:
+    case QEvent::KeyPress: {
+        // Undoing in a card scrolled out of view shows first what it changes.
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!watched->isWidgetType() || !(key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)))
+            return false;
+        auto *widget = static_cast<QWidget *>(watched);
+        ActionCard *card = ActionCard::containing(widget);
+        if (card && m_zoneOf.contains(card) && content() == Content::actionList) {
+            bringIntoView(card);
+            bringIntoView(widget);
+        }
+        return false;
+    }
+    default: return false;
+    }
+}
+
+void RenamerInspectorView::describeFocus()
+{
+    QString text;
+    const qsizetype count = m_shownRenamerID ? m_ids.size() : 0;
+    if (count > 0) {
+        text = count == 1 ? QStringLiteral("1 action") : QStringLiteral("%1 actions").arg(count);
+        QWidget *focus = QApplication::focusWidget();
+        ActionCard *card = focus && m_scroll->isAncestorOf(focus) ? ActionCard::containing(focus) : nullptr;
+        if (card && m_zoneOf.contains(card))
+            text = card->accessibleName();
+    }
+    if (m_scroll->accessibleDescription() != text)
+        m_scroll->setAccessibleDescription(text);
 }
 
 // --- what the cards ask for -------------------------------------------------------------------

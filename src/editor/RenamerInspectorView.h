@@ -46,7 +46,10 @@ class RenamePreviewViewModel;
 // room was estimated takes exactly its place. A long renamer keeps a bounded number of
 // cards: those far from the view go again (never the one with the focus or the one being
 // dragged). Selecting, scrolling to and adding at any place of a renamer of any length thus
-// costs the cards of a view or two.
+// costs the cards of a view or two. The keyboard and screen readers get the whole renamer
+// too: Tab goes through the cards in the renamer's order, building each as it comes, and
+// every card is named by its kind and place in the renamer; the cards kept for measuring
+// are in a window of their own, never shown.
 class RenamerInspectorView final : public QWidget
 {
     Q_OBJECT
@@ -70,6 +73,7 @@ public:
 
     // Without `confirm` no action is ever deleted.
     RenamerInspectorView(RenamePreviewViewModel &model, ConfirmDeletion confirm, QWidget *parent = nullptr);
+    ~RenamerInspectorView() override;
 
     // The factory of the window's middle column: an inspector on the view's controller,
     // with its toolbar item put on the view's toolbar.
@@ -105,6 +109,10 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    // Tab and Shift+Tab go through every control of every card in order, building the
+    // next card when it has none yet; they leave the list only past its last card or
+    // before its first.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // A place in the list: the action whose card (with the zone above it) holds it, and
@@ -150,6 +158,22 @@ private:
     ActionCard *makeCard(const QString &renamerID, const QUuid &actionID);
     // The place of the action in the renamer shown, when the card still stands for it.
     std::optional<qsizetype> indexOf(const QString &renamerID, const QUuid &actionID) const;
+    // Moving the focus from the keyboard: into the card of action `index` (its first
+    // control going forward, its last going back; on to the cards beyond when it has none),
+    // out of the list to the control before or after it in the window, or into the list
+    // from outside it.
+    bool focusCard(qsizetype index, bool forward);
+    bool leaveList(bool forward);
+    void focusControl(QWidget *control, bool forward);
+    // The card of action `index`, built when it had none (its room brought into view).
+    ActionCard *builtCard(qsizetype index);
+    // Scrolls the list as little as needed to show `widget`, a card or a control in one.
+    void bringIntoView(QWidget *widget);
+    // Focus, Tab from outside and undo, as they concern the list (an application filter).
+    bool watchFocus(QObject *watched, QEvent *event);
+    // The list's description for screen readers: how many actions there are, and which
+    // one the focus is in.
+    void describeFocus();
     void confirmDelete(const QString &renamerID, const QUuid &actionID);
     void moveBy(const QString &renamerID, const QUuid &actionID, int step);
 
@@ -210,4 +234,9 @@ private:
     QPointer<ActionCard> m_draggedCard;
     bool m_draggedCardRetired = false;
     bool m_arranging = false;
+    // The list is moving the focus itself; the widget that last lost the focus.
+    bool m_steering = false;
+    QPointer<QWidget> m_focusLeft;
+    QObject *m_applicationWatch = nullptr;
+    QMetaObject::Connection m_focusChanged;
 };

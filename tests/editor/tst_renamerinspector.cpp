@@ -46,29 +46,6 @@ const QStringList addActionTitles{"Custom Format", "Find & Replace",    "Music T
                                   "Date",          "Sequence Number",   "Change Case",       "Add Prefix",
                                   "Add Suffix",    "Set Extension",     "Remove Characters", "Insert Characters"};
 
-// A long renamer of cards of several kinds and heights: formats with and without date
-// fields, grids, sequences.
-QList<RenameAction> mixedActions(int count)
-{
-    QList<RenameAction> actions;
-    actions.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        switch (i % 5) {
-        case 0: actions.append(findAction(QString::number(i))); break;
-        case 1: {
-            RenameAction dated = RenameAction::makeAction(RenameActionType::customFormat);
-            dated.format = {FormatToken::metadata("Year"), FormatToken::literal("-"), FormatToken::metadata("Month")};
-            actions.append(dated);
-            break;
-        }
-        case 2: actions.append(RenameAction::makeAction(RenameActionType::convertCase)); break;
-        case 3: actions.append(RenameAction::makeAction(RenameActionType::sequence)); break;
-        default: actions.append(RenameAction::makeAction(RenameActionType::customFormat)); break;
-        }
-    }
-    return actions;
-}
-
 // The place in the renamer of the action a card stands for.
 qsizetype placeOf(const Inspecting &s, const ActionCard *card)
 {

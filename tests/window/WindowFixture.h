@@ -34,6 +34,13 @@ struct WindowFixture
         quitGuard.setModel(list.model.get());
     }
 
+    // The selected renamer "r" holds these actions.
+    explicit WindowFixture(const QList<RenameAction> &actions)
+        : list(actions), quitGuard([this] { ++quits; })
+    {
+        quitGuard.setModel(list.model.get());
+    }
+
     RenamePreviewViewModel &model() { return *list.model; }
 
     RenamerViewParts parts()
