@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -69,6 +68,7 @@ void PdfPagesView::setDocument(std::shared_ptr<const OpenFile> file, QList<QSize
     m_sizes = std::move(pageSizes);
     for (const auto &[index, image] : drawn)
         m_drawn.insert(index, {image, drawnWidth});
+    fitScrollBar();
     layOutPages();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -109,10 +109,8 @@ double PdfPagesView::heightAt(int pageWidth) const
     return total;
 }
 
-void PdfPagesView::layOutPages()
+PdfPagesView::Fit PdfPagesView::fit() const
 {
-    ++m_layoutPasses;
-    const QScopedValueRollback layingOut(m_layingOut, true);
     // The page heights follow the width, and the scroll bar takes width: were the bar
     // shown as the height asks, pages that just fit beside it would no longer need it,
     // and without it they would again. So the bar is decided from the room the view has
@@ -124,16 +122,34 @@ void PdfPagesView::layOutPages()
     const int barWidth = overlaid ? 0 : verticalScrollBar()->sizeHint().width();
     const int withoutBar = std::max(16, area.width() - 2 * margin);
     const int besideBar = std::max(16, area.width() - barWidth - 2 * margin);
-    const bool tooHigh = std::ceil(heightAt(withoutBar)) > area.height();
+    if (std::ceil(heightAt(withoutBar)) <= area.height())
+        return {withoutBar, false};
     // Pages too high at the whole width but not beside the bar are laid out that narrow,
     // without a bar: the whole page shows, and nothing is left to scroll.
-    const bool needsBar = tooHigh && std::ceil(heightAt(besideBar)) > area.height();
-    const Qt::ScrollBarPolicy policy = needsBar ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
-    if (verticalScrollBarPolicy() != policy)
-        setVerticalScrollBarPolicy(policy); // lays the viewport out again at once
+    return {besideBar, std::ceil(heightAt(besideBar)) > area.height()};
+}
 
-    const int width = tooHigh ? std::min(besideBar, std::max(16, viewport()->width() - 2 * margin))
-                              : std::max(16, viewport()->width() - 2 * margin);
+void PdfPagesView::fitScrollBar()
+{
+    const Qt::ScrollBarPolicy policy = fit().scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+}
+
+bool PdfPagesView::event(QEvent *event)
+{
+    // The bar is set for the new size before the view lays out its viewport, so that the
+    // viewport is resized once, and the pages laid out once.
+    if (event->type() == QEvent::Resize)
+        fitScrollBar();
+    return QAbstractScrollArea::event(event);
+}
+
+void PdfPagesView::layOutPages()
+{
+    ++m_layoutPasses;
+    // Never wider than the viewport, whatever its bar.
+    const int width = std::min(fit().pageWidth, std::max(16, viewport()->width() - 2 * margin));
     m_pageWidth = width;
     m_tops.resize(m_sizes.size() + 1);
     double top = margin;
@@ -269,9 +285,8 @@ void PdfPagesView::paintEvent(QPaintEvent *event)
 void PdfPagesView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    // The view and its viewport each tell their resizes, and the viewport's also comes
-    // while the pages are laid out, when the scroll bar comes or goes: one layout serves.
-    if (m_layingOut || std::pair{contentsRect().size(), viewport()->size()} == m_laidOutFor)
+    // The view and its viewport each tell their resizes: one layout serves both.
+    if (std::pair{contentsRect().size(), viewport()->size()} == m_laidOutFor)
         return;
     // Keep the same place of the document on screen.
     const double before = m_tops.size() > 1 ? m_tops.last() : 0;

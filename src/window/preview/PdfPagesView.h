@@ -72,6 +72,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -83,6 +84,16 @@ private:
         int width = 0; // the width it was asked for
     };
 
+    // How wide the pages are laid out at the view's size, and whether they need the
+    // scroll bar then.
+    struct Fit
+    {
+        int pageWidth = 0;
+        bool scrolls = false;
+    };
+    Fit fit() const;
+    // Shows the scroll bar, or hides it, as the pages need at the view's size.
+    void fitScrollBar();
     void layOutPages();
     // The height of all pages, with their margins, laid out `pageWidth` wide.
     double heightAt(int pageWidth) const;
@@ -105,7 +116,6 @@ private:
     quint64 m_generation = 0;
     QTimer m_check;
     int m_layoutPasses = 0;
-    bool m_layingOut = false;
     // The size of the view's contents and of its viewport at the last layout.
     std::pair<QSize, QSize> m_laidOutFor;
 };

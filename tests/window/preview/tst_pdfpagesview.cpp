@@ -94,7 +94,11 @@ private slots:
                                     .arg(view.viewport()->width())
                                     .arg(view.viewport()->height())));
             QCOMPARE(onTop(view, page.bottomRight() - QPointF(1, 1)), view.viewport());
-            QVERIFY(page.width() >= room - 2 * PdfPagesView::margin - 1);
+            // As wide as the room allows: the whole width, or beside the bar when it does
+            // not fit there.
+            const bool narrow = besideBar || offset < 0;
+            const int expected = view.contentsRect().width() - (narrow ? view.verticalScrollBar()->sizeHint().width() : 0);
+            QCOMPARE(page.width(), double(expected - 2 * PdfPagesView::margin));
         }
     }
 

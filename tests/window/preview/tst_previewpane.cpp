@@ -399,7 +399,9 @@ private slots:
         FilePreviewWidget *preview = pane->filePreview();
         QTRY_COMPARE_WITH_TIMEOUT(preview->shown(), FilePreviewWidget::Shown::icon, 20000);
         const QStringList shown = labelTexts(preview);
-        QVERIFY2(shown.contains(reason.arg(helperPath)), qPrintable(shown.join(u'|')));
+        if (!helper.isEmpty())
+            reason = reason.arg(helperPath);
+        QVERIFY2(shown.contains(reason), qPrintable(shown.join(u'|')));
         QVERIFY2(shown.contains(QStringLiteral("report.pdf")), qPrintable(shown.join(u'|')));
         saveScreenshot(f.window.get(), QStringLiteral("main-window-pdf-") + QString(QTest::currentDataTag()).replace(u' ', u'-'));
     }
