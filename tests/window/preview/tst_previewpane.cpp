@@ -380,7 +380,7 @@ private slots:
             if (file == u"cut")
                 QVERIFY(::truncate(QFile::encodeName(pdf).constData(), QFileInfo(pdf).size() / 3) == 0);
         }
-        QTemporaryDir helpers;
+        QTemporaryDir helpers(QDir::tempPath() + QStringLiteral("/helpers-XXXXXX"));
         QString helperPath = helpers.filePath(QStringLiteral("quorvantile-reader"));
         if (helper == u"not executable") {
             QVERIFY(QFile::copy(PdfDrawing::helperPath(), helperPath));
