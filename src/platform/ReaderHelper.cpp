@@ -29,17 +29,28 @@ bool isProgram(const QString &path)
 
 QString ReaderHelper::defaultPath()
 {
-    if (QCoreApplication::instance()) {
-        const QString programs = QCoreApplication::applicationDirPath();
-        const QString installed =
-            QDir::cleanPath(programs + u'/' + QStringLiteral(QV_READER_HELPER_FROM_BIN) + u'/' + helperName);
-        if (isProgram(installed))
-            return installed;
-        const QString beside = programs + u'/' + helperName;
-        if (isProgram(beside))
-            return beside;
-    }
-    return QStringLiteral(QV_READER_HELPER_BUILD_PATH);
+    if (!QCoreApplication::instance())
+        return QStringLiteral(QV_READER_HELPER_BUILD_PATH);
+    return pathFor(QCoreApplication::applicationDirPath());
+}
+
+QString ReaderHelper::pathFor(const QString &programFolder)
+{
+    const QString installed =
+        QDir::cleanPath(programFolder + u'/' + QStringLiteral(QV_READER_HELPER_FROM_BIN) + u'/' + helperName);
+    if (isProgram(installed))
+        return installed;
+    const QString beside = QDir(programFolder).filePath(helperName);
+    if (isProgram(beside))
+        return beside;
+    // The build tree may still be there when an installed copy lost its helper; only a
+    // program that runs from that tree takes the helper built there.
+    const QString buildTree = QFileInfo(QStringLiteral(QV_READER_BUILD_TREE)).canonicalFilePath();
+    const QString program = QFileInfo(programFolder).canonicalFilePath();
+    if (!buildTree.isEmpty() && !program.isEmpty()
+        && (program == buildTree || program.startsWith(buildTree + u'/')))
+        return QStringLiteral(QV_READER_HELPER_BUILD_PATH);
+    return installed;
 }
 
 ReaderHelper::ReaderHelper(QString path, Limits limits) : m_path(std::move(path)), m_limits(limits) {}
@@ -61,7 +72,7 @@ ReaderHelper::Result ReaderHelper::start(const QStringList &arguments, const QBy
 {
     Result result;
     if (m_path.isEmpty() || cancel.isCancelled()) {
-        result.end = cancel.isCancelled() ? End::cancelled : End::failed;
+        result.end = cancel.isCancelled() ? End::cancelled : End::notStarted;
         return result;
     }
 
@@ -97,7 +108,7 @@ ReaderHelper::Result ReaderHelper::start(const QStringList &arguments, const QBy
         return result;
     };
     if (!helper.waitForStarted())
-        return stop(End::failed);
+        return stop(End::notStarted);
     if (input)
         helper.write(*input);
     helper.closeWriteChannel();

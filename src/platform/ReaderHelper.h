@@ -32,9 +32,15 @@ class ReaderHelper
 public:
     using Limits = ReaderLimits;
 
-    // The installed helper (in the helpers' folder beside the programs' folder), else the
-    // one beside the program, else the one of this build.
+    // The helper of this program (pathFor its own folder); without an application, the
+    // one of this build.
     static QString defaultPath();
+    // The helper of a program in `programFolder`: the installed one (in the helpers'
+    // folder beside the programs' folder), else the one beside the program, else, for a
+    // program of the build tree, the one built with it. An installed program never runs
+    // the build tree's: when its own is not there, the path where the installed one
+    // belongs, so that its absence can be told.
+    static QString pathFor(const QString &programFolder);
 
     explicit ReaderHelper(QString path = defaultPath(), ReaderLimits limits = ReaderLimits());
 
@@ -44,9 +50,10 @@ public:
     enum class End {
         // Exited with status 0 after writing all it had.
         finished,
-        // Could not start, or exited with another status: the document is not one the
-        // helper can read.
+        // Exited with another status: the document is not one the helper can read.
         failed,
+        // Could not start: the helper is missing or cannot be run.
+        notStarted,
         // Killed at the time limit or for too much output, or ended by a signal: what a
         // process held to the processor-time and address-space limits does when it runs
         // past them.

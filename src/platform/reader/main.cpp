@@ -21,9 +21,10 @@
 //                                      "page I 0 0" alone when it cannot be drawn
 //
 // Text is written as UTF-8 on standard output. Exit status: 0 when the document was read
-// (also when it holds no text), 1 when the input is not such a document (or a locked
-// PDF), 2 when the recognition model cannot be loaded, 3 on a wrong command line, 4 when
-// memory ran out (under the parent's limit). Messages of the libraries are silenced.
+// (also when it holds no text), 1 when the input is not such a document (a damaged PDF),
+// 2 when the recognition model cannot be loaded, 3 on a wrong command line, 4 when memory
+// ran out (under the parent's limit), 5 when the PDF is locked with a password. Messages
+// of the libraries are silenced.
 #include <leptonica/allheaders.h>
 #include <poppler/cpp/poppler-document.h>
 #include <poppler/cpp/poppler-global.h>
@@ -92,24 +93,31 @@ int imageText()
     return status;
 }
 
-// The PDF on standard input, or none when it is not one or is locked. A damaged file only
+constexpr int notADocument = 1;
+constexpr int lockedPdf = 5;
+
+// The PDF on standard input, or none when it is not one (`status` notADocument) or is
+// locked with a password (`status` lockedPdf). A damaged file that can be mended only
 // gives less: the library's messages are silenced.
-std::unique_ptr<poppler::document> standardInputPdf()
+std::unique_ptr<poppler::document> standardInputPdf(int &status)
 {
     poppler::set_debug_error_function([](const std::string &, void *) {}, nullptr);
     // The parent opened the file as standard input; opened again through its descriptor it
     // can be read at any offset, as the parser needs.
     std::unique_ptr<poppler::document> document(poppler::document::load_from_file("/proc/self/fd/0"));
-    if (!document || document->is_locked())
-        return nullptr;
+    // A file that asks for a password loads, locked, rather than failing like a damaged one.
+    status = !document ? notADocument : document->is_locked() ? lockedPdf : 0;
+    if (status != 0)
+        document.reset();
     return document;
 }
 
 int pdfText(int pages)
 {
-    const std::unique_ptr<poppler::document> document = standardInputPdf();
+    int status = 0;
+    const std::unique_ptr<poppler::document> document = standardInputPdf(status);
     if (!document)
-        return 1;
+        return status;
     const int count = std::min(pages, document->pages());
     for (int index = 0; index < count; ++index) {
         const std::unique_ptr<poppler::page> page(document->create_page(index));
@@ -152,9 +160,10 @@ void shownSize(const poppler::page &page, double &width, double &height)
 
 int pdfPages(bool layout, int width, int first, int count)
 {
-    const std::unique_ptr<poppler::document> document = standardInputPdf();
+    int status = 0;
+    const std::unique_ptr<poppler::document> document = standardInputPdf(status);
     if (!document)
-        return 1;
+        return status;
     const int pages = document->pages();
     if (fprintf(stdout, "pages %d\n", pages) < 0)
         return 1;

@@ -10,7 +10,9 @@
 #include "window/style/DataSizeText.h"
 #include "window/style/TextStyles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QImageReader>
@@ -54,6 +56,16 @@ struct FilePreviewWidget::Content
 namespace {
 
 const QString tooCostlyPdf = QStringLiteral("This PDF takes too long or too much memory to draw.");
+const QString lockedPdf = QStringLiteral("This PDF is locked with a password.");
+const QString damagedPdf = QStringLiteral("This PDF is damaged and can't be read.");
+
+// Why no PDF can be drawn when the helper at `helper` cannot be started.
+QString helperProblem(const QString &helper)
+{
+    return (QFileInfo::exists(helper) ? QStringLiteral("PDFs can't be drawn because their reading helper can't be run: ")
+                                      : QStringLiteral("PDFs can't be drawn because their reading helper is missing: "))
+           + QDir::toNativeSeparators(helper);
+}
 const QString tooLargePicture = QStringLiteral("This picture has too many pixels to show.");
 
 std::function<void(const QUrl &)> &loadHook()
@@ -186,14 +198,32 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QStr
         // The helper reads the file through this descriptor, so the exact file opened here
         // is shown whatever its name; it stays open while the pages are shown.
         const PdfDrawing::Drawing drawing = PdfDrawing::draw(pdfHelper, file->fd(), true, pdfWidth, 0, 1, cancel);
-        if (drawing.end == PdfDrawing::Drawing::End::overLimit) {
+        switch (drawing.end) {
+        case PdfDrawing::Drawing::End::drawn:
+            if (drawing.pageCount > 0) {
+                content.pdfFile = file;
+                content.pageSizes = drawing.pageSizes;
+                content.pages = drawing.pages;
+                content.pdfWidth = pdfWidth;
+                content.shown = FilePreviewWidget::Shown::pdf;
+            } else {
+                content.reason = QStringLiteral("This PDF has no pages.");
+            }
+            break;
+        case PdfDrawing::Drawing::End::unreadable:
+            content.reason = damagedPdf;
+            break;
+        case PdfDrawing::Drawing::End::locked:
+            content.reason = lockedPdf;
+            break;
+        case PdfDrawing::Drawing::End::noHelper:
+            content.reason = helperProblem(pdfHelper);
+            break;
+        case PdfDrawing::Drawing::End::overLimit:
             content.reason = tooCostlyPdf;
-        } else if (drawing.end == PdfDrawing::Drawing::End::drawn && drawing.pageCount > 0) {
-            content.pdfFile = file;
-            content.pageSizes = drawing.pageSizes;
-            content.pages = drawing.pages;
-            content.pdfWidth = pdfWidth;
-            content.shown = FilePreviewWidget::Shown::pdf;
+            break;
+        case PdfDrawing::Drawing::End::cancelled:
+            break;
         }
         return content;
     }

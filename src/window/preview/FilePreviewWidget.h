@@ -23,9 +23,10 @@ class QStackedLayout;
 // also off the window's thread, when the view grows past what was read; one of more than
 // 100 million pixels is not decoded at all and shows its icon, saying why. A PDF is parsed
 // and drawn by the reading helper in a process of its own (PdfPagesView): past the
-// helper's time or memory it shows its icon, saying why. A text (UTF-8, or UTF-16 led by
-// its byte-order mark) shows its first 256 KB, its long lines broken (TextPreviewLines),
-// so that it shows at once whatever its lines.
+// helper's time or memory, locked with a password, damaged, or without a helper that
+// runs, it shows its icon, saying why. A text (UTF-8, or UTF-16 led by its byte-order
+// mark) shows its first 256 KB, its long lines broken (TextPreviewLines), so that it
+// shows at once whatever its lines.
 class FilePreviewWidget final : public QWidget
 {
     Q_OBJECT

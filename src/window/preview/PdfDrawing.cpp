@@ -71,10 +71,25 @@ void PdfDrawing::setLimits(const std::optional<ReaderLimits> &limits)
     chosenLimits() = limits;
 }
 
+namespace {
+
+std::optional<QString> &chosenHelper()
+{
+    static std::optional<QString> chosen;
+    return chosen;
+}
+
+} // namespace
+
 QString PdfDrawing::helperPath()
 {
     static const QString path = ReaderHelper::defaultPath();
-    return path;
+    return chosenHelper().value_or(path);
+}
+
+void PdfDrawing::setHelperPath(const std::optional<QString> &path)
+{
+    chosenHelper() = path;
 }
 
 PdfDrawing::Drawing PdfDrawing::draw(const QString &helperPath, int file, bool layout, int width, int first, int count,
@@ -101,9 +116,14 @@ PdfDrawing::Drawing PdfDrawing::draw(const QString &helperPath, int file, bool l
     case ReaderHelper::End::overLimit:
         drawing.end = Drawing::End::overLimit;
         return drawing;
+    case ReaderHelper::End::notStarted:
+        drawing.end = Drawing::End::noHelper;
+        return drawing;
     case ReaderHelper::End::failed:
-        // Status 4: memory ran out under the limit.
-        drawing.end = result.exitCode == 4 ? Drawing::End::overLimit : Drawing::End::unreadable;
+        // Status 4: memory ran out under the limit; 5: the PDF asks for a password.
+        drawing.end = result.exitCode == 4   ? Drawing::End::overLimit
+                      : result.exitCode == 5 ? Drawing::End::locked
+                                             : Drawing::End::unreadable;
         return drawing;
     }
     return drawing;

@@ -20,8 +20,12 @@ struct Drawing
 {
     enum class End {
         drawn,
-        // Not a PDF the helper can read (damaged, locked), or the helper is missing.
+        // Not a PDF the helper can read: damaged, or no PDF at all.
         unreadable,
+        // A PDF locked with a password.
+        locked,
+        // The helper is missing or cannot be run.
+        noHelper,
         // The helper ran out of its time or its memory.
         overLimit,
         cancelled,
@@ -45,6 +49,8 @@ void setLimits(const std::optional<ReaderLimits> &limits);
 // The helper program (ReaderHelper::defaultPath), looked up once; on the window's thread,
 // where the application's own place is asked for.
 QString helperPath();
+// Replaces the helper program (tests); none restores it.
+void setHelperPath(const std::optional<QString> &path);
 
 // Runs the helper at `helper` on the open PDF `file`: the layout (every page's size) with
 // the pages [first, first + count) drawn `width` pixels wide when `layout`, else the pages

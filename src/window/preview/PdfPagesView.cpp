@@ -4,9 +4,12 @@
 #include "window/preview/PreviewLoading.h"
 
 #include <QFutureWatcher>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -65,6 +68,7 @@ void PdfPagesView::setDocument(std::shared_ptr<const OpenFile> file, QList<QSize
     m_sizes = std::move(pageSizes);
     for (const auto &[index, image] : drawn)
         m_drawn.insert(index, {image, drawnWidth});
+    fitScrollBar();
     layOutPages();
     verticalScrollBar()->setValue(0);
     viewport()->update();
@@ -95,9 +99,57 @@ void PdfPagesView::stopDrawing()
     m_drawing.reset();
 }
 
+double PdfPagesView::heightAt(int pageWidth) const
+{
+    if (m_sizes.isEmpty())
+        return 0;
+    double total = margin;
+    for (const QSizeF &size : m_sizes)
+        total += pageWidth * aspectOf(size) + margin;
+    return total;
+}
+
+PdfPagesView::Fit PdfPagesView::fit() const
+{
+    // The page heights follow the width, and the scroll bar takes width: were the bar
+    // shown as the height asks, pages that just fit beside it would no longer need it,
+    // and without it they would again. So the bar is decided from the room the view has
+    // either way, and fixed: its coming or going never lays the pages out differently.
+    const QRect area = contentsRect();
+    QStyleOptionSlider bar;
+    bar.initFrom(verticalScrollBar());
+    const bool overlaid = style()->styleHint(QStyle::SH_ScrollBar_Transient, &bar, verticalScrollBar());
+    const int barWidth = overlaid ? 0 : verticalScrollBar()->sizeHint().width();
+    const int withoutBar = std::max(16, area.width() - 2 * margin);
+    const int besideBar = std::max(16, area.width() - barWidth - 2 * margin);
+    if (std::ceil(heightAt(withoutBar)) <= area.height())
+        return {withoutBar, false};
+    // Pages too high at the whole width but not beside the bar are laid out that narrow,
+    // without a bar: the whole page shows, and nothing is left to scroll.
+    return {besideBar, std::ceil(heightAt(besideBar)) > area.height()};
+}
+
+void PdfPagesView::fitScrollBar()
+{
+    const Qt::ScrollBarPolicy policy = fit().scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff;
+    if (verticalScrollBarPolicy() != policy)
+        setVerticalScrollBarPolicy(policy);
+}
+
+bool PdfPagesView::event(QEvent *event)
+{
+    // The bar is set for the new size before the view lays out its viewport, so that the
+    // viewport is resized once, and the pages laid out once.
+    if (event->type() == QEvent::Resize)
+        fitScrollBar();
+    return QAbstractScrollArea::event(event);
+}
+
 void PdfPagesView::layOutPages()
 {
-    const int width = std::max(16, viewport()->width() - 2 * margin);
+    ++m_layoutPasses;
+    // Never wider than the viewport, whatever its bar.
+    const int width = std::min(fit().pageWidth, std::max(16, viewport()->width() - 2 * margin));
     m_pageWidth = width;
     m_tops.resize(m_sizes.size() + 1);
     double top = margin;
@@ -109,6 +161,22 @@ void PdfPagesView::layOutPages()
     const double total = m_sizes.isEmpty() ? 0 : top;
     verticalScrollBar()->setPageStep(viewport()->height());
     verticalScrollBar()->setRange(0, std::max(0, int(std::ceil(total)) - viewport()->height()));
+    m_laidOutFor = {contentsRect().size(), viewport()->size()};
+}
+
+QRectF PdfPagesView::pageRect(int index) const
+{
+    if (index < 0 || index >= m_sizes.size())
+        return {};
+    return QRectF(pageLeft(), m_tops.at(index) - verticalScrollBar()->value(), m_pageWidth,
+                  m_tops.at(index + 1) - m_tops.at(index) - margin);
+}
+
+double PdfPagesView::pageLeft() const
+{
+    // Centred: a page laid out narrower than the view, to spare the scroll bar, keeps
+    // even room on either side.
+    return std::max<double>(margin, (viewport()->width() - m_pageWidth) / 2.0);
 }
 
 std::optional<std::pair<int, int>> PdfPagesView::visiblePages() const
@@ -145,7 +213,7 @@ void PdfPagesView::drawMissing()
             return;
         stopDrawing();
     }
-    const int width = pageWidthFor(viewport()->width(), devicePixelRatioF());
+    const int width = std::max(16, int(std::lround(m_pageWidth * devicePixelRatioF())));
     const auto missing = [this, width](int page) {
         const auto found = m_drawn.constFind(page);
         // Drawn for a width far from today's: too blurred, or holding far more pixels
@@ -203,9 +271,8 @@ void PdfPagesView::paintEvent(QPaintEvent *event)
     if (!visible)
         return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double scrolled = verticalScrollBar()->value();
     for (int page = visible->first; page <= visible->second; ++page) {
-        const QRectF sheet(margin, m_tops.at(page) - scrolled, m_pageWidth, m_tops.at(page + 1) - m_tops.at(page) - margin);
+        const QRectF sheet = pageRect(page);
         painter.fillRect(sheet, Qt::white);
         const auto found = m_drawn.constFind(page);
         if (found != m_drawn.cend() && !found->image.isNull())
@@ -218,6 +285,9 @@ void PdfPagesView::paintEvent(QPaintEvent *event)
 void PdfPagesView::resizeEvent(QResizeEvent *event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // The view and its viewport each tell their resizes: one layout serves both.
+    if (std::pair{contentsRect().size(), viewport()->size()} == m_laidOutFor)
+        return;
     // Keep the same place of the document on screen.
     const double before = m_tops.size() > 1 ? m_tops.last() : 0;
     const double fraction = before > 0 ? verticalScrollBar()->value() / before : 0;
@@ -225,6 +295,20 @@ void PdfPagesView::resizeEvent(QResizeEvent *event)
     if (m_tops.size() > 1)
         verticalScrollBar()->setValue(int(fraction * m_tops.last()));
     m_check.start();
+}
+
+void PdfPagesView::keyPressEvent(QKeyEvent *event)
+{
+    // The start and the end of the document, as in other viewers; with Ctrl too, as in a
+    // text.
+    const Qt::KeyboardModifiers others = event->modifiers() & ~(Qt::ControlModifier | Qt::KeypadModifier);
+    if ((event->key() == Qt::Key_Home || event->key() == Qt::Key_End) && others == Qt::NoModifier) {
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(event->key() == Qt::Key_Home ? bar->minimum() : bar->maximum());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 void PdfPagesView::scrollContentsBy(int, int)

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QTimer>
 
@@ -58,6 +59,10 @@ public:
     // For tests: the page as drawn now (null when it is not).
     QImage drawnPage(int index) const;
     bool isDrawing() const { return m_drawing.has_value(); }
+    // For tests: where a page is, in the viewport, as scrolled now (null when there is no
+    // such page); and how many times the pages were laid out.
+    QRectF pageRect(int index) const;
+    int layoutPasses() const { return m_layoutPasses; }
 
 signals:
     // A drawing ran past the helper's time or memory.
@@ -67,7 +72,9 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -77,7 +84,20 @@ private:
         int width = 0; // the width it was asked for
     };
 
+    // How wide the pages are laid out at the view's size, and whether they need the
+    // scroll bar then.
+    struct Fit
+    {
+        int pageWidth = 0;
+        bool scrolls = false;
+    };
+    Fit fit() const;
+    // Shows the scroll bar, or hides it, as the pages need at the view's size.
+    void fitScrollBar();
     void layOutPages();
+    // The height of all pages, with their margins, laid out `pageWidth` wide.
+    double heightAt(int pageWidth) const;
+    double pageLeft() const;
     // The pages on screen, [first, last]; none when there are none.
     std::optional<std::pair<int, int>> visiblePages() const;
     // Asks for the pages on screen (and the next) that are not drawn at today's width.
@@ -95,4 +115,7 @@ private:
     std::pair<int, int> m_drawingPages; // the first and last page being drawn
     quint64 m_generation = 0;
     QTimer m_check;
+    int m_layoutPasses = 0;
+    // The size of the view's contents and of its viewport at the last layout.
+    std::pair<QSize, QSize> m_laidOutFor;
 };

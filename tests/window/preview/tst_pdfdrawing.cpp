@@ -75,6 +75,16 @@ private slots:
         file.write("%PDF-1.7\nnot a document\n");
         file.close();
         QCOMPARE(drawFile(junk, true, 100, 0, 1).end, End::unreadable);
+        // A PDF locked with a password is told apart from a damaged one.
+        const QString locked = m_dir.filePath(QStringLiteral("locked.pdf"));
+        writeLockedPdf(locked, "secret");
+        QCOMPARE(drawFile(locked, true, 100, 0, 1).end, End::locked);
+        QCOMPARE(drawFile(locked, false, 100, 0, 1).end, End::locked);
+        // And so is a helper that is not there.
+        PdfDrawing::setHelperPath(m_dir.filePath(QStringLiteral("no-such-helper")));
+        const End withoutHelper = drawFile(m_pdf, true, 100, 0, 1).end;
+        PdfDrawing::setHelperPath(std::nullopt);
+        QCOMPARE(withoutHelper, End::noHelper);
 
         const QString costly = m_dir.filePath(QStringLiteral("costly.pdf"));
         writeHeavyPdf(costly, 1'000'000);

@@ -4,6 +4,7 @@
 #include "support/ReaderProcesses.h"
 #include "window/preview/FilePreviewWidget.h"
 #include "window/preview/PdfDrawing.h"
+#include "window/preview/PdfPagesView.h"
 #include "window/files/FileList.h"
 #include "window/common/NewNameCell.h"
 #include "window/preview/ResizableSplit.h"
@@ -16,6 +17,7 @@
 
 #include <QLabel>
 #include <QScopeGuard>
+#include <QScrollBar>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -307,6 +309,101 @@ private slots:
             // Far sooner than the helper's own limit.
             QTRY_COMPARE_WITH_TIMEOUT(runningReaders(), 0, 30000);
         }
+    }
+
+    // A one-page PDF in the window's own pane, at the window's first size: the page is
+    // laid out once, then the window rests; the whole page can be seen.
+    void aOnePagePdfRestsAtTheDefaultSize()
+    {
+        TableFixture f({QStringLiteral("a.txt"), QStringLiteral("one.pdf")});
+        writeTestPdf(f.folder() + QStringLiteral("/one.pdf"), {QStringLiteral("A single page")}, 40);
+        QCOMPARE(f.window->size(), MainWindow::defaultSize);
+        f.view().setShowPreviewPane(true);
+        auto *pane = f.window->findChild<PreviewPane *>();
+        QVERIFY(pane);
+        f.view().setSelectedRows(f.ids({1}));
+        f.list.t.clock->advance(PreviewPane::loadDelay);
+        FilePreviewWidget *preview = pane->filePreview();
+        QTRY_COMPARE_WITH_TIMEOUT(preview->shown(), FilePreviewWidget::Shown::pdf, 20000);
+        PdfPagesView *view = preview->pdfView();
+        QTRY_VERIFY_WITH_TIMEOUT(!view->drawnPage(0).isNull() && !view->isDrawing(), 20000);
+        QTest::qWait(200);
+        const int settled = view->layoutPasses();
+        QTest::qWait(1000);
+        QCOMPARE(view->layoutPasses(), settled);
+        QVERIFY(!view->isDrawing());
+        saveScreenshot(f.window.get(), QStringLiteral("main-window-one-page-pdf"));
+
+        // End shows the page's foot, on top and clear of the scroll bar.
+        QVERIFY(clickWhereShown(view->viewport()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        const QRectF page = view->pageRect(0);
+        QVERIFY(page.bottom() <= view->viewport()->height() && page.right() <= view->viewport()->width());
+        const QPoint foot = view->viewport()->mapTo(f.window.get(), (page.bottomRight() - QPointF(2, 2)).toPoint());
+        QCOMPARE(f.window->childAt(foot), view->viewport());
+        QCOMPARE(view->layoutPasses(), settled);
+    }
+
+    // A PDF the pane cannot draw says why, in the words the user reads under its icon:
+    // the reading helper missing or not runnable (with its path), the PDF locked with a
+    // password, or damaged.
+    void aPdfThatCannotBeDrawnSaysWhy_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("helper"); // "", "missing" or "not executable"
+        QTest::addColumn<QString>("reason"); // %1: the helper's path
+        QTest::newRow("helper missing")
+            << "good" << "missing" << "PDFs can't be drawn because their reading helper is missing: %1";
+        QTest::newRow("helper not executable")
+            << "good" << "not executable" << "PDFs can't be drawn because their reading helper can't be run: %1";
+        QTest::newRow("locked with a password") << "locked" << "" << "This PDF is locked with a password.";
+        QTest::newRow("cut short") << "cut" << "" << "This PDF is damaged and can't be read.";
+        QTest::newRow("no PDF inside") << "junk" << "" << "This PDF is damaged and can't be read.";
+    }
+
+    void aPdfThatCannotBeDrawnSaysWhy()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, helper);
+        QFETCH(QString, reason);
+        TableFixture f({QStringLiteral("report.pdf")});
+        const QString pdf = f.folder() + QStringLiteral("/report.pdf");
+        QFile::remove(pdf);
+        if (file == u"locked") {
+            writeLockedPdf(pdf, "secret");
+        } else if (file == u"junk") {
+            QFile junk(pdf);
+            QVERIFY(junk.open(QIODevice::WriteOnly));
+            junk.write("%PDF-1.7\nthis is not a document\n");
+        } else {
+            writeTestPdf(pdf, {QStringLiteral("First"), QStringLiteral("Second")}, 40);
+            if (file == u"cut")
+                QVERIFY(::truncate(QFile::encodeName(pdf).constData(), QFileInfo(pdf).size() / 3) == 0);
+        }
+        QTemporaryDir helpers(QDir::tempPath() + QStringLiteral("/helpers-XXXXXX"));
+        QString helperPath = helpers.filePath(QStringLiteral("quorvantile-reader"));
+        if (helper == u"not executable") {
+            QVERIFY(QFile::copy(PdfDrawing::helperPath(), helperPath));
+            QVERIFY(QFile::setPermissions(helperPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                                          | QFile::ReadOther));
+        }
+        if (!helper.isEmpty())
+            PdfDrawing::setHelperPath(helperPath);
+        auto restore = qScopeGuard([] { PdfDrawing::setHelperPath(std::nullopt); });
+
+        f.view().setShowPreviewPane(true);
+        auto *pane = f.window->findChild<PreviewPane *>();
+        QVERIFY(pane);
+        f.view().setSelectedRows(f.ids({0}));
+        f.list.t.clock->advance(PreviewPane::loadDelay);
+        FilePreviewWidget *preview = pane->filePreview();
+        QTRY_COMPARE_WITH_TIMEOUT(preview->shown(), FilePreviewWidget::Shown::icon, 20000);
+        const QStringList shown = labelTexts(preview);
+        if (!helper.isEmpty())
+            reason = reason.arg(helperPath);
+        QVERIFY2(shown.contains(reason), qPrintable(shown.join(u'|')));
+        QVERIFY2(shown.contains(QStringLiteral("report.pdf")), qPrintable(shown.join(u'|')));
+        saveScreenshot(f.window.get(), QStringLiteral("main-window-pdf-") + QString(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void paneFollowsThePlacement()

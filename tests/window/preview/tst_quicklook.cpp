@@ -85,7 +85,7 @@ private slots:
         QTest::newRow("pdf") << "pdf" << FilePreviewWidget::Shown::pdf << "";
         QTest::newRow("text") << "text" << FilePreviewWidget::Shown::text << "";
         QTest::newRow("binary") << "binary" << FilePreviewWidget::Shown::icon << "";
-        QTest::newRow("junk pdf") << "junkPdf" << FilePreviewWidget::Shown::icon << "";
+        QTest::newRow("junk pdf") << "junkPdf" << FilePreviewWidget::Shown::icon << "This PDF is damaged and can't be read.";
         QTest::newRow("fifo is never read") << "fifo" << FilePreviewWidget::Shown::icon << "";
         QTest::newRow("too many pixels to decode")
             << "huge" << FilePreviewWidget::Shown::icon << "This picture has too many pixels to show.";
