@@ -713,11 +713,7 @@ PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, 
     lock.relock();
     std::map<int, SaveObserver> observers;
     SaveOutcome outcome{revision, error};
-    if (superseded) {
-        // Kept pending; after many tries it waits like a write that found the lock taken.
-        if (lastTry)
-            m_lockBusy = true;
-    } else if (write) {
+    if (!superseded && write) {
         m_writtenRevision = revision; // a failed write is tried again at the next change and by flush()
         m_lastSaveSucceeded = ok;
         m_lastSaveError = error;
@@ -737,8 +733,9 @@ PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, 
         observer(outcome);
     for (const auto &[id, observer] : changeObservers)
         observer(takenIn);
+    // Kept pending; after many tries it waits like a write that found the lock taken.
     if (superseded)
-        return lastTry ? Pass::busy : Pass::superseded;
+        return lastTry ? reportBusy() : Pass::superseded;
     return Pass::done;
 }
 

@@ -151,6 +151,11 @@ void RenamePreviewViewModel::saveRenamersBeforeQuit(std::function<void(const std
         done(std::nullopt);
         return;
     }
+    // A store in memory writes nothing: answered at once.
+    if (m_store->filePath().isEmpty()) {
+        done(saveRenamersBeforeQuit());
+        return;
+    }
     // The outcome is taken once: here when the write ends within quitSaveWait, else by the
     // call the writing thread posts.
     struct Ending

@@ -237,8 +237,9 @@ private slots:
             f.quitGuard.requestQuit();
         } else {
             f.quitGuard.requestQuit();
+            // The quit's save runs off the window's thread: its answer may come a moment later.
+            QTRY_VERIFY(f.quitGuard.box());
             QMessageBox *box = f.quitGuard.box();
-            QVERIFY(box);
             QCOMPARE(box->text(), QStringLiteral("Your renamers could not be saved"));
             QVERIFY(box->informativeText().contains(QStringLiteral("No space left on device")));
             QVERIFY(box->informativeText().endsWith(
@@ -250,7 +251,7 @@ private slots:
             QTest::mouseClick(buttonTitled(box, answer), Qt::LeftButton);
             QVERIFY(!f.quitGuard.box());
         }
-        QCOMPARE(f.quits, quits);
+        QTRY_COMPARE(f.quits, quits);
         if (quits == 0)
             QVERIFY(notice->isVisible());
     }
