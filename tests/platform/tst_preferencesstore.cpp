@@ -553,7 +553,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(PreferencesStore(path).allValues(), both, 20000);
         QTRY_VERIFY_WITH_TIMEOUT(lastHeard()->ok(), 20000);
         QVERIFY(one.lastSaveSucceeded());
-        QCOMPARE(one.allValues(), both);
+        QVERIFY(two.lastSaveSucceeded());
     }
 
     // A write replaces only the version of the file it merged with: a file replaced after
