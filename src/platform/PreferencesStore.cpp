@@ -54,8 +54,12 @@ quint64 valueCount(const QVariant &value)
 
 // Writes the values to the file as an XML property list, whole or not at all. False, with
 // the reason for the user, when the file could not be written; the old file then stays.
-bool writeFile(const QString &path, const QVariantMap &values, qsizetype maxFileSize, QString *error)
+// `beforeReplace` is asked right before the new file replaces the old one; when it says no,
+// nothing is replaced and `superseded` is set.
+bool writeFile(const QString &path, const QVariantMap &values, qsizetype maxFileSize, QString *error,
+               const WholeFileWriter::BeforeReplace &beforeReplace, bool *superseded)
 {
+    *superseded = false;
     // A file the store could not read back would be lost at the next start.
     const quint64 count = valueCount(values);
     if (count > PreferencesStore::maxValueCount) {
@@ -78,7 +82,11 @@ bool writeFile(const QString &path, const QVariantMap &values, qsizetype maxFile
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const WholeFileWriter::Result written = WholeFileWriter::write(path, bytes);
+    const WholeFileWriter::Result written = WholeFileWriter::write(path, bytes, std::nullopt, beforeReplace);
+    if (written.superseded) {
+        *superseded = true;
+        return false;
+    }
     if (!written.ok()) {
         *error = QStringLiteral("The preferences could not be saved to \u201c%1\u201d: %2.").arg(path, written.reason);
         return false;
@@ -86,15 +94,47 @@ bool writeFile(const QString &path, const QVariantMap &values, qsizetype maxFile
     return true;
 }
 
+// The values of a file's contents; nothing, with why for the user, when they are not
+// settings the store can read.
+std::optional<QVariantMap> valuesOf(const ChosenFile::Contents &contents, qsizetype maxFileSize, QString *damage)
+{
+    switch (contents.failure) {
+    case ChosenFile::Failure::none: {
+        QString error;
+        const std::optional<QVariant> root = Plist::read(contents.bytes, &error, maxFileSize, PreferencesStore::maxValueCount);
+        if (root && root->typeId() == QMetaType::QVariantMap)
+            return root->toMap();
+        *damage = root ? QStringLiteral("It does not hold settings.") : error;
+        break;
+    }
+    case ChosenFile::Failure::unreadable:
+        *damage = contents.errorText;
+        break;
+    case ChosenFile::Failure::notRegular:
+        *damage = QStringLiteral("It is not a regular file.");
+        break;
+    case ChosenFile::Failure::tooLarge:
+        *damage = QStringLiteral("It is larger than %1 MB.").arg(maxFileSize / (1024 * 1024));
+        break;
+    }
+    return std::nullopt;
+}
+
 void flushStandardStore()
 {
     PreferencesStore::standard()->flush();
 }
 
-// How long a store waits for another one that holds the folder's lock. A holder never
-// keeps it longer than one read and write, unless it was stopped (a process stopped by a
-// signal): then the store goes on without the lock rather than hang.
+// How long a store waits for another one that holds the folder's lock before it gives up
+// for now. A holder never keeps it longer than one read and write, unless it was stopped (a
+// process stopped by a signal) or its library is very large: the store then keeps its
+// changes and tries again later (lockRetryInterval), never writing without the lock.
 constexpr std::chrono::milliseconds folderLockWait{3000};
+// How long the store's thread rests between two tries for a lock that another store holds.
+constexpr std::chrono::milliseconds lockRetryInterval{1000};
+// How often one write merges again when the file keeps changing under it (someone writes
+// without the lock: a hand, an older program); then it is tried again later.
+constexpr int mergeAttempts = 5;
 
 // An exclusive lock on the folder of the file, held while a store reads, merges and writes
 // it, so that two stores (in this process or another) never merge at once and lose what
@@ -106,10 +146,11 @@ public:
     {
         m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
-            return;
+            return; // no folder to lock: the write itself fails, or makes it
         const QDeadlineTimer deadline(folderLockWait);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
+                m_busy = errno == EWOULDBLOCK || errno == EINTR;
                 ::close(m_fd);
                 m_fd = -1;
                 return;
@@ -125,8 +166,12 @@ public:
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
+    // Another store held the lock all the while.
+    bool busy() const { return m_busy; }
+
 private:
     int m_fd = -1;
+    bool m_busy = false;
 };
 
 } // namespace
@@ -239,11 +284,6 @@ PreferencesStore::Batch::~Batch()
     QMutexLocker lock(&m_store.m_mutex);
     if (--m_store.m_batchDepth == 0)
         m_store.requestWrite(lock);
-}
-
-void PreferencesStore::flush()
-{
-    writePending(true);
 }
 
 quint64 PreferencesStore::revision() const
@@ -449,9 +489,11 @@ PreferencesStore::FileStamp PreferencesStore::stampOf(const QString &path)
             qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
-std::optional<QVariantMap> PreferencesStore::readFile(const QString &path, FileStamp *stamp, bool *unreadable) const
+std::optional<QVariantMap> PreferencesStore::readFile(const QString &path, FileStamp *stamp, bool *unreadable,
+                                                      QString *damage) const
 {
     *unreadable = false;
+    damage->clear();
     // The version read is the one seen before and after the read: a file replaced while it
     // is read is read again.
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -462,15 +504,14 @@ std::optional<QVariantMap> PreferencesStore::readFile(const QString &path, FileS
         const ChosenFile::Contents contents = ChosenFile::read(path, m_maxFileSize);
         if (stampOf(path) != before)
             continue;
-        if (contents.failure != ChosenFile::Failure::none) {
-            *unreadable = contents.failure != ChosenFile::Failure::unreadable || contents.error != ENOENT;
+        if (contents.failure == ChosenFile::Failure::unreadable) {
+            // Not opened (permissions, a passing error): not known to be damaged.
+            *unreadable = contents.error != ENOENT;
             return std::nullopt;
         }
-        const std::optional<QVariant> root = Plist::read(contents.bytes, nullptr, m_maxFileSize, maxValueCount);
-        if (root && root->typeId() == QMetaType::QVariantMap)
-            return root->toMap();
-        *unreadable = true;
-        return std::nullopt;
+        const std::optional<QVariantMap> values = valuesOf(contents, m_maxFileSize, damage);
+        *unreadable = !values;
+        return values;
     }
     // Changing all the while: looked at again later.
     *stamp = {};
@@ -496,20 +537,7 @@ void PreferencesStore::load()
     // limit: a named pipe at the path would hold the start forever, a link to a device
     // would be read until memory runs out.
     const ChosenFile::Contents contents = ChosenFile::read(m_filePath, m_maxFileSize);
-    QString reason;
-    switch (contents.failure) {
-    case ChosenFile::Failure::none: {
-        QString error;
-        const std::optional<QVariant> root = Plist::read(contents.bytes, &error, m_maxFileSize, maxValueCount);
-        if (root && root->typeId() == QMetaType::QVariantMap) {
-            m_values = root->toMap();
-            m_stamp = stampOf(m_filePath);
-            return;
-        }
-        reason = root ? QStringLiteral("It does not hold settings.") : error;
-        break;
-    }
-    case ChosenFile::Failure::unreadable:
+    if (contents.failure == ChosenFile::Failure::unreadable) {
         if (contents.error == ENOENT)
             return; // a first start
         // Unreadable for now (permissions, a passing error): start empty but never write
@@ -518,12 +546,12 @@ void PreferencesStore::load()
         m_keptAsideReason = contents.errorText;
         m_filePath.clear();
         return;
-    case ChosenFile::Failure::notRegular:
-        reason = QStringLiteral("It is not a regular file.");
-        break;
-    case ChosenFile::Failure::tooLarge:
-        reason = QStringLiteral("It is larger than %1 MB.").arg(m_maxFileSize / (1024 * 1024));
-        break;
+    }
+    QString reason;
+    if (const std::optional<QVariantMap> values = valuesOf(contents, m_maxFileSize, &reason)) {
+        m_values = *values;
+        m_stamp = stampOf(m_filePath);
+        return;
     }
     // Keep what is at the path under a new name (the pipe or link itself, not what it
     // leads to), so that the next save cannot destroy it.
@@ -563,34 +591,59 @@ void PreferencesStore::requestWrite(QMutexLocker<QMutex> &lock)
 
 void PreferencesStore::writePending(bool retryFailed, bool look)
 {
-    QMutexLocker writing(&m_writeMutex);
+    for (int attempt = 1;; ++attempt) {
+        if (writeOnce(retryFailed, look, attempt == mergeAttempts) != Pass::superseded)
+            return;
+        // The file changed between the merge and the replace: merged again with it.
+        look = true;
+    }
+}
+
+PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, bool lastTry)
+{
     QMutexLocker lock(&m_mutex);
     if (m_filePath.isEmpty())
-        return;
+        return Pass::done;
     const auto writeIsDue = [&] {
         return m_writtenRevision != m_revision || (retryFailed && !m_lastSaveSucceeded);
     };
-    const bool due = writeIsDue();
+    const bool due = writeIsDue() || m_lockBusy;
     // A look waits for an open batch: its parts reach the file together.
     if (!due && (!look || m_batchDepth > 0))
-        return;
+        return Pass::done;
     const QString path = m_filePath;
     const QString folder = QFileInfo(path).absolutePath();
     lock.unlock();
 
     // Nothing to write and nobody changed the file: nothing to do.
-    if (!due && stampOf(path) == m_stamp)
-        return;
+    if (!due) {
+        QMutexLocker writing(&m_writeMutex);
+        if (stampOf(path) == m_stamp)
+            return Pass::done;
+    }
     if (due)
         QDir().mkpath(folder);
+    // The lock first, then the store's own write lock: waiting for another store never
+    // holds up this store's callers that only need the latter.
     const FolderLock folderLock(folder);
+    QMutexLocker writing(&m_writeMutex);
+    if (folderLock.busy())
+        return due ? reportBusy() : Pass::done; // a look is taken again at the next one
+    lock.relock();
+    m_lockBusy = false;
+    lock.unlock();
 
     // What changed in the file since this store last read or wrote it is taken in first.
     FileStamp now = stampOf(path);
     bool unreadable = m_stampUnreadable && now == m_stamp;
+    QString damage;
     std::optional<QVariantMap> theirs;
     if (now != m_stamp && now.exists)
-        theirs = readFile(path, &now, &unreadable);
+        theirs = readFile(path, &now, &unreadable, &damage);
+    // A file damaged under this store (cut short, garbage) is kept aside, as at the start,
+    // and what this store holds is written in its place: else the next start would find
+    // nothing of it.
+    const bool damaged = !damage.isEmpty();
 
     QVariantList replaced; // freed at the end, outside the lock
     lock.relock();
@@ -618,7 +671,7 @@ void PreferencesStore::writePending(bool retryFailed, bool look)
     // Without an answer the kept keys are what the file holds, when it was read.
     if (const std::optional<QVariantMap> &values = kept ? kept : theirKept)
         applyKept(*values, replaced);
-    const bool write = writeIsDue();
+    const bool write = writeIsDue() || damaged;
     // The values are shared, not copied: the next change copies the few keys of the map.
     const QVariantMap snapshot = write ? m_values : QVariantMap();
     // The keeper's values handed over while it was asked are not in this write.
@@ -627,15 +680,31 @@ void PreferencesStore::writePending(bool retryFailed, bool look)
 
     QString error;
     bool ok = true;
+    bool superseded = false;
     if (write) {
         // What a hand left that cannot be read is kept, not written over.
-        if (unreadable)
-            moveAside(path);
-        ok = writeFile(path, snapshot, m_maxFileSize, &error);
-        // After a failed write the file is the one read, unless it was kept aside.
-        const FileStamp after = stampOf(path);
-        m_stamp = ok || after == now ? after : FileStamp{};
-        m_stampUnreadable = !ok && unreadable && after == now;
+        FileStamp expected = now;
+        if (unreadable) {
+            const QString aside = moveAside(path);
+            if (!aside.isEmpty()) {
+                expected = {};
+                if (damaged)
+                    m_keptAsideNews = {aside, damage};
+            }
+        }
+        // Only over the version merged with: one that came meanwhile (someone wrote without
+        // the lock) is read and merged first.
+        ok = writeFile(path, snapshot, m_maxFileSize, &error, [&] { return stampOf(path) == expected; }, &superseded);
+        if (superseded) {
+            // The file differs from the stamp kept: the next pass reads it.
+            m_stamp = expected;
+            m_stampUnreadable = false;
+        } else {
+            // After a failed write the file is the one read, unless it was kept aside.
+            const FileStamp after = stampOf(path);
+            m_stamp = ok || after == now ? after : FileStamp{};
+            m_stampUnreadable = !ok && unreadable && after == now;
+        }
     } else {
         m_stamp = now;
         m_stampUnreadable = unreadable;
@@ -643,13 +712,16 @@ void PreferencesStore::writePending(bool retryFailed, bool look)
 
     lock.relock();
     std::map<int, SaveObserver> observers;
-    if (write) {
+    SaveOutcome outcome{revision, error};
+    if (!superseded && write) {
         m_writtenRevision = revision; // a failed write is tried again at the next change and by flush()
         m_lastSaveSucceeded = ok;
         m_lastSaveError = error;
         if (ok)
             m_changedKeys.removeIf([revision](const auto &entry) { return entry.value() <= revision; });
         observers = m_observers;
+        outcome.keptAsidePath = std::exchange(m_keptAsideNews.first, QString());
+        outcome.keptAsideReason = std::exchange(m_keptAsideNews.second, QString());
     }
     const std::map<int, ChangeObserver> changeObservers = takenIn.isEmpty() ? std::map<int, ChangeObserver>()
                                                                              : m_changeObservers;
@@ -657,13 +729,47 @@ void PreferencesStore::writePending(bool retryFailed, bool look)
     // Still under the write lock: outcomes reach the observers in the order of the writes.
     if (kept)
         keeper->written(write && ok);
-    if (write) {
-        const SaveOutcome outcome{revision, error};
-        for (const auto &[id, observer] : observers)
-            observer(outcome);
-    }
+    for (const auto &[id, observer] : observers)
+        observer(outcome);
     for (const auto &[id, observer] : changeObservers)
         observer(takenIn);
+    // Kept pending; after many tries it waits like a write that found the lock taken.
+    if (superseded)
+        return lastTry ? reportBusy() : Pass::superseded;
+    return Pass::done;
+}
+
+PreferencesStore::Pass PreferencesStore::reportBusy()
+{
+    // Called under the write lock. Nothing is written: the changes stay pending, and the
+    // store's thread tries again (lockRetryInterval). Observers hear it once, when it turns.
+    QMutexLocker lock(&m_mutex);
+    m_lockBusy = true;
+    const QString error = lockBusyError();
+    if (!m_lastSaveSucceeded && m_lastSaveError == error)
+        return Pass::busy;
+    m_lastSaveSucceeded = false;
+    m_lastSaveError = error;
+    const SaveOutcome outcome{m_revision, error, {}, {}, true};
+    const std::map<int, SaveObserver> observers = m_observers;
+    lock.unlock();
+    for (const auto &[id, observer] : observers)
+        observer(outcome);
+    return Pass::busy;
+}
+
+QString PreferencesStore::lockBusyError()
+{
+    return QStringLiteral("Another Quorvantile holds the preferences; your changes will be saved when it lets go.");
+}
+
+PreferencesStore::SaveOutcome PreferencesStore::flush()
+{
+    writePending(true);
+    QMutexLocker lock(&m_mutex);
+    if (m_lastSaveSucceeded && !m_lockBusy)
+        return {m_revision, {}};
+    return {m_revision, m_lastSaveError, {}, {}, m_lockBusy};
 }
 
 void PreferencesStore::writerLoop()
@@ -671,7 +777,7 @@ void PreferencesStore::writerLoop()
     QMutexLocker lock(&m_mutex);
     for (;;) {
         bool look = false;
-        while (!m_stopping && (m_batchDepth > 0 || (m_writtenRevision == m_revision && !m_retryRequested))) {
+        while (!m_stopping && (m_batchDepth > 0 || (m_writtenRevision == m_revision && !m_retryRequested && !m_lockBusy))) {
             if (!m_watching) {
                 m_wake.wait(&m_mutex);
                 continue;
@@ -683,9 +789,13 @@ void PreferencesStore::writerLoop()
         }
         if (m_stopping)
             return; // the destructor writes what is left
-        const bool retry = std::exchange(m_retryRequested, false);
+        const bool retry = std::exchange(m_retryRequested, false) || m_lockBusy;
         lock.unlock();
         writePending(retry, look);
         lock.relock();
+        // Another store holds the lock: rest a while before the next try (a new change, or
+        // the destructor, wakes this thread at once).
+        if (m_lockBusy && !m_stopping)
+            m_wake.wait(&m_mutex, QDeadlineTimer(lockRetryInterval));
     }
 }

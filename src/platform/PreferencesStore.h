@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <utility>
 
 // The user-defaults store: property-list values under string keys.
 //
@@ -34,7 +35,13 @@
 // own changes win, as the last save does with per-key preferences). Keys that a Keeper
 // keeps (the renamer library, merged renamer by renamer) are merged by it. While a store
 // reads, merges and writes the file, it holds a lock on the file's folder that other
-// stores (in this or another process) wait for, so that two merges never cross.
+// stores (in this or another process) wait for, so that two merges never cross. Nothing is
+// written without that lock: a store that cannot have it within a few seconds (the holder
+// was stopped, or writes a huge library) keeps its changes, says so to its observers
+// (lockBusyError()), and its thread tries again until it has it. A write replaces only the
+// version of the file it merged with: one that changed meanwhile is merged again first. A
+// file found damaged while the store runs is kept aside as at the start, and the store's
+// values are written in its place.
 //
 // What is at the path when the store opens is read only when it is a regular file of at
 // most the largest size, and its values only up to maxValueCount. Anything else (a damaged
@@ -56,11 +63,18 @@ public:
     static constexpr quint64 maxValueCount = 2'000'000;
 
     // The outcome of one write of the file: the revision of the values it wrote (see
-    // revision()) and why it failed, empty when it succeeded.
+    // revision()) and why it failed, empty when it succeeded. A write that found the file
+    // damaged kept it aside first: where, and why (as keptAsidePath() and keptAsideReason()
+    // say for the file found when the store opened). `waitsForLock`: nothing was written
+    // because another store holds the file's lock; the changes stay pending and the store's
+    // thread tries again by itself.
     struct SaveOutcome
     {
         quint64 revision = 0;
         QString error;
+        QString keptAsidePath;
+        QString keptAsideReason;
+        bool waitsForLock = false;
         bool ok() const { return error.isEmpty(); }
     };
     // Told of each write's outcome, on the thread that wrote (the store's own, or a caller
@@ -135,9 +149,14 @@ public:
     };
 
     // Writes every change made so far, on the calling thread, after a write under way;
-    // returns once the file holds them (or the write failed). A write that failed before
-    // is tried again.
-    void flush();
+    // returns once the file holds them, or the write failed, or another store held the lock
+    // for a few seconds (then the changes stay pending). A write that failed before is
+    // tried again. The outcome: ok() when the file holds every change; the revision is the
+    // latest change's.
+    SaveOutcome flush();
+
+    // Why nothing was written while another store holds the lock, for the user.
+    static QString lockBusyError();
 
     // Counts the changes of the values: after a change, a write whose outcome carries at
     // least this revision has written it.
@@ -193,7 +212,9 @@ private:
     static FileStamp stampOf(const QString &path);
     // Reads the values of the file, and the version of it that held them; nothing when it is
     // gone or cannot be read (`unreadable` says which).
-    std::optional<QVariantMap> readFile(const QString &path, FileStamp *stamp, bool *unreadable) const;
+    // `damage` says why for the user when it was opened but is damaged, or not a regular file.
+    std::optional<QVariantMap> readFile(const QString &path, FileStamp *stamp, bool *unreadable,
+                                        QString *damage) const;
     // Moves what is at the path to a new name beside it ("<name>.unreadable", then
     // "<name>.unreadable 2", ...); the new path, or empty when it could not be moved.
     static QString moveAside(const QString &path);
@@ -209,6 +230,13 @@ private:
     // changed in the file; with `retryFailed` also the values of a write that failed. With
     // `look` it looks at the file even when nothing is pending.
     void writePending(bool retryFailed = false, bool look = false);
+    enum class Pass { done, superseded, busy };
+    // One read, merge and write of writePending(): superseded when the file changed between
+    // the merge and the replace (merged again, unless it is the last try: then it waits as
+    // for the lock), busy when another store held the lock.
+    Pass writeOnce(bool retryFailed, bool look, bool lastTry);
+    // Notes that the lock could not be had, and tells the observers when that is news.
+    Pass reportBusy();
     // Takes in the values of `theirs` that this store has not changed (the kept keys
     // aside); called with m_mutex held. Answers the keys whose values changed. The values
     // replaced go to `replaced`, to be freed once the lock is let go: a library of renamers
@@ -250,6 +278,9 @@ private:
     // not be read (a write first keeps it aside). Guarded by m_writeMutex.
     FileStamp m_stamp;
     bool m_stampUnreadable = false;
+    // A damaged file kept aside by a write, and why, until an outcome reports it. Guarded
+    // by m_writeMutex.
+    std::pair<QString, QString> m_keptAsideNews;
 
     // One write at a time, whoever does it, so an older snapshot never replaces a newer one.
     mutable QMutex m_writeMutex;
@@ -258,5 +289,7 @@ private:
     bool m_stopping = false;
     bool m_writerFailed = false; // no thread could be started: writes happen in the caller
     bool m_retryRequested = false;
+    // Changes wait for another store's lock: the writer thread tries again. Guarded by m_mutex.
+    bool m_lockBusy = false;
     std::thread m_writer;
 };

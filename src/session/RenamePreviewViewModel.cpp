@@ -162,7 +162,11 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         // when the object is gone by the time it would run.
         m_saveObserver = m_store->addSaveObserver([this](const PreferencesStore::SaveOutcome &outcome) {
             QMetaObject::invokeMethod(
-                this, [this, outcome] { storeSaved(outcome.revision, outcome.error); }, Qt::QueuedConnection);
+                this,
+                [this, outcome] {
+                    storeSaved(outcome.revision, outcome.error, outcome.keptAsidePath, outcome.keptAsideReason);
+                },
+                Qt::QueuedConnection);
         });
     }
     // The services may know of a model already, before the seeding's own question did.

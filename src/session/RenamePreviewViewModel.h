@@ -368,6 +368,11 @@ public:
     // At quit: writes what is pending and waits for the disk; the reason when the renamers
     // are still not saved, none when they are (or there is nothing to save).
     std::optional<QString> saveRenamersBeforeQuit();
+    // The same for a window that must keep answering: the write runs on a thread of its
+    // own (the disk, or another window holding the preferences, may take seconds), and
+    // `done` gets the answer on this object's thread: at once when the write ends within a
+    // moment, else later. `done` is called also when this object is gone by then.
+    void saveRenamersBeforeQuit(std::function<void(const std::optional<QString> &)> done);
     QList<LegacyStore::PortableRenamer> exportRenamers(const std::optional<QSet<QString>> &renamerIDs,
                                                        bool includeFolderNames) const;
     RenamerImportResult importRenamers(const QList<LegacyStore::PortableRenamer> &imported);
@@ -565,8 +570,10 @@ private:
     void schedulePersist();
     // Hands renamers and layout to the store, if any, which writes them on its own thread.
     void writeRenamers();
-    // A write of the store ended (on the main thread).
-    void storeSaved(quint64 revision, const QString &error);
+    // A write of the store ended (on the main thread); a file found damaged was kept aside
+    // by it when `keptAsidePath` is given.
+    void storeSaved(quint64 revision, const QString &error, const QString &keptAsidePath = {},
+                    const QString &keptAsideReason = {});
     // Notes what changed in the library since it was last noted (see m_libraryChanges);
     // answers whether anything had.
     bool recordLibraryChanges();

@@ -6,12 +6,37 @@
 #include "platform/Uuid.h"
 #include "session/StoredLibrary.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QMutex>
 #include <QPointer>
+#include <QWaitCondition>
+
+#include <system_error>
+#include <thread>
 
 namespace {
 
 // Action edits arrive at typing speed; they are written after this much quiet.
 constexpr std::chrono::milliseconds persistDelay{1000};
+
+// How long a quit's save may hold the window before the answer comes later, through the
+// event loop, so that the window keeps answering while the disk or another window holds
+// the save.
+constexpr std::chrono::milliseconds quitSaveWait{80};
+
+// The notice for a preferences file found damaged while the window ran: kept aside, as the
+// start does, and what the window holds written in its place.
+QString keptAsideWhileRunningNotice(const QString &kept, QString reason)
+{
+    if (!reason.isEmpty() && !reason.endsWith(u'.'))
+        reason += u'.';
+    if (!reason.isEmpty())
+        reason = u' ' + reason;
+    return QStringLiteral("The preferences file could not be read.%2 It was kept as \u201c%1\u201d, and the "
+                          "settings and renamers of this window were saved in its place.")
+        .arg(kept, reason);
+}
 
 } // namespace
 
@@ -78,9 +103,12 @@ void RenamePreviewViewModel::takeInStoredLibrary(const RenamerLibrary &fileHolds
         schedulePersist();
 }
 
-void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error)
+void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error, const QString &keptAsidePath,
+                                        const QString &keptAsideReason)
 {
     Step step(this);
+    if (!keptAsidePath.isEmpty())
+        setStatusMessage(keptAsideWhileRunningNotice(keptAsidePath, keptAsideReason));
     if (error.isEmpty()) {
         m_savedRevision = std::max(m_savedRevision, revision);
         if (m_savedRevision >= m_renamersRevision && m_renamersSaveError) {
@@ -108,16 +136,74 @@ std::optional<QString> RenamePreviewViewModel::saveRenamersBeforeQuit()
     flushPendingPersist();
     if (!m_store)
         return std::nullopt;
-    // Waits for the disk, and tries again a write that failed before.
-    m_store->flush();
-    // The outcome of that write is on its way through the event loop; the store knows it now.
-    if (m_store->lastSaveSucceeded()) {
-        storeSaved(m_store->revision(), QString());
-        return std::nullopt;
+    // Waits for the disk, and tries again a write that failed before. Its outcome is on its
+    // way through the event loop too; this one is taken now.
+    const PreferencesStore::SaveOutcome outcome = m_store->flush();
+    storeSaved(outcome.revision, outcome.error);
+    return outcome.ok() ? std::nullopt : m_renamersSaveError;
+}
+
+void RenamePreviewViewModel::saveRenamersBeforeQuit(std::function<void(const std::optional<QString> &)> done)
+{
+    Step step(this);
+    flushPendingPersist();
+    if (!m_store) {
+        done(std::nullopt);
+        return;
     }
-    const QString error = m_store->lastSaveError();
-    storeSaved(m_store->revision(), error);
-    return m_renamersSaveError;
+    // A store in memory writes nothing: answered at once.
+    if (m_store->filePath().isEmpty()) {
+        done(saveRenamersBeforeQuit());
+        return;
+    }
+    // The outcome is taken once: here when the write ends within quitSaveWait, else by the
+    // call the writing thread posts.
+    struct Ending
+    {
+        QMutex mutex;
+        QWaitCondition ended;
+        std::optional<PreferencesStore::SaveOutcome> outcome;
+        bool taken = false;
+    };
+    const auto ending = std::make_shared<Ending>();
+    QPointer<RenamePreviewViewModel> self(this);
+    const auto take = [self, ending, done] {
+        std::optional<PreferencesStore::SaveOutcome> outcome;
+        {
+            QMutexLocker lock(&ending->mutex);
+            if (!ending->outcome || ending->taken)
+                return;
+            ending->taken = true;
+            outcome = ending->outcome;
+        }
+        if (!self) {
+            done(outcome->ok() ? std::nullopt : std::optional<QString>(outcome->error));
+            return;
+        }
+        Step step(self.data());
+        self->storeSaved(outcome->revision, outcome->error);
+        done(outcome->ok() ? std::nullopt : self->m_renamersSaveError);
+    };
+    const auto write = [store = m_store, ending, take] {
+        const PreferencesStore::SaveOutcome outcome = store->flush();
+        {
+            QMutexLocker lock(&ending->mutex);
+            ending->outcome = outcome;
+            ending->ended.wakeAll();
+        }
+        QMetaObject::invokeMethod(QCoreApplication::instance(), take, Qt::QueuedConnection);
+    };
+    try {
+        std::thread(write).detach();
+    } catch (const std::system_error &) {
+        write(); // no thread can be had: written here
+    }
+    {
+        QMutexLocker lock(&ending->mutex);
+        if (!ending->outcome)
+            ending->ended.wait(&ending->mutex, QDeadlineTimer(quitSaveWait));
+    }
+    take();
 }
 
 void RenamePreviewViewModel::schedulePersist()

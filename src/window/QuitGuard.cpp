@@ -50,7 +50,7 @@ void QuitGuard::requestQuit()
         m_box->activateWindow();
         return;
     }
-    if (m_waiting)
+    if (m_waiting || m_saving)
         return;
     if (!m_model || !m_model->isMovingFiles()) {
         decideUnlessUnsaved();
@@ -77,6 +77,11 @@ void QuitGuard::requestQuitUnattended()
 {
     if (m_decided) {
         m_quit();
+        return;
+    }
+    if (m_saving) {
+        // Nobody to ask: the quit goes ahead once the save under way ends.
+        m_unattended = true;
         return;
     }
     if (m_box || m_waiting)
@@ -156,8 +161,24 @@ QMessageBox *QuitGuard::makeBox(const QString &text, const QString &informativeT
 
 void QuitGuard::decideUnlessUnsaved()
 {
-    const std::optional<QString> unsaved = m_model ? m_model->saveRenamersBeforeQuit() : std::nullopt;
-    if (!unsaved) {
+    if (!m_model) {
+        decide();
+        return;
+    }
+    // The save may wait seconds for the disk or for another window that holds the
+    // preferences: the answer may come later, and the window answers meanwhile.
+    m_saving = true;
+    QPointer<QuitGuard> self(this);
+    m_model->saveRenamersBeforeQuit([self](const std::optional<QString> &unsaved) {
+        if (self)
+            self->savedBeforeQuit(unsaved);
+    });
+}
+
+void QuitGuard::savedBeforeQuit(const std::optional<QString> &unsaved)
+{
+    m_saving = false;
+    if (!unsaved || m_unattended) {
         decide();
         return;
     }

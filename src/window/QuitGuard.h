@@ -5,6 +5,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QWidget;
@@ -27,10 +28,11 @@ class RenamePreviewViewModel;
 //   decision is taken a loop turn after the controller reports the end, once the result
 //   is known.
 //
-// - Renamers that could not be saved (a full disk, a read-only settings folder): when the
-//   quit would go ahead, the renamers are written once more, waiting for the disk; if that
-//   fails too, an application-modal box says so with the reason, "Don't Quit" (the
-//   default) or "Quit Anyway".
+// - Renamers that could not be saved (a full disk, a read-only settings folder, another
+//   window holding the preferences): when the quit would go ahead, the renamers are
+//   written once more, off the window's thread (the window keeps answering while that
+//   waits); if that fails too, an application-modal box says so with the reason, "Don't
+//   Quit" (the default) or "Quit Anyway".
 // - Nobody to ask (a signal, a session that ends without letting the application ask):
 //   requestQuitUnattended() quits at once when no files move, else once they stop moving,
 //   whatever the batch's outcome, without a box.
@@ -79,6 +81,8 @@ private:
     bool lastBatchFailed() const;
     // Quits, unless the renamers cannot be saved: then asks first.
     void decideUnlessUnsaved();
+    // The quit's save ended: quits, or asks when the renamers are still unsaved.
+    void savedBeforeQuit(const std::optional<QString> &unsaved);
     // The warning box of a quit, without its buttons; it becomes box().
     QMessageBox *makeBox(const QString &text, const QString &informativeText);
     void decide();
@@ -89,6 +93,8 @@ private:
     QAction *m_quitAction = nullptr;
     QPointer<QMessageBox> m_box;
     bool m_waiting = false;
+    // The quit's save is under way: further requests wait for it.
+    bool m_saving = false;
     // The waiting quit came with nobody to ask: it goes ahead whatever the batch's outcome.
     bool m_unattended = false;
     bool m_decided = false;

@@ -1,6 +1,7 @@
 #include "platform/Plist.h"
 #include "platform/PreferencesStore.h"
 #include "platform/StoredBool.h"
+#include "support/HeldFolderLock.h"
 #include "support/OddEntry.h"
 #include "support/ReplacementCounter.h"
 #include "support/SharedFolder.h"
@@ -504,6 +505,153 @@ private slots:
         watcher.flush();
         QCOMPARE(PreferencesStore(path).allValues(), (QVariantMap{{"a", "2"}, {"b", "by hand"}, {"c", "3"}}));
         QCOMPARE(readFile(path + QStringLiteral(".unreadable")), QByteArray("not a property list"));
+    }
+
+    // While another process holds the folder's lock (a second instance stopped while it
+    // saves), nothing is written: not by the store's thread, not by a flush. The changes
+    // stay pending, the observers hear why, and once the lock is free the store's own
+    // thread writes them, merged with the other store's.
+    void aHeldLockHoldsEveryWrite()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        {
+            PreferencesStore first(path);
+            first.setValue("a", "1");
+            first.flush();
+        }
+        const QByteArray before = readFile(path);
+        PreferencesStore one(path);
+        PreferencesStore two(path);
+        QMutex heardMutex;
+        QList<PreferencesStore::SaveOutcome> heard;
+        one.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
+            QMutexLocker lock(&heardMutex);
+            heard.append(outcome);
+        });
+        const auto lastHeard = [&] {
+            QMutexLocker lock(&heardMutex);
+            return heard.isEmpty() ? std::optional<PreferencesStore::SaveOutcome>() : heard.last();
+        };
+
+        HeldFolderLock holder(dir.path());
+        QVERIFY(holder.isHeld());
+        one.setValue("one", "1");
+        two.setValue("two", "2");
+        two.remove("a");
+        QTRY_VERIFY_WITH_TIMEOUT(lastHeard().has_value(), 20000);
+        QCOMPARE(lastHeard()->error, PreferencesStore::lockBusyError());
+        QVERIFY(lastHeard()->waitsForLock);
+        const PreferencesStore::SaveOutcome flushed = two.flush();
+        QVERIFY(flushed.waitsForLock);
+        QCOMPARE(flushed.error, PreferencesStore::lockBusyError());
+        QCOMPARE(readFile(path), before);
+        QVERIFY(holder.isHeld());
+
+        holder.release();
+        const QVariantMap both{{"one", "1"}, {"two", "2"}};
+        QTRY_COMPARE_WITH_TIMEOUT(PreferencesStore(path).allValues(), both, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(lastHeard()->ok(), 20000);
+        QVERIFY(one.lastSaveSucceeded());
+        QVERIFY(two.lastSaveSucceeded());
+    }
+
+    // A write replaces only the version of the file it merged with: a file replaced after
+    // the merge and before the replace (by a hand, or a program that takes no lock) is
+    // read and merged again first, and nothing of either side is lost.
+    void aFileChangedBeforeTheReplaceIsMergedAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        {
+            PreferencesStore first(path);
+            first.setValue("a", "1");
+            first.flush();
+        }
+        // Asked for its values after the store read the file: the first time, the file is
+        // replaced meanwhile.
+        struct ReplacedMidway : PreferencesStore::Keeper
+        {
+            QString path;
+            QList<std::optional<QVariantMap>> asked;
+            QList<bool> outcomes;
+            std::optional<QVariantMap> values(const std::optional<QVariantMap> &theirs, const QVariantMap &) override
+            {
+                asked.append(theirs);
+                if (asked.size() == 1)
+                    replaceByHand(path, Plist::writeXml(QVariantMap{{"a", "1"}, {"hand", "yes"}, {"kept", "theirs"}}));
+                return QVariantMap{{"kept", "mine"}};
+            }
+            void written(bool ok) override { outcomes.append(ok); }
+        };
+        auto keeper = std::make_shared<ReplacedMidway>();
+        keeper->path = path;
+        PreferencesStore store(path);
+        store.setValue("mine", "1");
+        store.setKeeper({"kept"}, keeper);
+        store.keeperChanged();
+        QVERIFY(store.flush().ok());
+
+        const QVariantMap all{{"a", "1"}, {"hand", "yes"}, {"mine", "1"}, {"kept", "mine"}};
+        QCOMPARE(PreferencesStore(path).allValues(), all);
+        QCOMPARE(store.allValues(), all);
+        // Asked again with what the hand wrote; the first answer was never written.
+        QCOMPARE(keeper->asked.size(), 2);
+        QCOMPARE(keeper->asked.last(), std::optional(QVariantMap{{"kept", "theirs"}}));
+        QCOMPARE(keeper->outcomes, (QList<bool>{false, true}));
+        store.removeKeeper();
+    }
+
+    // A file damaged while a store runs (cut short, or replaced by something that holds no
+    // settings) is kept aside as at the start, and the store writes what it holds in its
+    // place, without any change of its own: else the next start would lose it all.
+    void aFileDamagedUnderARunningStoreIsWrittenBack_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("cut short") << "cut";
+        QTest::newRow("not a property list") << "garbage";
+        QTest::newRow("a property list of no settings") << "array";
+    }
+    void aFileDamagedUnderARunningStoreIsWrittenBack()
+    {
+        QFETCH(QString, damage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        PreferencesStore store(path);
+        QVariantMap library;
+        for (int i = 0; i < 200; ++i)
+            library.insert(QStringLiteral("renamer %1").arg(i), QVariantMap{{"name", QStringLiteral("Renamer %1").arg(i)}});
+        store.setValue("library", library);
+        store.setValue("x", "1");
+        QVERIFY(store.flush().ok());
+        const QVariantMap held = store.allValues();
+        QMutex heardMutex;
+        QList<PreferencesStore::SaveOutcome> heard;
+        store.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
+            QMutexLocker lock(&heardMutex);
+            heard.append(outcome);
+        });
+        store.addChangeObserver([](const QStringList &) {}); // someone listens: the store watches its file
+
+        QByteArray damaged;
+        if (damage == QLatin1String("cut")) {
+            damaged = readFile(path).left(int(QFileInfo(path).size() / 2));
+            QVERIFY(QFile::resize(path, damaged.size())); // in place, as a full disk or a crash leaves it
+        } else {
+            damaged = damage == QLatin1String("garbage") ? QByteArray("\x01\x02 not a property list")
+                                                          : Plist::writeXml(QVariantList{1, 2});
+            QVERIFY(replaceByHand(path, damaged));
+        }
+        const QString aside = path + QStringLiteral(".unreadable");
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(aside), damaged, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(PreferencesStore(path).allValues(), held, 20000);
+        QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable 2")));
+        QCOMPARE(store.allValues(), held);
+        QMutexLocker lock(&heardMutex);
+        QCOMPARE(heard.size(), 1);
+        QVERIFY(heard.first().ok());
+        QCOMPARE(heard.first().keptAsidePath, aside);
+        QVERIFY(!heard.first().keptAsideReason.isEmpty());
     }
 };
 

@@ -1,7 +1,9 @@
 #include "ControllerFixtures.h"
+#include "support/HeldFolderLock.h"
 #include "support/ReplacementCounter.h"
 #include "support/SessionTestEnvironment.h"
 #include "support/SmallVolume.h"
+#include "support/TestVolume.h"
 
 #include "model/RenameAction.h"
 
@@ -436,6 +438,63 @@ private slots:
         two.t.store->flush();
         QCOMPARE(namesIn(path), (QStringList{"Shared", "From Two"}));
         QTRY_COMPARE_WITH_TIMEOUT(layoutText(one.model->layout()), QString(layoutText(two.model->layout())), 20000);
+    }
+
+    // Another window holds the preferences (stopped while it saves): this window's new
+    // renamer is not written, stays in its sidebar, counts as unsaved (the notice, and the
+    // quit's save says why) and is written, beside the other window's, once the lock is free.
+    void aHeldLockKeepsTheRenamersPending()
+    {
+        QTemporaryDir dir;
+        const QString path = sharedFile(dir);
+        Window one(path);
+        Window two(path);
+        one.model->newRenamer("From One");
+        QVERIFY(one.t.store->flush().ok());
+        QTRY_COMPARE_WITH_TIMEOUT(names(two.model->renamers()), (QStringList{"Shared", "From One"}), 20000);
+        const QByteArray before = readFile(path);
+
+        HeldFolderLock holder(dir.path());
+        QVERIFY(holder.isHeld());
+        two.model->newRenamer("From Two");
+        QTRY_COMPARE_WITH_TIMEOUT(two.model->renamersSaveError(), std::optional(PreferencesStore::lockBusyError()),
+                                  20000);
+        std::optional<std::optional<QString>> unsaved;
+        two.model->saveRenamersBeforeQuit([&](const std::optional<QString> &reason) { unsaved = reason; });
+        QTRY_VERIFY_WITH_TIMEOUT(unsaved.has_value(), 20000);
+        QCOMPARE(*unsaved, std::optional(PreferencesStore::lockBusyError()));
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(names(two.model->renamers()), (QStringList{"Shared", "From One", "From Two"}));
+
+        holder.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!two.model->renamersSaveError().has_value(), 20000);
+        QCOMPARE(namesIn(path), (QStringList{"Shared", "From One", "From Two"}));
+        QTRY_COMPARE_WITH_TIMEOUT(names(one.model->renamers()), (QStringList{"Shared", "From One", "From Two"}), 20000);
+        QCOMPARE(names(two.model->renamers()), (QStringList{"Shared", "From One", "From Two"}));
+    }
+
+    // The preferences file cut short while a window runs and changes nothing: kept aside
+    // as the start keeps it, with a notice that says where, and the window's library
+    // written in its place.
+    void aFileCutUnderARunningWindowIsWrittenBack()
+    {
+        QTemporaryDir dir;
+        const QString path = sharedFile(dir);
+        Window one(path);
+        one.model->newRenamer("Mine");
+        QVERIFY(one.t.store->flush().ok());
+        const QByteArray whole = readFile(path);
+        QVERIFY(QFile::resize(path, whole.size() / 3));
+
+        const QString aside = path + QStringLiteral(".unreadable");
+        QTRY_COMPARE_WITH_TIMEOUT(readFile(aside), whole.left(whole.size() / 3), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(one.model->statusMessage().has_value(), 20000);
+        QVERIFY2(one.model->statusMessage()->startsWith(QStringLiteral("The preferences file could not be read."))
+                     && one.model->statusMessage()->contains(aside),
+                 qPrintable(*one.model->statusMessage()));
+        QCOMPARE(namesIn(path), (QStringList{"Shared", "Mine"}));
+        QCOMPARE(names(one.model->renamers()), (QStringList{"Shared", "Mine"}));
+        QVERIFY(!one.model->renamersSaveError());
     }
 
     // What comes in from the other window leaves an edit under way alone: the typed field

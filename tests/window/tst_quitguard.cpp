@@ -1,9 +1,11 @@
 #include "WindowFixture.h"
 #include "platform/PreferencesStore.h"
+#include "support/HeldFolderLock.h"
 #include "support/SmallVolume.h"
 #include "window/sidebar/RenamersSaveNotice.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -235,8 +237,9 @@ private slots:
             f.quitGuard.requestQuit();
         } else {
             f.quitGuard.requestQuit();
+            // The quit's save runs off the window's thread: its answer may come a moment later.
+            QTRY_VERIFY(f.quitGuard.box());
             QMessageBox *box = f.quitGuard.box();
-            QVERIFY(box);
             QCOMPARE(box->text(), QStringLiteral("Your renamers could not be saved"));
             QVERIFY(box->informativeText().contains(QStringLiteral("No space left on device")));
             QVERIFY(box->informativeText().endsWith(
@@ -248,9 +251,73 @@ private slots:
             QTest::mouseClick(buttonTitled(box, answer), Qt::LeftButton);
             QVERIFY(!f.quitGuard.box());
         }
-        QCOMPARE(f.quits, quits);
+        QTRY_COMPARE(f.quits, quits);
         if (quits == 0)
             QVERIFY(notice->isVisible());
+    }
+
+    // Ctrl+Q while another window holds the preferences (stopped while it saves): the
+    // window keeps answering while the quit's save waits for the lock, then the quit says
+    // why the renamers are unsaved, as for a full disk. Once the lock is free they are
+    // written by themselves, the notice goes, and the next quit goes ahead.
+    void quitWhileAnotherWindowHoldsThePreferences()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        WindowFixture f;
+        auto store = std::make_shared<PreferencesStore>(path);
+        f.list.model = std::make_unique<RenamePreviewViewModel>(
+            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, store, f.list.t.env());
+        f.quitGuard.setModel(f.list.model.get());
+        MainWindow &window = f.open();
+        window.resize(900, 560);
+        QVERIFY(store->flush().ok());
+
+        HeldFolderLock holder(dir.path());
+        QVERIFY(holder.isHeld());
+        f.model().newRenamer(QStringLiteral("Made while held"));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(f.quits, 0);
+        QVERIFY(!f.quitGuard.box());
+
+        // The event loop keeps turning while the save waits: no turn waits for the lock.
+        QElapsedTimer sinceLastTurn;
+        sinceLastTurn.start();
+        qint64 longestWait = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, this, [&] { longestWait = std::max(longestWait, sinceLastTurn.restart()); });
+        ticker.start(10);
+        QTRY_VERIFY_WITH_TIMEOUT(f.quitGuard.box(), 20000);
+        ticker.stop();
+        QVERIFY2(longestWait < 1000, qPrintable(QString::number(longestWait)));
+
+        QMessageBox *box = f.quitGuard.box();
+        QCOMPARE(box->text(), QStringLiteral("Your renamers could not be saved"));
+        QVERIFY2(box->informativeText().startsWith(PreferencesStore::lockBusyError()), qPrintable(box->informativeText()));
+        QCOMPARE(box->defaultButton()->text(), QStringLiteral("Don't Quit"));
+        QTest::mouseClick(buttonTitled(box, QStringLiteral("Don't Quit")), Qt::LeftButton);
+        QCOMPARE(f.quits, 0);
+
+        auto *notice = window.findChild<RenamersSaveNotice *>();
+        QVERIFY(notice);
+        QTRY_VERIFY(notice->detail()->isVisible());
+        const QPoint at = notice->detail()->mapTo(&window, notice->detail()->rect().center());
+        QCOMPARE(window.childAt(at), notice->detail());
+        QCOMPARE(notice->detail()->text(), PreferencesStore::lockBusyError());
+        saveScreenshot(&window, QStringLiteral("window-preferences-held-by-another"));
+
+        holder.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 20000);
+        {
+            PreferencesStore saved(path);
+            QCOMPARE(LegacyStore::loadRenamers(saved).size(), 2);
+        }
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QTRY_COMPARE(f.quits, 1);
     }
 };
 

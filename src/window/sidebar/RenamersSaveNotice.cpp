@@ -1,5 +1,6 @@
 #include "window/sidebar/RenamersSaveNotice.h"
 
+#include "platform/PreferencesStore.h"
 #include "session/RenamePreviewViewModel.h"
 #include "window/style/Colors.h"
 #include "window/style/SymbolIcons.h"
@@ -58,7 +59,10 @@ void RenamersSaveNotice::refresh()
 {
     const std::optional<QString> &error = m_model.renamersSaveError();
     if (error) {
-        m_detail->setText(*error + QStringLiteral(" Quorvantile tries again with your next change."));
+        // Waiting for another window's lock, the store tries again by itself.
+        m_detail->setText(*error == PreferencesStore::lockBusyError()
+                              ? *error
+                              : *error + QStringLiteral(" Quorvantile tries again with your next change."));
         setAccessibleName(QStringLiteral("Renamers not saved"));
         setAccessibleDescription(m_detail->text());
     }

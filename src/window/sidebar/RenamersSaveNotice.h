@@ -7,8 +7,10 @@ class QPushButton;
 class RenamePreviewViewModel;
 
 // Under the renamer list while the renamers could not be saved (a full disk, a settings
-// folder that cannot be written): what failed and why, with "Try Again". The controller
-// tries again by itself with the next change; the notice goes once a save succeeds.
+// folder that cannot be written, another window holding the preferences): what failed and
+// why, with "Try Again". The controller tries again by itself with the next change (and,
+// while another window holds the preferences, until it lets go); the notice goes once a
+// save succeeds.
 class RenamersSaveNotice final : public QWidget
 {
     Q_OBJECT

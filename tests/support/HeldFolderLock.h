@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+// Another process that holds the lock of a preferences folder and is stopped, as a second
+// instance stopped by a signal while it saves: a shell opens the folder, takes its lock
+// with flock(1) and stops itself. release() (or the end of the object) kills it, which
+// lets go of the lock.
+class HeldFolderLock
+{
+public:
+    explicit HeldFolderLock(const QString &folder) : m_folder(folder)
+    {
+        m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock -x 9 && kill -STOP $$"),
+                                                QStringLiteral("sh"), folder});
+        if (!m_process.waitForStarted())
+            return;
+        // Held once we cannot have it.
+        for (int i = 0; i < 500 && !isHeld(); ++i)
+            QTest::qWait(10);
+    }
+    ~HeldFolderLock() { release(); }
+    HeldFolderLock(const HeldFolderLock &) = delete;
+    HeldFolderLock &operator=(const HeldFolderLock &) = delete;
+
+    // Whether the lock is held by someone else now.
+    bool isHeld() const
+    {
+        const int fd = ::open(QFile::encodeName(m_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd); // lets go of it if we had it
+        return held;
+    }
+
+    void release()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_process.processId()), SIGKILL);
+        m_process.waitForFinished();
+    }
+
+private:
+    QString m_folder;
+    QProcess m_process;
+};
