@@ -50,7 +50,8 @@ void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolder
     // Only an option that differs from the current one was chosen here: the others are
     // what the file holds, and writing them again would undo a change another window (or a
     // hand) makes there meanwhile.
-    if (m_store) {
+    if (m_store && (includeFolders != m_includeFolders || foldersOnly != m_foldersOnly ||
+                    includeSubfolders != m_includeSubfolders)) {
         PreferencesStore::Batch batch(*m_store);
         if (includeFolders != m_includeFolders)
             m_store->setValue(ScanSettingKeys::includeFolders, includeFolders);
