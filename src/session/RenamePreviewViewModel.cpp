@@ -2,7 +2,6 @@
 
 #include "engine/FolderAccessManager.h"
 #include "platform/PreferencesStore.h"
-#include "platform/StoredBool.h"
 #include "platform/Text.h"
 #include "session/ScanSettingKeys.h"
 #include "session/StoredLibrary.h"
@@ -133,15 +132,15 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         m_selectedRenamerID = m_renamers.first().uuid;
 
     if (m_store) {
-        m_includeFolders = storedBool(*m_store, ScanSettingKeys::includeFolders).value_or(false);
-        m_foldersOnly = storedBool(*m_store, ScanSettingKeys::foldersOnly).value_or(false);
-        m_includeSubfolders = storedBool(*m_store, ScanSettingKeys::includeSubfolders).value_or(true);
-        m_skipMissingInfo = storedBool(*m_store, ScanSettingKeys::skipMissingInfo).value_or(false);
+        // Listening before the settings are read, so that no change the store takes in
+        // after the reading goes unheard. Removed (under the store's write lock) before this
+        // object goes, so the pointer it holds is alive whenever it runs; the queued call is
+        // dropped when the object is gone by the time it would run.
+        m_changeObserver = m_store->addChangeObserver([this](const QStringList &keys) {
+            QMetaObject::invokeMethod(this, [this, keys] { takeInScanSettings(keys); }, Qt::QueuedConnection);
+        });
     }
-
-    m_session.scanOptions.includeSubfolders = m_includeSubfolders;
-    m_session.scanOptions.includeFolders = m_includeFolders;
-    m_session.scanOptions.foldersOnly = m_foldersOnly;
+    readScanSettings();
 
     recomputePreview(false);
     // Quit and deactivation notices are forwarded to flushPendingPersist by the
@@ -176,8 +175,10 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
 
 RenamePreviewViewModel::~RenamePreviewViewModel()
 {
-    if (m_store)
+    if (m_store) {
         m_store->removeSaveObserver(m_saveObserver);
+        m_store->removeChangeObserver(m_changeObserver);
+    }
     // A pending edit is saved, as when the application quits, and the guard it holds is
     // released with it.
     if (m_persistDebounce.cancel()) {

@@ -237,8 +237,8 @@ public:
     const RenameSession &session() const { return m_session; }
     // Scans the urls in the background with the current scan options.
     void addFiles(const QList<QUrl> &urls);
-    // Stores and saves the options, then scans. Refused while files move or a result is
-    // shown.
+    // Takes the options as the current ones, saving those that differ from them (the user
+    // chose them), then scans. Refused while files move or a result is shown.
     void addURLs(const QList<QUrl> &urls, bool includeFolders, bool foldersOnly, bool includeSubfolders);
     // The overlay's Cancel: stops the load and puts back the list from before it.
     void cancelLoading();
@@ -574,6 +574,12 @@ private:
     // by it when `keptAsidePath` is given.
     void storeSaved(quint64 revision, const QString &error, const QString &keptAsidePath = {},
                     const QString &keptAsideReason = {});
+    // Reads the scan options and the skip option from the store (defaults for what it
+    // lacks), into the working list's options too.
+    void readScanSettings();
+    // The store took in `keys` from its file (another window or a hand changed them): the
+    // scan settings among them are shown and used from now on, and never written back.
+    void takeInScanSettings(const QStringList &keys);
     // Notes what changed in the library since it was last noted (see m_libraryChanges);
     // answers whether anything had.
     bool recordLibraryChanges();
@@ -814,6 +820,7 @@ private:
     quint64 m_savedRevision = 0;
     std::optional<QString> m_renamersSaveError;
     int m_saveObserver = 0;
+    int m_changeObserver = 0;
     // The library's side of the store's file, and what this controller changed in the
     // library that the file may not hold yet: noted against the library as it was last
     // noted (m_recordedLibrary), at every save and before the file's library is taken in,

@@ -9,12 +9,14 @@
 #include "engine/FileScanner.h"
 #include "engine/RenamePreview.h"
 #include "platform/PreferencesStore.h"
+#include "platform/StoredBool.h"
 #include "session/BackgroundFree.h"
 #include "session/ScanSettingKeys.h"
 
 #include <QPointer>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -45,15 +47,23 @@ void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolder
     if (m_isRenaming || m_undoWorker || m_lastResult)
         return;
 
+    // Only an option that differs from the current one was chosen here: the others are
+    // what the file holds, and writing them again would undo a change another window (or a
+    // hand) makes there meanwhile.
+    if (m_store && (includeFolders != m_includeFolders || foldersOnly != m_foldersOnly ||
+                    includeSubfolders != m_includeSubfolders)) {
+        PreferencesStore::Batch batch(*m_store);
+        if (includeFolders != m_includeFolders)
+            m_store->setValue(ScanSettingKeys::includeFolders, includeFolders);
+        if (foldersOnly != m_foldersOnly)
+            m_store->setValue(ScanSettingKeys::foldersOnly, foldersOnly);
+        if (includeSubfolders != m_includeSubfolders)
+            m_store->setValue(ScanSettingKeys::includeSubfolders, includeSubfolders);
+    }
     m_includeFolders = m_session.scanOptions.includeFolders = includeFolders;
     m_foldersOnly = m_session.scanOptions.foldersOnly = foldersOnly;
     m_includeSubfolders = m_session.scanOptions.includeSubfolders = includeSubfolders;
     markChanged(ScanOptionsChange);
-    if (m_store) {
-        m_store->setValue(ScanSettingKeys::includeFolders, includeFolders);
-        m_store->setValue(ScanSettingKeys::foldersOnly, foldersOnly);
-        m_store->setValue(ScanSettingKeys::includeSubfolders, includeSubfolders);
-    }
     m_session.grantAccess(urls);
     m_aiNamingSuppressed = false;
 
@@ -318,4 +328,35 @@ void RenamePreviewViewModel::setIncludeSubfolders(bool include)
     markChanged(ScanOptionsChange);
     if (m_store)
         m_store->setValue(ScanSettingKeys::includeSubfolders, include);
+}
+
+void RenamePreviewViewModel::readScanSettings()
+{
+    if (m_store) {
+        m_includeFolders = storedBool(*m_store, ScanSettingKeys::includeFolders).value_or(false);
+        m_foldersOnly = storedBool(*m_store, ScanSettingKeys::foldersOnly).value_or(false);
+        m_includeSubfolders = storedBool(*m_store, ScanSettingKeys::includeSubfolders).value_or(true);
+        m_skipMissingInfo = storedBool(*m_store, ScanSettingKeys::skipMissingInfo).value_or(false);
+    }
+    m_session.scanOptions.includeSubfolders = m_includeSubfolders;
+    m_session.scanOptions.includeFolders = m_includeFolders;
+    m_session.scanOptions.foldersOnly = m_foldersOnly;
+}
+
+void RenamePreviewViewModel::takeInScanSettings(const QStringList &keys)
+{
+    const QStringList ours{ScanSettingKeys::includeFolders, ScanSettingKeys::foldersOnly,
+                           ScanSettingKeys::includeSubfolders, ScanSettingKeys::skipMissingInfo};
+    if (std::none_of(keys.cbegin(), keys.cend(), [&](const QString &key) { return ours.contains(key); }))
+        return;
+    Step step(this);
+    const bool skipped = m_skipMissingInfo;
+    // The store holds the file's values now, or this window's own changes it has not
+    // written yet: either way what this window shows and uses.
+    readScanSettings();
+    markChanged(ScanOptionsChange);
+    // A rename under way or a result shown keeps its rows; the next computation uses the
+    // value.
+    if (m_skipMissingInfo != skipped && !m_lastResult && !m_isRenaming)
+        recomputePreview(false);
 }

@@ -37,13 +37,16 @@ struct MenuBarFixture
     std::unique_ptr<RenamerCommands> commands;
     QHash<QString, int> asked; // panel or window -> times asked for
 
-    MenuBarFixture()
+    // With `store`, the controller keeps its settings there, as the application's does.
+    explicit MenuBarFixture(std::shared_ptr<PreferencesStore> store = {})
     {
         SessionEnvironment env = t.env();
         env.ai = ai;
         const RenameAction aiName = customFormat({FormatToken::metadata(AINaming::tokenName())});
-        model = std::make_unique<RenamePreviewViewModel>(
-            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}, {"same", "same", {}}, {"ai", "ai", {aiName}}}, env);
+        const QList<RenameSequence> renamers{
+            {"r", "r", {prefixAction("x_")}}, {"same", "same", {}}, {"ai", "ai", {aiName}}};
+        model = store ? std::make_unique<RenamePreviewViewModel>(renamers, std::move(store), env)
+                      : std::make_unique<RenamePreviewViewModel>(renamers, env);
         quitGuard.setModel(model.get());
     }
 

@@ -339,6 +339,57 @@ private slots:
         QVERIFY(!f.item(QStringLiteral("File > Include Subfolders"))->isChecked());
     }
 
+    // Include Subfolders shows what the preferences file holds, also after another window
+    // changed it there; the user's click on it is written.
+    void includeSubfoldersFollowsThePreferencesFile()
+    {
+        QTemporaryDir prefs;
+        const QString path = prefs.filePath("preferences.plist");
+        MenuBarFixture f(std::make_shared<PreferencesStore>(path));
+        f.open();
+        QMenuBar *bar = f.commands->menuBar();
+        QMenu *file = nullptr;
+        for (QAction *title : bar->actions()) {
+            if (title->menu() && title->menu()->title().remove(u'&') == QLatin1String("File"))
+                file = title->menu();
+        }
+        QVERIFY(file);
+        QAction *item = f.item(QStringLiteral("File > Include Subfolders"));
+        // The File menu as the user opens it: a click on its title.
+        const auto openFile = [&] {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+            QTRY_VERIFY(QApplication::activePopupWidget() == file);
+            file->setActiveAction(nullptr);
+            QApplication::processEvents();
+        };
+        openFile();
+        const QImage checked = file->grab(file->actionGeometry(item)).toImage();
+        file->close();
+
+        {
+            PreferencesStore other(path);
+            other.setValue("ScanIncludeSubfolders", false);
+            other.flush();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!f.model->includeSubfolders(), 20000);
+        openFile();
+        const QImage unchecked = file->grab(file->actionGeometry(item)).toImage();
+        if (qEnvironmentVariableIsSet("QV_KEEP_PICTURES")) {
+            checked.save(QDir::temp().filePath("include-subfolders-checked.png"));
+            unchecked.save(QDir::temp().filePath("include-subfolders-unchecked.png"));
+        }
+        QVERIFY(checked != unchecked);
+        QVERIFY(!item->isChecked());
+
+        QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
+        QTRY_VERIFY(!file->isVisible());
+        QVERIFY(f.model->includeSubfolders());
+        QVERIFY(item->isChecked());
+        f.model->store()->flush();
+        PreferencesStore stored(path);
+        QCOMPARE(stored.value("ScanIncludeSubfolders"), QVariant(true));
+    }
+
     // The template item opens the editor's gallery in the application's window.
     void newRenamerFromTemplateShowsTheGallery()
     {

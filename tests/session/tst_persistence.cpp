@@ -1,4 +1,5 @@
 #include "ControllerFixtures.h"
+#include "LoadedListFixture.h"
 #include "support/HeldFolderLock.h"
 #include "support/ReplacementCounter.h"
 #include "support/SessionTestEnvironment.h"
@@ -7,6 +8,7 @@
 
 #include "model/RenameAction.h"
 
+#include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -104,6 +106,43 @@ struct Window
         t.store->flush();
     }
 };
+
+// Changes preferences in the file at `path` as another window does (its own store), or as
+// a hand does: the text edited and saved whole, as an editor saves.
+void changeOutside(const QString &path, const QString &how, const QVariantMap &values)
+{
+    if (how == QLatin1String("window")) {
+        PreferencesStore other(path);
+        for (auto it = values.cbegin(); it != values.cend(); ++it)
+            other.setValue(it.key(), it.value());
+        other.flush();
+        QVERIFY(other.lastSaveSucceeded());
+        return;
+    }
+    QFile in(path);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(in.readAll());
+    QString added;
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        added += QStringLiteral("\n\t<key>%1</key>\n\t<%2/>").arg(it.key(), it.value().toBool() ? "true" : "false");
+    const qsizetype at = text.indexOf(QLatin1String("<dict>"));
+    QVERIFY(at >= 0);
+    text.insert(at + 6, added);
+    QSaveFile out(path);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    QVERIFY(out.commit());
+}
+
+// The names of the files and folders in the working list, sorted.
+QStringList listedNames(const RenamePreviewViewModel &model)
+{
+    QStringList result;
+    for (const FileItem &item : model.session().items)
+        result.append(item.originalName);
+    result.sort();
+    return result;
+}
 
 LegacyStore::PortableRenamer portable(const QString &name, const QString &uuid, const QList<RenameAction> &actions,
                                       std::optional<QString> folder = std::nullopt)
@@ -438,6 +477,94 @@ private slots:
         two.t.store->flush();
         QCOMPARE(namesIn(path), (QStringList{"Shared", "From Two"}));
         QTRY_COMPARE_WITH_TIMEOUT(layoutText(one.model->layout()), QString(layoutText(two.model->layout())), 20000);
+    }
+
+    // Scan settings changed in the file (by another window or by hand) are taken in by a
+    // running window and used by its next add; an add never writes them back, not even one
+    // made before the window took the change in.
+    void scanSettingsChangedOutsideAreTakenIn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("another window") << "window";
+        QTest::newRow("by hand") << "hand";
+    }
+    void scanSettingsChangedOutsideAreTakenIn()
+    {
+        QFETCH(QString, how);
+        QTemporaryDir dir;
+        const QString path = sharedFile(dir);
+        const QString files = dir.filePath("files");
+        makeFiles(files, {"top.txt"});
+        makeFiles(files + "/sub", {"deep.txt"});
+        const QUrl folder = QUrl::fromLocalFile(files);
+        Window one(path);
+        QVERIFY(one.model->includeSubfolders());
+        QVERIFY(!one.model->includeFolders());
+        QSignalSpy told(one.model.get(), &RenamePreviewViewModel::scanOptionsChanged);
+
+        changeOutside(path, how, {{"ScanIncludeSubfolders", false}, {"ScanIncludeFolders", true}});
+        // Files handed over before the window has looked at the file again.
+        one.model->addFiles({folder});
+        one.t.runner->runAll();
+        one.t.store->flush();
+        {
+            PreferencesStore stored(path);
+            QCOMPARE(stored.value("ScanIncludeSubfolders"), QVariant(false));
+            QCOMPARE(stored.value("ScanIncludeFolders"), QVariant(true));
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(!one.model->includeSubfolders(), 20000);
+        QVERIFY(one.model->includeFolders());
+        QVERIFY(!one.model->foldersOnly());
+        QVERIFY(told.count() >= 1);
+        one.model->clearFiles();
+        one.model->addFiles({folder});
+        one.t.runner->runAll();
+        QCOMPARE(listedNames(*one.model), (QStringList{"files", "sub", "top.txt"}));
+
+        // So is the skip option, and the preview follows it.
+        const int generation = one.model->previewGeneration();
+        changeOutside(path, how, {{"SkipFilesMissingInfo", true}});
+        QTRY_VERIFY_WITH_TIMEOUT(one.model->skipMissingInfo(), 20000);
+        QVERIFY(one.model->previewGeneration() > generation);
+    }
+
+    // What the user of one window chooses (the menu's Include Subfolders, the Add Files
+    // panel's boxes) is written, and the other window takes it in.
+    void aUsersChoiceIsWritten_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("menu") << "menu";
+        QTest::newRow("Add Files panel") << "panel";
+    }
+    void aUsersChoiceIsWritten()
+    {
+        QFETCH(QString, where);
+        QTemporaryDir dir;
+        const QString path = sharedFile(dir);
+        Window one(path);
+        Window two(path);
+        if (where == QLatin1String("menu")) {
+            one.model->setIncludeSubfolders(false);
+        } else {
+            makeFiles(dir.filePath("files"), {"a.txt"});
+            one.model->addURLs({QUrl::fromLocalFile(dir.filePath("files"))}, false, false, false);
+            one.t.runner->runAll();
+        }
+        QVERIFY(!one.model->includeSubfolders());
+        one.t.store->flush();
+        {
+            PreferencesStore stored(path);
+            QCOMPARE(stored.value("ScanIncludeSubfolders"), QVariant(false));
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!two.model->includeSubfolders(), 20000);
+
+        // Turned on again in the other window: both follow.
+        two.model->setIncludeSubfolders(true);
+        two.t.store->flush();
+        QTRY_VERIFY_WITH_TIMEOUT(one.model->includeSubfolders(), 20000);
+        PreferencesStore stored(path);
+        QCOMPARE(stored.value("ScanIncludeSubfolders"), QVariant(true));
     }
 
     // Another window holds the preferences (stopped while it saves): this window's new

@@ -134,10 +134,12 @@ private slots:
         QVERIFY(!f.model->rows().isEmpty());
         // Stored, and read back by the next controller and the next panel.
         f.store->flush();
-        PreferencesStore reread(f.preferencesPath());
-        QCOMPARE(reread.value(QStringLiteral("ScanIncludeSubfolders")).toBool(), subfolders);
-        QCOMPARE(reread.value(QStringLiteral("ScanIncludeFolders")).toBool(), includeFolders);
-        QCOMPARE(reread.value(QStringLiteral("ScanFoldersOnly")).toBool(), foldersOnly);
+        SessionTestEnvironment later;
+        later.store = std::make_shared<PreferencesStore>(f.preferencesPath());
+        RenamePreviewViewModel reread(std::nullopt, later.store, later.env());
+        QCOMPARE(reread.includeSubfolders(), subfolders);
+        QCOMPARE(reread.includeFolders(), includeFolders);
+        QCOMPARE(reread.foldersOnly(), foldersOnly);
         AddFilesPanel *next = openPanel(f, pick.path);
         QVERIFY(next && next != panel);
         QCOMPARE(next->subfoldersBox()->isChecked(), subfolders);
