@@ -5,6 +5,7 @@
 #include "support/ReaderProcesses.h"
 #include "window/files/FileListActions.h"
 #include "window/preview/FilePreviewWidget.h"
+#include "window/preview/PreviewLoaded.h"
 #include "window/common/InlineNameField.h"
 #include "window/preview/PdfDrawing.h"
 #include "window/preview/PdfPagesView.h"
@@ -42,16 +43,6 @@ QStringList fileNames(const QList<QUrl> &urls)
     for (const QUrl &url : urls)
         names.append(url.fileName());
     return names;
-}
-
-// The preview of a file once it has loaded.
-FilePreviewWidget::Shown previewOf(FilePreviewWidget &widget, const QString &path)
-{
-    QSignalSpy loaded(&widget, &FilePreviewWidget::loaded);
-    widget.setUrl(NativePath::toUrl(QFile::encodeName(path)));
-    if (!loaded.wait(20000))
-        return FilePreviewWidget::Shown::loading;
-    return widget.shown();
 }
 
 // The reading helper's limits for PDFs, with the time limit replaced.

@@ -1,5 +1,6 @@
 #include "platform/NativePath.h"
 #include "window/preview/FilePreviewWidget.h"
+#include "window/preview/PreviewLoaded.h"
 
 #include <QApplication>
 #include <QFile>
@@ -21,16 +22,6 @@ QByteArray utf16(const QString &text, bool bigEndian)
         bytes += bigEndian ? QByteArray{&high, 1} + QByteArray{&low, 1} : QByteArray{&low, 1} + QByteArray{&high, 1};
     }
     return bytes;
-}
-
-// Shows the file and waits for it.
-FilePreviewWidget::Shown previewOf(FilePreviewWidget &widget, const QString &path)
-{
-    QSignalSpy loaded(&widget, &FilePreviewWidget::loaded);
-    widget.setUrl(NativePath::toUrl(QFile::encodeName(path)));
-    if (!loaded.wait(20000))
-        return FilePreviewWidget::Shown::loading;
-    return widget.shown();
 }
 
 } // namespace
