@@ -3,7 +3,9 @@
 // the names a screen reader hears, and undo in a card scrolled out of view.
 #include "InspectorFixture.h"
 #include "editor/ActionCardHeader.h"
+#include "editor/ActionEditor.h"
 #include "model/ActionVocabulary.h"
+#include "editor/SegmentedPicker.h"
 #include "support/AccessibilityAudit.h"
 #include "window/WindowFixture.h"
 
@@ -46,6 +48,16 @@ struct InspectorWindow
     {
         const QRect box(widget->mapTo(viewport(), QPoint(0, 0)), widget->size());
         return viewport()->rect().contains(box);
+    }
+
+    // Whether the user sees `widget`: all of it in the list's view, and it (or a part of
+    // it) on top at its middle.
+    bool shown(QWidget *widget) const
+    {
+        if (!inView(widget))
+            return false;
+        QWidget *top = window->childAt(widget->mapTo(window, widget->rect().center()));
+        return top && (top == widget || widget->isAncestorOf(top));
     }
 
     // Tab or Shift+Tab as the window gets it, and what the list does on the next turn.
@@ -216,6 +228,80 @@ private slots:
         // However far Tab went, the cards built stay few.
         settle();
         QVERIFY(w.inspector->cards().size() <= RenamerInspectorView::keptCards + 20);
+    }
+
+    void pickerTabStopIsItsChoice_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<bool>("tabFirst");
+        for (const bool tab : {true, false}) {
+            const char *first = tab ? "Tab" : "Shift+Tab";
+            QTest::addRow("Change Case, \"Abc\", %s first", first) << 1 << 2 << tab;
+            QTest::addRow("Remove Characters, from end, %s first", first) << 2 << 1 << tab;
+            QTest::addRow("Insert Characters, from start, %s first", first) << 3 << 0 << tab;
+        }
+    }
+
+    // Tab from the control before a segmented picker and Shift+Tab from the one after it come
+    // to its checked segment, as into a group of radio buttons, the first time and after;
+    // the arrow keys move the choice, and the picker is entered at the new one after.
+    void pickerTabStopIsItsChoice()
+    {
+        QFETCH(int, place);
+        QFETCH(int, segment);
+        QFETCH(bool, tabFirst);
+        RenameAction changeCase = RenameAction::makeAction(RenameActionType::convertCase);
+        changeCase.caseSelectionType = 2;
+        RenameAction removeCharacters = RenameAction::makeAction(RenameActionType::removeCharacters);
+        removeCharacters.removeFromEnd = true;
+        RenameAction insertCharacters = RenameAction::makeAction(RenameActionType::insertCharacters);
+        insertCharacters.removeFromEnd = false;
+        InspectorWindow w({findAction(QStringLiteral("a")), changeCase, removeCharacters, insertCharacters,
+                           findAction(QStringLiteral("z"))});
+        ActionCard *card = w.inspector->cards().at(place);
+        ActionCard *nextCard = w.inspector->cards().at(place + 1);
+        auto *picker = card->findChild<SegmentedPicker *>();
+        QVERIFY(picker);
+        const QList<QToolButton *> segments = picker->buttons();
+
+        // The controls either side of the picker: in the card, or the next card's first.
+        QWidget *before = nullptr;
+        QWidget *after = nullptr;
+        bool passed = false;
+        for (QWidget *at = card->nextControl(card, true); at; at = card->nextControl(at, true)) {
+            if (picker->isAncestorOf(at))
+                passed = true;
+            else if (!passed)
+                before = at;
+            else if (!after)
+                after = at;
+        }
+        if (!after)
+            after = nextCard->nextControl(nextCard, true);
+        QVERIFY(before && after);
+
+        const auto enter = [&](bool forward) -> QWidget * {
+            (forward ? before : after)->setFocus(Qt::OtherFocusReason);
+            return InspectorWindow::press(forward);
+        };
+        QCOMPARE(enter(tabFirst), segments.at(segment));
+        QVERIFY(w.shown(segments.at(segment)));
+        saveScreenshot(w.window, QStringLiteral("inspector-picker-entered-%1").arg(place));
+        QCOMPARE(enter(!tabFirst), segments.at(segment));
+
+        // An arrow key checks the segment beside and moves the focus there; out and back in,
+        // Tab and Shift+Tab come to it.
+        const int moved = segment + 1 < segments.size() ? segment + 1 : segment - 1;
+        const RenameAction stored = w.f.model().selectedRenamer()->actions.at(place);
+        QTest::keyClick(segments.at(segment), moved > segment ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), segments.at(moved));
+        QCOMPARE(picker->value(), std::optional<qint64>(moved));
+        QVERIFY(!(w.f.model().selectedRenamer()->actions.at(place) == stored));
+        QCOMPARE(InspectorWindow::press(true), after);
+        QCOMPARE(InspectorWindow::press(false), segments.at(moved));
+        QCOMPARE(enter(true), segments.at(moved));
+        QCOMPARE(enter(false), segments.at(moved));
     }
 
     // A screen reader walking the accessible tree hears how many actions the list holds and
