@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -41,6 +42,9 @@ ActionCardHeader::ActionCardHeader(const QString &title, QWidget *parent) : QWid
     m_delete->setToolTip(QStringLiteral("Remove this action"));
     m_delete->setAccessibleName(QStringLiteral("Remove this action"));
     m_delete->setCursor(Qt::ArrowCursor);
+    // Return and Enter press the focused button as Space does, as they do buttons elsewhere
+    // on the desktop; a tool button takes only Space.
+    m_delete->installEventFilter(this);
     row->addWidget(m_delete);
 
     m_menu = new QMenu(this);
@@ -66,6 +70,27 @@ void ActionCardHeader::setActionNumber(qsizetype number)
 QString ActionCardHeader::title() const
 {
     return m_title->text();
+}
+
+bool ActionCardHeader::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_delete || (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease))
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return QWidget::eventFilter(watched, event);
+    // Pressed on the key's release, as Space presses it: the question that follows never
+    // gets the repeats of a key held down, where Return would answer "Delete".
+    if (!key->isAutoRepeat()) {
+        if (event->type() == QEvent::KeyPress) {
+            m_delete->setDown(true);
+        } else if (m_delete->isDown()) {
+            m_delete->setDown(false);
+            m_delete->click();
+        }
+    }
+    return true;
 }
 
 void ActionCardHeader::mousePressEvent(QMouseEvent *event)

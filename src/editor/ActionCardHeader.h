@@ -34,6 +34,7 @@ public:
     void setStartDrag(std::function<void()> startDrag) { m_startDrag = std::move(startDrag); }
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

@@ -993,9 +993,49 @@ void RenamerInspectorView::confirmDelete(const QString &renamerID, const QUuid &
                   QStringLiteral("SuppressDeleteActionConfirmation"), m_model.environment().standardStore);
     // The alert ran a loop of its own: the renamer shown may have changed meanwhile, and
     // a duplicated renamer holds actions with the same ids.
-    if (!remove || !self || !indexOf(renamerID, actionID))
+    if (!remove || !self)
         return;
+    const std::optional<qsizetype> index = indexOf(renamerID, actionID);
+    if (!index)
+        return;
+    // The focus goes on in the card before, or in the one that takes the place of the first:
+    // there before the card goes, so that it never passes through whatever Qt would find
+    // after a card hidden with the focus in it (a control at the edge of the view, or the
+    // first card still built, far above).
+    const qsizetype neighbour = *index > 0 ? *index - 1 : *index + 1;
+    QPointer<ActionCard> next;
+    if (content() == Content::actionList && neighbour < m_ids.size()) {
+        next = builtCard(neighbour);
+        if (next)
+            focusEditorOf(next);
+    }
     m_model.removeAction(actionID);
+    if (!self)
+        return;
+    if (content() == Content::emptyState) {
+        m_emptyAddAction->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (content() != Content::actionList || m_ids.isEmpty())
+        return;
+    ActionCard *card = next && m_zoneOf.contains(next)
+                           ? next.data()
+                           : builtCard(std::clamp<qsizetype>(*index - 1, 0, m_ids.size() - 1));
+    if (!card)
+        return;
+    QWidget *focus = window()->focusWidget();
+    if (!focus || !card->isAncestorOf(focus))
+        focusEditorOf(card);
+    // The whole card in view when it fits, and the control in it in any case.
+    bringIntoView(card);
+    bringIntoView(window()->focusWidget());
+}
+
+void RenamerInspectorView::focusEditorOf(ActionCard *card)
+{
+    const QScopedValueRollback steering(m_steering, true);
+    if (!card->focusEditor())
+        card->setFocus(Qt::OtherFocusReason);
 }
 
 void RenamerInspectorView::moveBy(const QString &renamerID, const QUuid &actionID, int step)

@@ -174,7 +174,12 @@ private:
     // The list's description for screen readers: how many actions there are, and which
     // one the focus is in.
     void describeFocus();
+    // Asks, removes the action, and leaves the focus in the card before it (in the one after
+    // it, which takes its place, when it was the first), that card in view; on Add Action
+    // when it was the only one.
     void confirmDelete(const QString &renamerID, const QUuid &actionID);
+    // The first control of the card's editor takes the focus (never its delete button).
+    void focusEditorOf(ActionCard *card);
     void moveBy(const QString &renamerID, const QUuid &actionID, int step);
 
     RenamePreviewViewModel &m_model;

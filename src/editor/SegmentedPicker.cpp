@@ -9,6 +9,8 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qreal cornerRadius = 5;
@@ -79,10 +81,12 @@ SegmentedPicker::SegmentedPicker(const QList<QPair<QString, qint64>> &options, Q
         row->addWidget(button);
         // The row is redrawn with the segment that changes.
         connect(button, &QToolButton::toggled, this, qOverload<>(&QWidget::update));
+        connect(button, &QToolButton::toggled, this, &SegmentedPicker::updateTabStop);
         connect(button, &QToolButton::pressed, this, qOverload<>(&QWidget::update));
         connect(button, &QToolButton::released, this, qOverload<>(&QWidget::update));
     }
     row->addStretch(1);
+    updateTabStop();
     connect(m_group, &QButtonGroup::idClicked, this, [this](int index) {
         if (index >= 0 && index < m_options.size())
             emit picked(m_options.at(index).second);
@@ -113,6 +117,25 @@ void SegmentedPicker::setValue(std::optional<qint64> value)
     for (qsizetype i = 0; i < m_buttons.size(); ++i)
         m_buttons.at(i)->setChecked(i == index);
     m_group->setExclusive(true);
+    updateTabStop();
+}
+
+void SegmentedPicker::updateTabStop()
+{
+    const auto first = [this](auto &&test) -> QToolButton * {
+        const auto at = std::find_if(m_buttons.cbegin(), m_buttons.cend(), test);
+        return at == m_buttons.cend() ? nullptr : *at;
+    };
+    // The checked segment; with none checked, the one the arrow keys last went to keeps the
+    // stop, else the first has it.
+    QToolButton *stop = first([](const QToolButton *button) { return button->isChecked(); });
+    if (!stop)
+        stop = first([](const QToolButton *button) { return bool(button->focusPolicy() & Qt::TabFocus); });
+    if (!stop)
+        stop = m_buttons.value(0);
+    // The others are still reached with the arrow keys, which move the focus themselves.
+    for (QToolButton *button : std::as_const(m_buttons))
+        button->setFocusPolicy(button == stop ? Qt::TabFocus : Qt::NoFocus);
 }
 
 void SegmentedPicker::paintEvent(QPaintEvent *)

@@ -14,6 +14,10 @@ class QToolButton;
 // options ("ABC", "abc", ..., "from start", "from end"), each standing for a stored value.
 // A value that no option stands for checks none.
 //
+// From the keyboard the row is one stop, as a group of radio buttons is: Tab and Shift+Tab
+// come to the checked segment (the first when none is), and the arrow keys move the choice
+// along the row.
+//
 // The row draws itself as one rounded control with dividers; the checked segment is
 // filled with the accent colour and its text drawn in the accent's text colour, so the
 // choice reads at a glance whatever the style draws for a checked button.
@@ -39,6 +43,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Makes the checked segment the row's one stop for Tab.
+    void updateTabStop();
+
     QList<QPair<QString, qint64>> m_options;
     QList<QToolButton *> m_buttons;
     QButtonGroup *m_group = nullptr;

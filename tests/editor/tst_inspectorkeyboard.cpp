@@ -3,13 +3,17 @@
 // the names a screen reader hears, and undo in a card scrolled out of view.
 #include "InspectorFixture.h"
 #include "editor/ActionCardHeader.h"
+#include "editor/ActionEditor.h"
 #include "model/ActionVocabulary.h"
+#include "editor/SegmentedPicker.h"
 #include "support/AccessibilityAudit.h"
+#include "window/DeletionConfirmer.h"
 #include "window/WindowFixture.h"
 
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -25,10 +29,20 @@ struct InspectorWindow
     QScrollArea *scroll = nullptr;
     QHash<QUuid, int> places;
 
-    explicit InspectorWindow(const QList<RenameAction> &actions) : f(actions)
+    // `confirm`: the window's own question before an action is deleted, on the controller's
+    // preferences; without it no action is deleted.
+    explicit InspectorWindow(const QList<RenameAction> &actions, bool confirm = false) : f(actions)
     {
         RenamerViewParts parts = f.parts();
-        parts.inspector = RenamerInspectorView::column([](auto &&...) { return false; });
+        if (confirm) {
+            parts.inspector = RenamerInspectorView::column(
+                [](const QString &message, const QString &informative, const QString &key,
+                   const std::shared_ptr<PreferencesStore> &store) {
+                    return DeletionConfirmer::confirm(message, informative, key, *store);
+                });
+        } else {
+            parts.inspector = RenamerInspectorView::column([](auto &&...) { return false; });
+        }
         window = &f.open(parts);
         inspector = window->findChild<RenamerInspectorView *>();
         scroll = inspector->findChild<QScrollArea *>(QStringLiteral("actionList"));
@@ -46,6 +60,41 @@ struct InspectorWindow
     {
         const QRect box(widget->mapTo(viewport(), QPoint(0, 0)), widget->size());
         return viewport()->rect().contains(box);
+    }
+
+    // Whether the user sees `widget`: all of it in the list's view, and it (or a part of
+    // it) on top at its middle.
+    bool shown(QWidget *widget) const
+    {
+        if (!inView(widget))
+            return false;
+        QWidget *top = window->childAt(widget->mapTo(window, widget->rect().center()));
+        return top && (top == widget || widget->isAncestorOf(top));
+    }
+
+    // The card of action `place`, scrolled to the top of the view (as far as the list goes):
+    // the card above it, if any, is out of view.
+    ActionCard *scrollTo(int place) const
+    {
+        QScrollBar *bar = scroll->verticalScrollBar();
+        for (int tries = 0; tries < 40; ++tries) {
+            int lowest = int(places.size());
+            int highest = -1;
+            for (ActionCard *card : inspector->cards()) {
+                if (placeOf(card) == place) {
+                    bar->setValue(card->mapTo(scroll->widget(), QPoint(0, 0)).y());
+                    settle();
+                    return card;
+                }
+                if (inView(card)) {
+                    lowest = std::min(lowest, placeOf(card));
+                    highest = std::max(highest, placeOf(card));
+                }
+            }
+            bar->setValue(bar->value() + (place < lowest ? -1 : 1) * viewport()->height());
+            settle();
+        }
+        return nullptr;
     }
 
     // Tab or Shift+Tab as the window gets it, and what the list does on the next turn.
@@ -113,6 +162,31 @@ struct InspectorWindow
         chosen->nextControl(chosen, !top)->setFocus(Qt::OtherFocusReason);
         return placeOf(chosen);
     }
+};
+
+// Answers the next "Delete action?" alert from the keyboard, from inside its loop: Return
+// (its default button, "Delete"). Counts the alerts answered.
+class DeleteAlertAnswerer final : public QObject
+{
+public:
+    DeleteAlertAnswerer()
+    {
+        m_timer.setInterval(5);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->text() != u"Delete action?")
+                return;
+            ++answered;
+            saveScreenshot(box->parentWidget(), QStringLiteral("inspector-delete-alert"));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        m_timer.start();
+    }
+
+    int answered = 0;
+
+private:
+    QTimer m_timer;
 };
 
 // Every element of the accessible tree under `root`, depth first.
@@ -216,6 +290,204 @@ private slots:
         // However far Tab went, the cards built stay few.
         settle();
         QVERIFY(w.inspector->cards().size() <= RenamerInspectorView::keptCards + 20);
+    }
+
+    void removalLeavesTheFocusBeside_data()
+    {
+        QTest::addColumn<int>("removed");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("asked");
+        for (const int removed : {0, 40, 79}) {
+            for (const char *how : {"click", "Space", "Return"}) {
+                for (const bool asked : {true, false}) {
+                    QTest::addRow("action %d of 80, %s, %s", removed + 1, how, asked ? "confirmed" : "not asked")
+                        << removed << QString::fromLatin1(how) << asked;
+                }
+            }
+        }
+    }
+
+    // Removing an action with its Remove button, clicked or pressed from the keyboard, asked
+    // about first (and answered from the keyboard) or not: the focus goes on in the card
+    // before it (after it, for the first), on a control the user sees in the list, never on a
+    // delete button; the next letter typed edits that action and no other.
+    void removalLeavesTheFocusBeside()
+    {
+        QFETCH(int, removed);
+        QFETCH(QString, how);
+        QFETCH(bool, asked);
+        constexpr int count = 80;
+        const QList<RenameAction> actions = mixedActions(count);
+        InspectorWindow w(actions, true);
+        if (!asked)
+            w.f.model().environment().standardStore->setValue(DeletionConfirmer::deleteActionKey, true);
+
+        // The card at the top of the view: the one before it is out of view (but at the end,
+        // where the list goes no further).
+        ActionCard *card = w.scrollTo(removed);
+        QVERIFY(card);
+        QToolButton *remove = card->header()->deleteButton();
+        QVERIFY(w.shown(remove));
+        if (removed > 0 && removed < count - 1) {
+            ActionCard *above = w.inspector->cards().value(w.inspector->cards().indexOf(card) - 1);
+            QVERIFY(above && w.placeOf(above) == removed - 1 && !w.inView(above));
+        }
+
+        DeleteAlertAnswerer answerer;
+        if (how == u"click") {
+            // The focus somewhere else in the window, as a mouse user leaves it.
+            QVERIFY(!w.inList(QApplication::focusWidget()));
+            QVERIFY(clickWhereShown(remove));
+        } else {
+            // Shift+Tab from the card's first control reaches its Remove button.
+            QVERIFY(card->focusEditor());
+            QCOMPARE(InspectorWindow::press(false), remove);
+            QTest::keyClick(remove, how == u"Space" ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QCOMPARE(answerer.answered, asked ? 1 : 0);
+        if (asked) {
+            // A bare display has no window manager to give the window back its focus.
+            w.window->activateWindow();
+            QTRY_VERIFY(w.window->isActiveWindow());
+        }
+        settle();
+        const QList<RenameAction> left = w.f.model().selectedRenamer()->actions;
+        QCOMPARE(left.size(), count - 1);
+        QVERIFY(std::none_of(left.cbegin(), left.cend(), [&](const RenameAction &a) { return a.id == actions.at(removed).id; }));
+
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        ActionCard *beside = ActionCard::containing(focus);
+        QVERIFY2(beside && w.inspector->cards().contains(beside), focus->metaObject()->className());
+        QCOMPARE(w.placeOf(beside), removed > 0 ? removed - 1 : 1);
+        QVERIFY(beside->editor()->isAncestorOf(focus));
+        QVERIFY2(w.shown(focus), qPrintable(QStringLiteral("%1 at %2 in a view of %3")
+                                                .arg(QString::fromLatin1(focus->metaObject()->className()))
+                                                .arg(focus->mapTo(w.viewport(), QPoint(0, 0)).y())
+                                                .arg(w.viewport()->height())));
+        // The whole card, when it fits.
+        if (beside->height() <= w.viewport()->height())
+            QVERIFY(w.inView(beside));
+        saveScreenshot(w.window, QStringLiteral("inspector-removed-%1-%2-%3")
+                                     .arg(removed + 1)
+                                     .arg(how)
+                                     .arg(asked ? QStringLiteral("confirmed") : QStringLiteral("unasked")));
+
+        // A letter typed goes to that control, and edits that action only.
+        QTest::keyClick(focus, Qt::Key_Q);
+        settle();
+        QCOMPARE(QApplication::focusWidget(), focus);
+        const QList<RenameAction> typed = w.f.model().selectedRenamer()->actions;
+        QList<int> edited;
+        for (qsizetype i = 0; i < typed.size(); ++i) {
+            if (!(typed.at(i) == left.at(i)))
+                edited.append(w.places.value(typed.at(i).id));
+        }
+        QCOMPARE(edited, QList<int>{w.placeOf(beside)});
+    }
+
+    void removingTheOnlyActionFocusesAddAction_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("clicked") << "click";
+        QTest::newRow("from the keyboard") << "Space";
+    }
+
+    // With the last action gone, the focus is on the empty list's Add Action button.
+    void removingTheOnlyActionFocusesAddAction()
+    {
+        QFETCH(QString, how);
+        InspectorWindow w({findAction(QStringLiteral("a"))}, true);
+        w.f.model().environment().standardStore->setValue(DeletionConfirmer::deleteActionKey, true);
+        ActionCard *card = w.inspector->cards().first();
+        QToolButton *remove = card->header()->deleteButton();
+        if (how == u"click") {
+            QVERIFY(clickWhereShown(remove));
+        } else {
+            QVERIFY(card->focusEditor());
+            QCOMPARE(InspectorWindow::press(false), remove);
+            QTest::keyClick(remove, Qt::Key_Space);
+        }
+        settle();
+        QCOMPARE(w.inspector->content(), RenamerInspectorView::Content::emptyState);
+        auto *add = w.inspector->findChild<QToolButton *>(QStringLiteral("emptyStateAddAction"));
+        QCOMPARE(QApplication::focusWidget(), add);
+        const QPoint middle = add->mapTo(w.window, add->rect().center());
+        QCOMPARE(w.window->childAt(middle), add);
+    }
+
+    void pickerTabStopIsItsChoice_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<int>("segment");
+        QTest::addColumn<bool>("tabFirst");
+        for (const bool tab : {true, false}) {
+            const char *first = tab ? "Tab" : "Shift+Tab";
+            QTest::addRow("Change Case, \"Abc\", %s first", first) << 1 << 2 << tab;
+            QTest::addRow("Remove Characters, from end, %s first", first) << 2 << 1 << tab;
+            QTest::addRow("Insert Characters, from start, %s first", first) << 3 << 0 << tab;
+        }
+    }
+
+    // Tab from the control before a segmented picker and Shift+Tab from the one after it come
+    // to its checked segment, as into a group of radio buttons, the first time and after;
+    // the arrow keys move the choice, and the picker is entered at the new one after.
+    void pickerTabStopIsItsChoice()
+    {
+        QFETCH(int, place);
+        QFETCH(int, segment);
+        QFETCH(bool, tabFirst);
+        RenameAction changeCase = RenameAction::makeAction(RenameActionType::convertCase);
+        changeCase.caseSelectionType = 2;
+        RenameAction removeCharacters = RenameAction::makeAction(RenameActionType::removeCharacters);
+        removeCharacters.removeFromEnd = true;
+        RenameAction insertCharacters = RenameAction::makeAction(RenameActionType::insertCharacters);
+        insertCharacters.removeFromEnd = false;
+        InspectorWindow w({findAction(QStringLiteral("a")), changeCase, removeCharacters, insertCharacters,
+                           findAction(QStringLiteral("z"))});
+        ActionCard *card = w.inspector->cards().at(place);
+        ActionCard *nextCard = w.inspector->cards().at(place + 1);
+        auto *picker = card->findChild<SegmentedPicker *>();
+        QVERIFY(picker);
+        const QList<QToolButton *> segments = picker->buttons();
+
+        // The controls either side of the picker: in the card, or the next card's first.
+        QWidget *before = nullptr;
+        QWidget *after = nullptr;
+        bool passed = false;
+        for (QWidget *at = card->nextControl(card, true); at; at = card->nextControl(at, true)) {
+            if (picker->isAncestorOf(at))
+                passed = true;
+            else if (!passed)
+                before = at;
+            else if (!after)
+                after = at;
+        }
+        if (!after)
+            after = nextCard->nextControl(nextCard, true);
+        QVERIFY(before && after);
+
+        const auto enter = [&](bool forward) -> QWidget * {
+            (forward ? before : after)->setFocus(Qt::OtherFocusReason);
+            return InspectorWindow::press(forward);
+        };
+        QCOMPARE(enter(tabFirst), segments.at(segment));
+        QVERIFY(w.shown(segments.at(segment)));
+        saveScreenshot(w.window, QStringLiteral("inspector-picker-entered-%1").arg(place));
+        QCOMPARE(enter(!tabFirst), segments.at(segment));
+
+        // An arrow key checks the segment beside and moves the focus there; out and back in,
+        // Tab and Shift+Tab come to it.
+        const int moved = segment + 1 < segments.size() ? segment + 1 : segment - 1;
+        const RenameAction stored = w.f.model().selectedRenamer()->actions.at(place);
+        QTest::keyClick(segments.at(segment), moved > segment ? Qt::Key_Right : Qt::Key_Left);
+        QCOMPARE(QApplication::focusWidget(), segments.at(moved));
+        QCOMPARE(picker->value(), std::optional<qint64>(moved));
+        QVERIFY(!(w.f.model().selectedRenamer()->actions.at(place) == stored));
+        QCOMPARE(InspectorWindow::press(true), after);
+        QCOMPARE(InspectorWindow::press(false), segments.at(moved));
+        QCOMPARE(enter(true), segments.at(moved));
+        QCOMPARE(enter(false), segments.at(moved));
     }
 
     // A screen reader walking the accessible tree hears how many actions the list holds and
