@@ -82,7 +82,9 @@ bool writeFile(const QString &path, const QVariantMap &values, qsizetype maxFile
         return false;
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
-    const WholeFileWriter::Result written = WholeFileWriter::write(path, bytes, std::nullopt, beforeReplace);
+    // The preferences folder is the program's own: what a killed save left there goes.
+    const WholeFileWriter::Result written =
+        WholeFileWriter::write(path, bytes, std::nullopt, beforeReplace, WholeFileWriter::Leftovers::removeStale);
     if (written.superseded) {
         *superseded = true;
         return false;

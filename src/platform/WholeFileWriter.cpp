@@ -310,8 +310,8 @@ int createBeside(int folder, const QByteArray &name, QByteArray &temporary, int 
 // killed (or by a machine that stopped) before it could rename or remove it.
 constexpr time_t staleAfterSeconds = 60;
 
-// Removes the new files that killed saves of `name` left in `folder` (with a large file,
-// megabytes each). Only a regular file of the user's with exactly the name a save makes,
+// Removes the new files that killed saves of `name` left in `folder`, a folder the
+// program alone writes. Only a regular file of the user's with exactly the name a save makes,
 // untouched for over a minute and locked by no save, is removed; whatever cannot be
 // looked at is left. It never keeps the save from going ahead.
 void removeStaleTemporaries(int folder, const QByteArray &name)
@@ -399,14 +399,16 @@ Result check(const QString &path)
     return result;
 }
 
-Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode, const BeforeReplace &beforeReplace)
+Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode, const BeforeReplace &beforeReplace,
+             Leftovers leftovers)
 {
     Result refused;
     const std::optional<Destination> destination = destinationOf(path, refused);
     if (!destination)
         return refused;
     const int folder = destination->folder.get();
-    removeStaleTemporaries(folder, destination->name);
+    if (leftovers == Leftovers::removeStale)
+        removeStaleTemporaries(folder, destination->name);
 
     int error = 0;
     QByteArray temporary;

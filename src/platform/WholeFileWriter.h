@@ -18,8 +18,8 @@
 // it renamed over the old file. On any failure the new file is removed and the old one
 // stays exactly as it was. (QSaveFile is not enough: it buffers the writes and, in Qt 6.4,
 // misses a failure of the last flush inside commit(), and then renames a cut file over a
-// good one.) A new file that a killed save left beside the same file is removed by the
-// next save once it is over a minute old and no save holds it locked.
+// good one.) A new file that a killed save left beside the same file stays where it is,
+// unless the caller says the folder is the program's alone (Leftovers::removeStale).
 //
 // A symbolic link on the way is followed, so that the user's own links (a dotfiles set-up)
 // stay and their targets get the new contents; but only a link of this user's or of
@@ -47,6 +47,18 @@ struct Result
     bool ok() const { return error == 0; }
 };
 
+// What a save does with the new files that killed saves of the same file left beside it
+// (with a large file, megabytes each).
+enum class Leftovers {
+    // Nothing but the save's own new file is touched. For every folder the user chose, or
+    // that other programs write: a name there that looks like a left-over new file
+    // (".Renamers.plist.1234abcd") may be a file of the user's.
+    keep,
+    // Those over a minute old that no save holds locked are removed. Only for a folder the
+    // program alone writes (its preferences, its cache of generated names).
+    removeStale,
+};
+
 // Asked once the new contents are whole on the disk, right before they replace the old
 // file: false leaves the old file as it is (a caller that merged with one version of the
 // file sees that it changed since, and merges again).
@@ -57,7 +69,7 @@ using BeforeReplace = std::function<bool()>;
 // a new file gets (read and write for everyone, less the umask). Set-user, set-group and
 // sticky bits are never given.
 Result write(const QString &path, const QByteArray &bytes, std::optional<mode_t> mode = std::nullopt,
-             const BeforeReplace &beforeReplace = {});
+             const BeforeReplace &beforeReplace = {}, Leftovers leftovers = Leftovers::keep);
 
 // Whether write() would be refused at `path` before it writes anything (a link of
 // another user on the way, an end that is not a regular file, a folder that is missing),

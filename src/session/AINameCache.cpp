@@ -89,6 +89,7 @@ void AINameCache::save()
     const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Compact);
     QDir().mkpath(QFileInfo(*m_storePath).absolutePath());
     // Written whole or not at all: a full disk or a crash leaves the old file as it was. A
-    // cache that cannot be saved only costs the names being generated again next time.
-    WholeFileWriter::write(*m_storePath, bytes);
+    // cache that cannot be saved only costs the names being generated again next time. Its
+    // folder is the program's own: what a killed save left there goes.
+    WholeFileWriter::write(*m_storePath, bytes, std::nullopt, {}, WholeFileWriter::Leftovers::removeStale);
 }

@@ -17,6 +17,9 @@
 #include <QTest>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <cstdio>
 #include <optional>
 #include <thread>
@@ -117,6 +120,28 @@ private slots:
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), oldBytes);
+    }
+
+    // A new file that a killed save of the preferences left in their folder, the program's
+    // own, goes with the next save once it is stale.
+    void aKilledSavesLeftoverGoesWithTheNextSave()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        PreferencesStore store(path);
+        store.setValue("k", 1);
+        QVERIFY(store.flush().ok());
+        const QString left = dir.filePath(".preferences.plist.0c3fa9e1");
+        QVERIFY(writeFile(left, QByteArray(4096, 'p')));
+        struct timespec hoursAgo[2] {};
+        QCOMPARE(::clock_gettime(CLOCK_REALTIME, &hoursAgo[0]), 0);
+        hoursAgo[0].tv_sec -= 2 * 3600;
+        hoursAgo[1] = hoursAgo[0];
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(left).constData(), hoursAgo, 0), 0);
+        store.setValue("k", 2);
+        QVERIFY(store.flush().ok());
+        QVERIFY(!QFileInfo::exists(left));
+        QCOMPARE(PreferencesStore(path).value("k").toInt(), 2);
     }
 
     // Preferences reached through a shared folder, where another user made their name a

@@ -405,33 +405,55 @@ private slots:
     }
 
     // A new file left beside the saved one by a save that was killed is removed by the next
-    // save of that file once it is clearly stale; never one that a save may still be
-    // writing (fresh, or locked), nor anything else that merely looks like one.
-    void staleNewFilesOfKilledSavesAreRemoved_data()
+    // save of that file in a folder the program alone writes, once it is clearly stale;
+    // never one that a save may still be writing (fresh, or locked), nor anything else that
+    // merely looks like one. In a folder the user chose (an export), nothing but the save's
+    // own new file is touched, on a local disk and on a stick alike: a file of the user's
+    // may have just such a name.
+    void newFilesOfKilledSaves_data()
     {
+        QTest::addColumn<QString>("volume");    // "local", or "exfat" for the test stick
+        QTest::addColumn<bool>("programsOwn");  // saved as the preferences are
+        QTest::addColumn<QString>("saved");
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind"); // "file", "folder" or "link"
         QTest::addColumn<int>("ageSeconds");
         QTest::addColumn<bool>("locked");
         QTest::addColumn<bool>("ofOther");
         QTest::addColumn<bool>("removed");
+        const QString prefs = QStringLiteral("preferences.plist");
         const QString ours = QStringLiteral(".preferences.plist.0c3fa9e1");
-        QTest::newRow("stale") << ours << "file" << 120 << false << false << true;
-        QTest::newRow("stale for a day") << QStringLiteral(".preferences.plist.00000000") << "file" << 86400 << false << false << true;
-        QTest::newRow("fresh") << ours << "file" << 10 << false << false << false;
-        QTest::newRow("stale but locked by a save still going") << ours << "file" << 120 << true << false << false;
-        QTest::newRow("stale, of another user") << ours << "file" << 120 << false << true << false;
-        QTest::newRow("of another file") << QStringLiteral(".preferences.plist.bak.0c3fa9e1") << "file" << 120 << false << false << false;
-        QTest::newRow("a longer suffix") << QStringLiteral(".preferences.plist.0c3fa9e12") << "file" << 120 << false << false << false;
-        QTest::newRow("a shorter suffix") << QStringLiteral(".preferences.plist.0c3fa9e") << "file" << 120 << false << false << false;
-        QTest::newRow("not hexadecimal") << QStringLiteral(".preferences.plist.0c3fa9eg") << "file" << 120 << false << false << false;
-        QTest::newRow("capital letters") << QStringLiteral(".preferences.plist.0C3FA9E1") << "file" << 120 << false << false << false;
-        QTest::newRow("not hidden") << QStringLiteral("preferences.plist.0c3fa9e1") << "file" << 120 << false << false << false;
-        QTest::newRow("a folder") << ours << "folder" << 120 << false << false << false;
-        QTest::newRow("a link") << ours << "link" << 120 << false << false << false;
+        const auto own = [&](const char *row, const QString &name, const char *kind, int age, bool locked, bool ofOther,
+                             bool removed) {
+            QTest::newRow(row) << "local" << true << prefs << name << kind << age << locked << ofOther << removed;
+        };
+        own("stale", ours, "file", 120, false, false, true);
+        own("stale for a day", QStringLiteral(".preferences.plist.00000000"), "file", 86400, false, false, true);
+        own("fresh", ours, "file", 10, false, false, false);
+        own("stale but locked by a save still going", ours, "file", 120, true, false, false);
+        own("stale, of another user", ours, "file", 120, false, true, false);
+        own("of another file", QStringLiteral(".preferences.plist.bak.0c3fa9e1"), "file", 120, false, false, false);
+        own("a longer suffix", QStringLiteral(".preferences.plist.0c3fa9e12"), "file", 120, false, false, false);
+        own("a shorter suffix", QStringLiteral(".preferences.plist.0c3fa9e"), "file", 120, false, false, false);
+        own("not hexadecimal", QStringLiteral(".preferences.plist.0c3fa9eg"), "file", 120, false, false, false);
+        own("capital letters", QStringLiteral(".preferences.plist.0C3FA9E1"), "file", 120, false, false, false);
+        own("not hidden", QStringLiteral("preferences.plist.0c3fa9e1"), "file", 120, false, false, false);
+        own("a folder", ours, "folder", 120, false, false, false);
+        own("a link", ours, "link", 120, false, false, false);
+        const QString exported = QStringLiteral("Renamers.plist");
+        const QString lookAlike = QStringLiteral(".Renamers.plist.1234abcd");
+        QTest::newRow("chosen folder: the user's look-alike, two hours old")
+            << "local" << false << exported << lookAlike << "file" << 7200 << false << false << false;
+        QTest::newRow("chosen folder on a stick: the user's look-alike, two hours old")
+            << "exfat" << false << exported << lookAlike << "file" << 7200 << false << false << false;
+        QTest::newRow("chosen folder: another user's look-alike")
+            << "local" << false << exported << lookAlike << "file" << 7200 << false << true << false;
     }
-    void staleNewFilesOfKilledSavesAreRemoved()
+    void newFilesOfKilledSaves()
     {
+        QFETCH(QString, volume);
+        QFETCH(bool, programsOwn);
+        QFETCH(QString, saved);
         QFETCH(QString, name);
         QFETCH(QString, kind);
         QFETCH(int, ageSeconds);
@@ -440,9 +462,13 @@ private slots:
         QFETCH(bool, removed);
         if (ofOther && !SharedFolder::canActAsOthers())
             QSKIP("giving a file to another user needs root");
-        QTemporaryDir dir;
-        const QString path = dir.filePath("preferences.plist");
-        QVERIFY(WholeFileWriter::write(path, "old").ok());
+        QV_VOLUME_BASE(volume, base);
+        QTemporaryDir dir(base + QStringLiteral("/writer-XXXXXX"));
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(saved);
+        const WholeFileWriter::Leftovers leftovers =
+            programsOwn ? WholeFileWriter::Leftovers::removeStale : WholeFileWriter::Leftovers::keep;
+        QVERIFY(WholeFileWriter::write(path, "old", std::nullopt, {}, leftovers).ok());
         const QString left = dir.filePath(name);
         const QByteArray native = QFile::encodeName(left);
         if (kind == QLatin1String("folder")) {
@@ -469,20 +495,20 @@ private slots:
             QTRY_VERIFY(isLocked(left));
         }
 
-        const WholeFileWriter::Result result = WholeFileWriter::write(path, "new");
+        const WholeFileWriter::Result result = WholeFileWriter::write(path, "new", std::nullopt, {}, leftovers);
         if (locked) {
             holder.closeWriteChannel();
             QVERIFY(holder.waitForFinished());
         }
         QVERIFY(result.ok());
         QCOMPARE(contents(path), QByteArray("new"));
-        QStringList expected{QStringLiteral("preferences.plist")};
+        QStringList expected{saved};
         if (!removed)
             expected.append(name);
         expected.sort();
         QCOMPARE(entries(dir.path()), expected);
         if (!removed && kind == QLatin1String("file"))
-            QCOMPARE(QFileInfo(left).size(), 64 * 1024);
+            QCOMPARE(contents(left), QByteArray(64 * 1024, 'p'));
     }
 
     // A save that is going on holds its new file locked: another save of the same file
@@ -503,10 +529,10 @@ private slots:
             times[0].tv_sec -= 600;
             times[1] = times[0];
             ::utimensat(AT_FDCWD, QFile::encodeName(dir.filePath(seen.first())).constData(), times, 0);
-            meanwhile = WholeFileWriter::write(path, "meanwhile");
+            meanwhile = WholeFileWriter::write(path, "meanwhile", std::nullopt, {}, WholeFileWriter::Leftovers::removeStale);
             return true;
         };
-        QVERIFY(WholeFileWriter::write(path, "first", std::nullopt, otherSave).ok());
+        QVERIFY(WholeFileWriter::write(path, "first", std::nullopt, otherSave, WholeFileWriter::Leftovers::removeStale).ok());
         QCOMPARE(seen.size(), 1);
         QVERIFY(meanwhile.ok());
         QCOMPARE(contents(path), QByteArray("first"));

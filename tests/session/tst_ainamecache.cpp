@@ -98,6 +98,14 @@ private slots:
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(!file.readAll().contains('\n'));
+
+        // The folder is the program's own: a new file that a killed save left goes with the
+        // next save once it is stale.
+        const QString left = dir.filePath("deep/er/.ai-names.json.0c3fa9e1");
+        writeFile(left, "{\"cut");
+        setModified(left, time(nullptr) - 3600, 0);
+        cache.save();
+        QVERIFY(!QFile::exists(left));
     }
 
     void memoryOnlyAndUnwritable()

@@ -48,6 +48,16 @@ QByteArray parentPath(const QByteArray &path)
     return slash <= 0 ? QByteArray("/") : path.left(slash);
 }
 
+// The scan options the controller has now.
+ScanOptions scanOptionsOf(const RenamePreviewViewModel &model)
+{
+    ScanOptions options;
+    options.includeSubfolders = model.includeSubfolders();
+    options.includeFolders = model.includeFolders();
+    options.foldersOnly = model.foldersOnly();
+    return options;
+}
+
 QToolButton *navigationButton(const QString &text, const QString &iconName, const QKeySequence &shortcut,
                               QWidget *parent)
 {
@@ -67,18 +77,23 @@ QToolButton *navigationButton(const QString &text, const QString &iconName, cons
 
 } // namespace
 
-ScanOptions AddFilesPanel::Choice::scanOptions() const
-{
-    ScanOptions options;
-    options.includeSubfolders = subfolders;
-    options.includeFolders = alsoFolders || onlyFolders;
-    options.foldersOnly = onlyFolders;
-    return options;
-}
-
 AddFilesPanel::Choice AddFilesPanel::Choice::of(const ScanOptions &options)
 {
     return {options.includeSubfolders, options.includeFolders, options.foldersOnly};
+}
+
+ScanOptions AddFilesPanel::Changes::over(const ScanOptions &current) const
+{
+    ScanOptions options = current;
+    if (chosen.subfolders != shown.subfolders)
+        options.includeSubfolders = chosen.subfolders;
+    if (chosen.onlyFolders != shown.onlyFolders)
+        options.foldersOnly = chosen.onlyFolders;
+    // Folders are listed as the user says when they changed that box, and also when they
+    // turned "only folders" on, whatever the greyed box shows.
+    if (chosen.alsoFolders != shown.alsoFolders || (chosen.onlyFolders && !shown.onlyFolders))
+        options.includeFolders = chosen.alsoFolders || chosen.onlyFolders;
+    return options;
 }
 
 QByteArray AddFilesPanel::startFolder()
@@ -87,7 +102,7 @@ QByteArray AddFilesPanel::startFolder()
 }
 
 AddFilesPanel::AddFilesPanel(TaskRunner &tasks, const Choice &initial, QWidget *parent)
-    : QDialog(parent), m_tasks(tasks)
+    : QDialog(parent), m_tasks(tasks), m_shown(initial)
 {
     SymbolIcons::ensureIconTheme();
     setWindowTitle(QStringLiteral("Add Files"));
@@ -354,6 +369,19 @@ void AddFilesPanel::openEntry(int row)
     accept();
 }
 
+void AddFilesPanel::followCurrent(const Choice &current)
+{
+    const std::pair<QCheckBox *, bool Choice::*> boxes[] = {{m_subfolders, &Choice::subfolders},
+                                                           {m_alsoFolders, &Choice::alsoFolders},
+                                                           {m_onlyFolders, &Choice::onlyFolders}};
+    for (const auto &[box, field] : boxes) {
+        if (box->isChecked() != m_shown.*field)
+            continue; // the user's own choice stands
+        m_shown.*field = current.*field;
+        box->setChecked(current.*field);
+    }
+}
+
 void AddFilesPanel::refreshEnabled()
 {
     m_alsoFolders->setEnabled(!m_onlyFolders->isChecked());
@@ -454,23 +482,24 @@ void presentAddFilesPanel(RenamerView &view)
         return;
     }
     RenamePreviewViewModel &model = view.model();
-    ScanOptions current;
-    current.includeSubfolders = model.includeSubfolders();
-    current.includeFolders = model.includeFolders();
-    current.foldersOnly = model.foldersOnly();
-    auto *panel = new AddFilesPanel(backgroundTasks(model), AddFilesPanel::Choice::of(current), &view);
+    auto *panel = new AddFilesPanel(backgroundTasks(model), AddFilesPanel::Choice::of(scanOptionsOf(model)), &view);
     panel->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<RenamePreviewViewModel> owner(&model);
+    QObject::connect(&model, &RenamePreviewViewModel::scanOptionsChanged, panel, [panel, owner] {
+        if (owner)
+            panel->followCurrent(AddFilesPanel::Choice::of(scanOptionsOf(*owner)));
+    });
     QObject::connect(panel, &QDialog::accepted, panel, [panel, owner] {
         if (!owner)
             return;
         // The urls of a whole large folder take a while to make: off the window's thread.
-        const ScanOptions options = panel->choice().scanOptions();
+        // The options are settled when they are added: another window may change one
+        // meanwhile, and only the boxes the user changed here override what it chose.
         runTask<QList<QUrl>>(
             backgroundTasks(*owner), [chosen = panel->chosen()](const CancelToken &) { return chosen.urls(); },
-            [owner, options](QList<QUrl> &&urls, const CancelToken &) {
+            [owner, changes = panel->changes()](QList<QUrl> &&urls, const CancelToken &) {
                 if (owner)
-                    owner->addFilesIfAllowed(urls, options);
+                    owner->addFilesIfAllowed(urls, changes.over(scanOptionsOf(*owner)));
             });
     });
     panel->showFolder(AddFilesPanel::startFolder());

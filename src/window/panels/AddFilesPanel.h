@@ -43,8 +43,6 @@ public:
         bool alsoFolders = false;
         bool onlyFolders = false;
 
-        // includeFolders also when only folders are listed, whatever the greyed box shows.
-        ScanOptions scanOptions() const;
         static Choice of(const ScanOptions &options);
         bool operator==(const Choice &) const = default;
     };
@@ -70,6 +68,22 @@ public:
     Chosen chosen() const;
     QList<QUrl> chosenUrls() const;
     Choice choice() const;
+    // The controller's options changed while the panel is open (another window, a hand
+    // edit): the boxes the user has not changed here show the new states.
+    void followCurrent(const Choice &current);
+    // The boxes as the user leaves them and as they last showed the controller's options:
+    // a box that differs is the user's choice.
+    struct Changes
+    {
+        Choice shown;
+        Choice chosen;
+
+        // The options to add with: those of the boxes the user changed, the others as the
+        // controller has them (`current`), so that Add writes back nothing the user did not
+        // choose in the panel.
+        ScanOptions over(const ScanOptions &current) const;
+    };
+    Changes changes() const { return {m_shown, choice()}; }
 
     // The parts, for tests and for the accessibility check.
     QTreeView *fileView() const { return m_view; }
@@ -111,6 +125,8 @@ private:
     void dropAutomaticCurrentRow();
 
     TaskRunner &m_tasks;
+    // What the boxes last took from the controller; a box that differs the user changed.
+    Choice m_shown;
     QByteArray m_folder;
     QList<QByteArray> m_backStack;
     // The folder left by Up: selected once its parent is shown.
@@ -136,8 +152,9 @@ private:
 };
 
 // Opens the Add Files panel on the view's window, its boxes set from the controller's scan
-// options. "Add" hands the choice to the controller as files the user added
-// (addFilesIfAllowed with the chosen options): a rename that started, or a result that
+// options (and following them while the user leaves a box as it is). "Add" hands the
+// choice to the controller as files the user added (addFilesIfAllowed with the options the
+// user changed here, the others as they are then): a rename that started, or a result that
 // appeared, while the panel was open gets the controller's answer instead of a silent
 // refusal. The hook RenamerViewParts::presentAddFilesPanel.
 void presentAddFilesPanel(RenamerView &view);

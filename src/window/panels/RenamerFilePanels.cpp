@@ -91,10 +91,13 @@ void reportImport(QWidget *window, RenamePreviewViewModel &model, const QString 
     showAlert(window, QMessageBox::Information, title, QStringLiteral("Nothing new to import"), informative);
 }
 
-// Writes the whole file or leaves what was there; the error text, or empty on success.
+// Writes the whole file or leaves what was there; the error text, or empty on success. The
+// folder is the user's: nothing in it but the new file is touched, not even a name that
+// looks like a new file a killed save left.
 QString writeAtomically(const QString &path, const QByteArray &data)
 {
-    const WholeFileWriter::Result written = WholeFileWriter::write(path, data);
+    const WholeFileWriter::Result written =
+        WholeFileWriter::write(path, data, std::nullopt, {}, WholeFileWriter::Leftovers::keep);
     if (written.ok())
         return QString();
     // The name was the user's choice: another one, or a folder of their own, avoids the link.

@@ -1,6 +1,7 @@
 #include "window/panels/PanelFixture.h"
 #include "window/WindowFixture.h"
 #include "platform/NativePath.h"
+#include "platform/StoredBool.h"
 #include "support/AccessibilityAudit.h"
 #include "window/panels/AddFilesPanel.h"
 #include "window/panels/FolderEntriesModel.h"
@@ -146,6 +147,96 @@ private slots:
         QCOMPARE(next->alsoFoldersBox()->isChecked(), includeFolders);
         QCOMPARE(next->onlyFoldersBox()->isChecked(), foldersOnly);
         QCOMPARE(next->alsoFoldersBox()->isEnabled(), !foldersOnly);
+    }
+
+    // Another window (a second controller on the same preferences file) changes a scan
+    // option while the panel is open, or after Add while the chosen folder is being read:
+    // the boxes the user leaves alone follow it, and Add keeps it, in this window, in the
+    // file and in the other window; only a box the user clicks here is the user's choice.
+    void anotherWindowsOptionStandsUnlessChangedHere_data()
+    {
+        QTest::addColumn<bool>("otherSubfolders"); // what the other window's Add chose
+        QTest::addColumn<bool>("otherOnlyFolders");
+        QTest::addColumn<bool>("afterAdd");   // the other window chose after this one's Add
+        QTest::addColumn<QString>("clicked"); // the box the user clicks, if any
+        QTest::addColumn<bool>("subfolders"); // the options after this window's Add
+        QTest::addColumn<bool>("includeFolders");
+        QTest::addColumn<bool>("foldersOnly");
+        QTest::newRow("subfolders off there, nothing touched here")
+            << false << false << false << "" << false << false << false;
+        QTest::newRow("only folders on there, nothing touched here")
+            << true << true << false << "" << true << true << true;
+        QTest::newRow("subfolders off there, also folders on here")
+            << false << false << false << "also" << false << true << false;
+        QTest::newRow("subfolders off there, on again here")
+            << false << false << false << "subfolders" << true << false << false;
+        QTest::newRow("subfolders off there after Add, nothing touched here")
+            << false << false << true << "" << false << false << false;
+        QTest::newRow("subfolders off there after Add, also folders on here")
+            << false << false << true << "also" << false << true << false;
+    }
+
+    void anotherWindowsOptionStandsUnlessChangedHere()
+    {
+        QFETCH(bool, otherSubfolders);
+        QFETCH(bool, otherOnlyFolders);
+        QFETCH(bool, afterAdd);
+        QFETCH(QString, clicked);
+        QFETCH(bool, subfolders);
+        QFETCH(bool, includeFolders);
+        QFETCH(bool, foldersOnly);
+        PanelFixture f;
+        PickFolder pick(f.path());
+        QVERIFY(f.store->flush().ok());
+        AddFilesPanel *panel = openPanel(f, pick.path);
+        QVERIFY(panel);
+        QVERIFY(panel->subfoldersBox()->isChecked());
+        QVERIFY(!panel->alsoFoldersBox()->isChecked());
+        QVERIFY(!panel->onlyFoldersBox()->isChecked());
+
+        SessionTestEnvironment otherEnv;
+        otherEnv.store = std::make_shared<PreferencesStore>(f.preferencesPath());
+        RenamePreviewViewModel other(std::nullopt, otherEnv.store, otherEnv.env());
+        makeFiles(f.path(QStringLiteral("elsewhere")), {QStringLiteral("e.txt")});
+        const auto otherChooses = [&] {
+            other.addURLs({QUrl::fromLocalFile(f.path(QStringLiteral("elsewhere")))}, otherOnlyFolders,
+                          otherOnlyFolders, otherSubfolders);
+            QVERIFY(otherEnv.store->flush().ok());
+            QTRY_COMPARE_WITH_TIMEOUT(f.model->includeSubfolders(), otherSubfolders, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(f.model->foldersOnly(), otherOnlyFolders, 20000);
+        };
+        if (!afterAdd) {
+            otherChooses();
+            // What the user sees before clicking.
+            QCOMPARE(panel->subfoldersBox()->isChecked(), otherSubfolders);
+            QCOMPARE(panel->onlyFoldersBox()->isChecked(), otherOnlyFolders);
+            QCOMPARE(panel->alsoFoldersBox()->isEnabled(), !otherOnlyFolders);
+        }
+
+        if (clicked == QLatin1String("also"))
+            QTest::mouseClick(panel->alsoFoldersBox(), Qt::LeftButton);
+        else if (clicked == QLatin1String("subfolders"))
+            QTest::mouseClick(panel->subfoldersBox(), Qt::LeftButton);
+        QTest::mouseClick(panel->addButton(), Qt::LeftButton);
+        if (afterAdd) {
+            QVERIFY(f.model->rows().isEmpty()); // the urls of the folder are still being made
+            otherChooses();
+        }
+        f.settle();
+
+        QCOMPARE(f.model->includeSubfolders(), subfolders);
+        QCOMPARE(f.model->includeFolders(), includeFolders);
+        QCOMPARE(f.model->foldersOnly(), foldersOnly);
+        // The scan used them.
+        QCOMPARE(rowNames(*f.model).contains(QStringLiteral("c.txt")), subfolders && !foldersOnly);
+        QVERIFY(f.store->flush().ok());
+        const PreferencesStore written(f.preferencesPath());
+        QCOMPARE(storedBool(written, QStringLiteral("ScanIncludeSubfolders")).value_or(true), subfolders);
+        QCOMPARE(storedBool(written, QStringLiteral("ScanIncludeFolders")).value_or(false), includeFolders);
+        QCOMPARE(storedBool(written, QStringLiteral("ScanFoldersOnly")).value_or(false), foldersOnly);
+        QTRY_COMPARE_WITH_TIMEOUT(other.includeSubfolders(), subfolders, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(other.includeFolders(), includeFolders, 20000);
+        QCOMPARE(other.foldersOnly(), foldersOnly);
     }
 
     void onlyFoldersGreysAlsoFoldersAndKeepsItsState()

@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
+
 namespace {
 
 // Stands in for the file dialog: keeps each request and answers with a path at once.
@@ -231,6 +235,34 @@ private slots:
         QCOMPARE(kept.readAll(), QByteArray("export PATH"));
         QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                  QStringList{"Quorvantile Renamers.plist"});
+    }
+
+    // An export into a folder of the user's touches nothing there but its own file: a file
+    // of the user's named like the new file of a killed export, hours old, stays.
+    void exportLeavesTheUsersLookAlikeFile()
+    {
+        PanelFixture f({renamer("Dates", "d", "date_")});
+        f.open();
+        const QString folder = f.path(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkdir(folder));
+        const QString lookAlike = folder + QStringLiteral("/.Quorvantile Renamers.plist.1234abcd");
+        writeFile(lookAlike, "the user's own");
+        struct timespec hoursAgo[2] {};
+        QCOMPARE(::clock_gettime(CLOCK_REALTIME, &hoursAgo[0]), 0);
+        hoursAgo[0].tv_sec -= 2 * 3600;
+        hoursAgo[1] = hoursAgo[0];
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(lookAlike).constData(), hoursAgo, 0), 0);
+        ScriptedChooser save;
+        save.answer = folder + QStringLiteral("/Quorvantile Renamers.plist");
+        presentExportPanel(f.view.get(), *f.model, std::nullopt, true, defaultExportName(), save.chooser());
+        f.settle();
+        QTRY_VERIFY(QFile::exists(*save.answer));
+        QVERIFY(f.alerts().isEmpty());
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{".Quorvantile Renamers.plist.1234abcd", "Quorvantile Renamers.plist"}));
+        QFile kept(lookAlike);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("the user's own"));
     }
 
     void importSaysWhatItFound_data()
