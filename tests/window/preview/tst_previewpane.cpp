@@ -1,5 +1,6 @@
 #include "window/CraftedRow.h"
 #include "window/FileTableFixture.h"
+#include "support/LongCharacters.h"
 #include "support/PreviewFiles.h"
 #include "support/ReaderProcesses.h"
 #include "window/preview/FilePreviewWidget.h"
@@ -473,7 +474,8 @@ private slots:
     // What the pane shows of a file follows what it holds: a text that mentions a PDF's
     // header is shown as text, wherever the mention and whatever the file's name, unless
     // the helper reads it as a PDF; a PDF shows its pages under any name and after some
-    // leading junk.
+    // leading junk; a text of characters longer than any line shows at once, its first
+    // letter first, in lines of at most the limit.
     void whatAFileHoldsIsShown_data()
     {
         QTest::addColumn<QString>("name");
@@ -504,6 +506,18 @@ private slots:
             << "This PDF is damaged and can't be read.";
         QTest::newRow("binary data that holds the header further in")
             << "blob.bin" << QByteArray("\x01\x02\x00\x03 %PDF-1.4 \x00\xff", 16) << "" << icon << "";
+
+        // One letter under a long run of marks: a single character longer than any line.
+        QTest::newRow("a Hebrew letter under 32,000 points")
+            << "points.txt" << letterUnderMarks(0x05D0, 0x05B0, 13, 32'000).toUtf8() << "" << text << "";
+        QTest::newRow("a Latin letter under 20,000 accents")
+            << "accents.txt" << letterUnderMarks(0x0061, 0x0300, 0x70, 20'000).toUtf8() << "" << text << "";
+        QTest::newRow("an Arabic letter under 20,000 harakat")
+            << "harakat.txt" << letterUnderMarks(0x0628, 0x064B, 8, 20'000).toUtf8() << "" << text << "";
+        QTest::newRow("a chain of 6,000 joined emoji")
+            << "family.txt"
+            << QStringLiteral("\U0001F468").toUtf8() + QStringLiteral("\u200D\U0001F469").toUtf8().repeated(6000) << ""
+            << text << "";
     }
 
     void whatAFileHoldsIsShown()
