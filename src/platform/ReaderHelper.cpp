@@ -134,7 +134,12 @@ ReaderHelper::Result ReaderHelper::start(const QStringList &arguments, const QBy
         return result;
     }
     if (helper.exitStatus() != QProcess::NormalExit) {
-        result.end = End::overLimit;
+        // The exit code of a process ended by a signal is the signal. The processor-time
+        // limit sends SIGXCPU, then SIGKILL; the address-space limit makes allocations fail,
+        // which the helper answers with a status of its own. Any other signal is a fault of
+        // the helper, not a limit of the document.
+        result.signal = helper.exitCode();
+        result.end = result.signal == SIGXCPU || result.signal == SIGKILL ? End::overLimit : End::crashed;
         return result;
     }
     result.exitCode = helper.exitCode();

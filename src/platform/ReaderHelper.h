@@ -50,14 +50,16 @@ public:
     enum class End {
         // Exited with status 0 after writing all it had.
         finished,
-        // Exited with another status: the document is not one the helper can read.
+        // Exited with another status (exitCode): the document is not one the helper can
+        // read, or another failure the helper tells by its status.
         failed,
         // Could not start: the helper is missing or cannot be run.
         notStarted,
-        // Killed at the time limit or for too much output, or ended by a signal: what a
-        // process held to the processor-time and address-space limits does when it runs
-        // past them.
+        // Killed at the time limit or for too much output, or by SIGXCPU or SIGKILL: what
+        // the processor-time limit does, and the system to a process out of memory.
         overLimit,
+        // Ended by any other signal (signal): the helper crashed.
+        crashed,
         // Stopped by the caller: enough was read.
         enough,
         cancelled,
@@ -68,6 +70,9 @@ public:
         End end = End::failed;
         // The exit status, when the helper exited (-1 otherwise).
         int exitCode = -1;
+        // The signal that ended it, when one did and the caller did not stop it (0
+        // otherwise).
+        int signal = 0;
     };
     // Tells, after each piece of output, whether what was read so far suffices.
     using Enough = std::function<bool(const QByteArray &output)>;

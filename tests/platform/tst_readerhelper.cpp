@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 bool placeHelper(const QString &path, bool executable)
@@ -21,7 +23,19 @@ bool placeHelper(const QString &path, bool executable)
     return QFile::setPermissions(path, permissions);
 }
 
+// A stand-in helper: a shell script of `body`.
+bool placeScript(const QString &path, const QByteArray &body)
+{
+    QFile script(path);
+    if (!script.open(QIODevice::WriteOnly) || script.write("#!/bin/sh\n" + body + "\n") < 0)
+        return false;
+    script.close();
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(ReaderHelper::End)
 
 class TestReaderHelper : public QObject
 {
@@ -74,6 +88,40 @@ private slots:
         if (beside)
             QVERIFY(placeHelper(besidePath, true));
         QCOMPARE(ReaderHelper::pathFor(programs), found == u"installed" ? installedPath : besidePath);
+    }
+
+    // How the helper stopped tells whose fault it was: a status of its own is the answer
+    // about the document, the limits end it by the wall clock, SIGXCPU or SIGKILL, and any
+    // other signal is a crash of the helper.
+    void anEndTellsHowTheHelperStopped_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<ReaderHelper::End>("end");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("wrote it all") << QByteArray("echo read") << ReaderHelper::End::finished << 0 << 0;
+        QTest::newRow("refused the document") << QByteArray("exit 1") << ReaderHelper::End::failed << 1 << 0;
+        QTest::newRow("crashed") << QByteArray("kill -SEGV $$") << ReaderHelper::End::crashed << -1 << int(SIGSEGV);
+        QTest::newRow("a bus error") << QByteArray("kill -BUS $$") << ReaderHelper::End::crashed << -1 << int(SIGBUS);
+        QTest::newRow("past its processor time") << QByteArray("kill -XCPU $$") << ReaderHelper::End::overLimit << -1
+                                                  << int(SIGXCPU);
+        QTest::newRow("killed by the system") << QByteArray("kill -KILL $$") << ReaderHelper::End::overLimit << -1
+                                               << int(SIGKILL);
+        QTest::newRow("past its time") << QByteArray("exec sleep 60") << ReaderHelper::End::overLimit << -1 << 0;
+    }
+
+    void anEndTellsHowTheHelperStopped()
+    {
+        QFETCH(QByteArray, script);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stand-in"));
+        QVERIFY(placeScript(path, script));
+        ReaderLimits limits;
+        limits.time = std::chrono::milliseconds(500);
+        const ReaderHelper::Result result = ReaderHelper(path, limits).run({}, QByteArray(), CancelToken());
+        QTEST(result.end, "end");
+        QTEST(result.exitCode, "exitCode");
+        QTEST(result.signal, "signal");
     }
 };
 

@@ -5,6 +5,7 @@
 namespace HeavyInput {
 
 int oneLineText();
+int longCharacters();
 int costlyPdf();
 int hugeRenamerEdit();
 

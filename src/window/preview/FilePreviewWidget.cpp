@@ -55,16 +55,49 @@ struct FilePreviewWidget::Content
 
 namespace {
 
-const QString tooCostlyPdf = QStringLiteral("This PDF takes too long or too much memory to draw.");
-const QString lockedPdf = QStringLiteral("This PDF is locked with a password.");
-const QString damagedPdf = QStringLiteral("This PDF is damaged and can't be read.");
-
-// Why no PDF can be drawn when the helper at `helper` cannot be started.
-QString helperProblem(const QString &helper)
+// Why a PDF is not shown, when the helper at `helper` did not draw it: the document's fault
+// (damaged, locked, too costly) and the helper's own (missing, crashed, failed) in words
+// of their own, so that a fault of the program is never blamed on the file.
+QString whyNotDrawn(const PdfDrawing::Drawing &drawing, const QString &helper)
 {
-    return (QFileInfo::exists(helper) ? QStringLiteral("PDFs can't be drawn because their reading helper can't be run: ")
-                                      : QStringLiteral("PDFs can't be drawn because their reading helper is missing: "))
-           + QDir::toNativeSeparators(helper);
+    using End = PdfDrawing::Drawing::End;
+    switch (drawing.end) {
+    case End::drawn:
+        return drawing.pageCount > 0 ? QString() : QStringLiteral("This PDF has no pages.");
+    case End::unreadable:
+        return QStringLiteral("This PDF is damaged and can't be read.");
+    case End::locked:
+        return QStringLiteral("This PDF is locked with a password.");
+    case End::overLimit:
+        return QStringLiteral("This PDF takes too long or too much memory to draw.");
+    case End::noHelper:
+        return (QFileInfo::exists(helper)
+                    ? QStringLiteral("PDFs can't be drawn because their reading helper can't be run: ")
+                    : QStringLiteral("PDFs can't be drawn because their reading helper is missing: "))
+               + QDir::toNativeSeparators(helper);
+    case End::crashed:
+        return QStringLiteral("This PDF can't be drawn because its reading helper crashed.");
+    case End::helperFailed:
+        return QStringLiteral("This PDF can't be drawn because its reading helper failed (status %1).")
+            .arg(drawing.helperStatus);
+    case End::cancelled:
+        break;
+    }
+    return QString();
+}
+
+// Where a PDF's header is in the first kilobyte of a file, as PDF readers look for it: at
+// the very start, or after leading junk (a mail header, a byte-order mark) when a version
+// number follows it, as in "%PDF-1.7"; -1 when there is none.
+qsizetype pdfHeaderAt(const QByteArray &head)
+{
+    if (head.startsWith("%PDF-"))
+        return 0;
+    for (qsizetype at = head.indexOf("%PDF-"); at >= 0; at = head.indexOf("%PDF-", at + 1)) {
+        if (at + 5 < head.size() && head.at(at + 5) >= '0' && head.at(at + 5) <= '9')
+            return at;
+    }
+    return -1;
 }
 const QString tooLargePicture = QStringLiteral("This picture has too many pixels to show.");
 
@@ -131,13 +164,19 @@ std::optional<QString> textOf(QByteArray bytes, bool truncated)
     return QString::fromUtf8(bytes);
 }
 
+// The type a file's name gives it. By name only: the content of a FIFO or a device must
+// never be read.
+QMimeType typeByName(const QString &name)
+{
+    static thread_local QMimeDatabase types;
+    return types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+}
+
 QString kindOf(const QString &name, bool isDirectory)
 {
     if (isDirectory)
         return QStringLiteral("Folder");
-    // By name only: the content of a FIFO or a device must never be read.
-    static thread_local QMimeDatabase types;
-    const QMimeType type = types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    const QMimeType type = typeByName(name);
     if (!type.isValid() || type.isDefault())
         return QStringLiteral("Document");
     QString comment = type.comment();
@@ -193,42 +232,61 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QStr
     if (!device.open(file->fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         return content;
     const QByteArray head = device.peek(1024);
+    // The start of the file as text, read when first needed; none when it is no text.
+    std::optional<std::optional<QString>> text;
+    const auto textOfFile = [&]() -> const std::optional<QString> & {
+        if (!text) {
+            device.seek(0);
+            const QByteArray bytes = device.read(FilePreviewWidget::maxTextBytes);
+            text = textOf(bytes, status.st_size > bytes.size());
+        }
+        return *text;
+    };
+    const auto showText = [&content](QString shown) {
+        content.text = std::move(shown);
+        content.shownText = TextPreviewLines::withLongLinesBroken(content.text);
+        content.shown = FilePreviewWidget::Shown::text;
+    };
 
-    if (head.startsWith("%PDF-") || head.contains("%PDF-")) {
+    // A text that mentions a PDF's header (a note on the format, a script that writes PDFs)
+    // is no PDF. A file named as text shows its text when the header is not at its very
+    // start; any other file with a header goes to the helper, and one not named as a PDF
+    // that the helper does not draw shows its text when it is one.
+    if (const qsizetype header = pdfHeaderAt(head); header >= 0) {
+        const QMimeType type = typeByName(content.name);
+        const bool namedPdf = type.inherits(QStringLiteral("application/pdf"));
+        const bool namedText = type.inherits(QStringLiteral("text/plain"));
+        if (header > 0 && namedText && textOfFile()) {
+            showText(*textOfFile());
+            return content;
+        }
         // The helper reads the file through this descriptor, so the exact file opened here
         // is shown whatever its name; it stays open while the pages are shown.
         const PdfDrawing::Drawing drawing = PdfDrawing::draw(pdfHelper, file->fd(), true, pdfWidth, 0, 1, cancel);
-        switch (drawing.end) {
-        case PdfDrawing::Drawing::End::drawn:
-            if (drawing.pageCount > 0) {
-                content.pdfFile = file;
-                content.pageSizes = drawing.pageSizes;
-                content.pages = drawing.pages;
-                content.pdfWidth = pdfWidth;
-                content.shown = FilePreviewWidget::Shown::pdf;
-            } else {
-                content.reason = QStringLiteral("This PDF has no pages.");
-            }
-            break;
-        case PdfDrawing::Drawing::End::unreadable:
-            content.reason = damagedPdf;
-            break;
-        case PdfDrawing::Drawing::End::locked:
-            content.reason = lockedPdf;
-            break;
-        case PdfDrawing::Drawing::End::noHelper:
-            content.reason = helperProblem(pdfHelper);
-            break;
-        case PdfDrawing::Drawing::End::overLimit:
-            content.reason = tooCostlyPdf;
-            break;
-        case PdfDrawing::Drawing::End::cancelled:
-            break;
+        if (drawing.end == PdfDrawing::Drawing::End::cancelled)
+            return content;
+        if (drawing.end == PdfDrawing::Drawing::End::drawn && drawing.pageCount > 0) {
+            content.pdfFile = file;
+            content.pageSizes = drawing.pageSizes;
+            content.pages = drawing.pages;
+            content.pdfWidth = pdfWidth;
+            content.shown = FilePreviewWidget::Shown::pdf;
+            return content;
         }
-        return content;
+        if (!namedPdf && textOfFile()) {
+            showText(*textOfFile());
+            return content;
+        }
+        // A header after junk in a file that is neither named as a PDF nor read as one
+        // was no header: the file is looked at like any other.
+        if (namedPdf || header == 0 || drawing.end != PdfDrawing::Drawing::End::unreadable) {
+            content.reason = whyNotDrawn(drawing, pdfHelper);
+            return content;
+        }
     }
 
     {
+        device.seek(0);
         QImageReader reader(&device);
         reader.setAutoTransform(true);
         if (reader.canRead()) {
@@ -259,13 +317,8 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QStr
         }
     }
 
-    device.seek(0);
-    const QByteArray bytes = device.read(FilePreviewWidget::maxTextBytes);
-    if (auto text = textOf(bytes, status.st_size > bytes.size())) {
-        content.text = std::move(*text);
-        content.shownText = TextPreviewLines::withLongLinesBroken(content.text);
-        content.shown = FilePreviewWidget::Shown::text;
-    }
+    if (textOfFile())
+        showText(*textOfFile());
     return content;
 }
 
@@ -344,11 +397,14 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
 
     m_pdfView = new PdfPagesView(this);
     m_stack->addWidget(m_pdfView);
-    // A page further on may be the costly one.
-    connect(m_pdfView, &PdfPagesView::overLimit, this, [this] {
+    // A page further on may be the costly one, or the one the helper crashes on.
+    connect(m_pdfView, &PdfPagesView::drawingFailed, this, [this](PdfDrawing::Drawing::End end, int helperStatus) {
         m_pdfView->clear();
         m_shown = Shown::icon;
-        showIcon(false, tooCostlyPdf);
+        PdfDrawing::Drawing drawing;
+        drawing.end = end;
+        drawing.helperStatus = helperStatus;
+        showIcon(false, whyNotDrawn(drawing, PdfDrawing::helperPath()));
     });
 
     m_textView = new TextView(this);

@@ -24,9 +24,13 @@ class QStackedLayout;
 // 100 million pixels is not decoded at all and shows its icon, saying why. A PDF is parsed
 // and drawn by the reading helper in a process of its own (PdfPagesView): past the
 // helper's time or memory, locked with a password, damaged, or without a helper that
-// runs, it shows its icon, saying why. A text (UTF-8, or UTF-16 led by its byte-order
-// mark) shows its first 256 KB, its long lines broken (TextPreviewLines), so that it
-// shows at once whatever its lines.
+// runs, crashed or failed, it shows its icon, saying which. A file is taken for a PDF by
+// its header ("%PDF-" at its start, or after some junk in its first kilobyte, where PDF
+// readers find it), but a text that only mentions the header shows as text: a file named
+// as text whose header is not at its start, and any file not named as a PDF that the
+// helper does not draw. A text (UTF-8, or UTF-16 led by its byte-order mark) shows its
+// first 256 KB, its long lines broken (TextPreviewLines), so that it shows at once
+// whatever its lines and characters.
 class FilePreviewWidget final : public QWidget
 {
     Q_OBJECT

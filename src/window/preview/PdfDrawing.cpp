@@ -119,11 +119,29 @@ PdfDrawing::Drawing PdfDrawing::draw(const QString &helperPath, int file, bool l
     case ReaderHelper::End::notStarted:
         drawing.end = Drawing::End::noHelper;
         return drawing;
+    case ReaderHelper::End::crashed:
+        drawing.end = Drawing::End::crashed;
+        drawing.helperStatus = result.signal;
+        return drawing;
     case ReaderHelper::End::failed:
-        // Status 4: memory ran out under the limit; 5: the PDF asks for a password.
-        drawing.end = result.exitCode == 4   ? Drawing::End::overLimit
-                      : result.exitCode == 5 ? Drawing::End::locked
-                                             : Drawing::End::unreadable;
+        // Status 1: not a PDF it can read; 4: memory ran out under the limit; 5: the PDF
+        // asks for a password. Any other is the helper's own failure (3: it did not
+        // understand what it was asked).
+        switch (result.exitCode) {
+        case 1:
+            drawing.end = Drawing::End::unreadable;
+            break;
+        case 4:
+            drawing.end = Drawing::End::overLimit;
+            break;
+        case 5:
+            drawing.end = Drawing::End::locked;
+            break;
+        default:
+            drawing.end = Drawing::End::helperFailed;
+            drawing.helperStatus = result.exitCode;
+            break;
+        }
         return drawing;
     }
     return drawing;

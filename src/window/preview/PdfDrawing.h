@@ -28,9 +28,16 @@ struct Drawing
         noHelper,
         // The helper ran out of its time or its memory.
         overLimit,
+        // The helper crashed (ended by a signal not of its limits).
+        crashed,
+        // The helper ended with a status that tells nothing of the document
+        // (helperStatus): a helper of another version, or broken.
+        helperFailed,
         cancelled,
     };
     End end = End::unreadable;
+    // The helper's exit status for helperFailed, the signal for crashed.
+    int helperStatus = 0;
     int pageCount = 0;
     // The size of every page in points, as shown (pdf-layout only).
     QList<QSizeF> pageSizes;

@@ -240,12 +240,22 @@ void PdfPagesView::drawMissing()
         const std::shared_ptr<PdfDrawing::Drawing> drawing = watcher->result();
         if (!drawing)
             return;
-        if (drawing->end == PdfDrawing::Drawing::End::overLimit) {
-            emit overLimit();
+        using End = PdfDrawing::Drawing::End;
+        switch (drawing->end) {
+        case End::drawn:
+            break;
+        case End::overLimit:
+        case End::crashed:
+        case End::helperFailed:
+        case End::noHelper:
+            emit drawingFailed(drawing->end, drawing->helperStatus);
+            return;
+        case End::unreadable:
+        case End::locked:
+        case End::cancelled:
+            // The file changed since it was laid out: its pages stay blank.
             return;
         }
-        if (drawing->end != PdfDrawing::Drawing::End::drawn)
-            return;
         // A page asked for and not drawn (the file changed meanwhile) stays blank rather
         // than being asked for again and again.
         for (int page = from; page < from + count; ++page)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/CancelToken.h"
+#include "window/preview/PdfDrawing.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -65,8 +66,9 @@ public:
     int layoutPasses() const { return m_layoutPasses; }
 
 signals:
-    // A drawing ran past the helper's time or memory.
-    void overLimit();
+    // A drawing of further pages failed for a reason that holds for the whole document:
+    // the helper ran past its time or memory, crashed, failed or is gone.
+    void drawingFailed(PdfDrawing::Drawing::End end, int helperStatus);
     // More pages are drawn.
     void pagesDrawn();
 

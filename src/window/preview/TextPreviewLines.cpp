@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -24,31 +25,35 @@ class Boundaries
 public:
     Boundaries(QList<qsizetype> (*find)(const QString &), const QString &text) : m_find(find), m_text(text) {}
 
-    bool isAt(qsizetype position) { return std::binary_search(list().begin(), list().end(), position); }
+    bool isAt(qsizetype position)
+    {
+        found();
+        return m_at[size_t(position)];
+    }
     // The last boundary at or before the position, or -1.
     qsizetype atOrBefore(qsizetype position)
     {
-        const auto after = std::upper_bound(list().begin(), list().end(), position);
-        return after == list().begin() ? -1 : *(after - 1);
-    }
-    // The first boundary after the position, or -1.
-    qsizetype after(qsizetype position)
-    {
-        const auto after = std::upper_bound(list().begin(), list().end(), position);
-        return after == list().end() ? -1 : *after;
+        const QList<qsizetype> &list = found();
+        const auto after = std::upper_bound(list.begin(), list.end(), position);
+        return after == list.begin() ? -1 : *(after - 1);
     }
 
 private:
-    const QList<qsizetype> &list()
+    const QList<qsizetype> &found()
     {
-        if (!m_list)
+        if (!m_list) {
             m_list = m_find(m_text);
+            m_at.assign(size_t(m_text.size()) + 1, false);
+            for (const qsizetype at : *m_list)
+                m_at[size_t(at)] = true;
+        }
         return *m_list;
     }
 
     QList<qsizetype> (*m_find)(const QString &);
     const QString &m_text;
     std::optional<QList<qsizetype>> m_list;
+    std::vector<bool> m_at;
 };
 
 } // namespace
@@ -56,41 +61,46 @@ private:
 QString TextPreviewLines::withLongLinesBroken(const QString &text, qsizetype maxLine)
 {
     maxLine = std::max<qsizetype>(maxLine, 2);
-    // Most texts have no such line: find the first before copying anything.
-    qsizetype lineStart = 0;
-    qsizetype first = -1;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (endsLine(text.at(i))) {
-            lineStart = i + 1;
-        } else if (i - lineStart >= maxLine) {
-            first = lineStart;
-            break;
-        }
-    }
-    if (first < 0)
-        return text;
-
-    QString result;
-    result.reserve(text.size() + text.size() / maxLine + 1);
+    const qsizetype maxPiled = std::max<qsizetype>(maxLine / 4, 1);
     // A break anywhere else than between two characters as the user sees them would tear
     // an emoji from its joiner or modifier, a letter from its accent, or a UTF-16 pair
     // apart (shown as a replacement character on both lines).
     Boundaries characters(Text::graphemeBoundaries, text);
     Boundaries lineBreaks(Text::lineBreakOpportunities, text);
-    qsizetype copied = 0;    // the text before this is in the result
-    qsizetype start = first; // where the piece being measured starts
-    for (qsizetype i = first; i < text.size(); ++i) {
+    // Whether a code point continues the character before it (a mark, a joiner and what it
+    // joins). Below U+0300 only a line feed after a carriage return does, and it ends the
+    // line anyway: most texts never need the character boundaries.
+    const auto piles = [&](qsizetype at) {
+        const QChar c = text.at(at);
+        return c.unicode() >= 0x300 && !c.isLowSurrogate() && !characters.isAt(at);
+    };
+
+    QString result;     // made at the first break: most texts need none
+    qsizetype copied = 0; // the text before this is in the result
+    qsizetype start = 0;  // where the piece being measured starts
+    qsizetype piled = 0;  // the code points in [start, i) that continue a character
+    for (qsizetype i = 0; i < text.size();) {
         if (endsLine(text.at(i))) {
-            start = i + 1;
+            start = ++i;
+            piled = 0;
             continue;
         }
-        if (i - start < maxLine)
+        const bool pilesUp = piles(i);
+        if (i - start < maxLine && !(pilesUp && piled >= maxPiled)) {
+            piled += pilesUp;
+            ++i;
             continue;
-        // The piece [start, i) is full. Break it where a break reads naturally, in its last
+        }
+        // The piece [start, i) is full: it has the most code units a line holds, or the
+        // most code points that continue a character (they pile up on one spot, or make a
+        // character that cannot wrap, so a line of them is laid out on one row of the
+        // screen however long). Break it where a break reads naturally, in its last
         // quarter: after a blank or a comma, else where Unicode lets a line break (between
         // ideographs, after a hyphen). Else break it at the last character's start before
-        // the limit, or, when one character is longer than a whole line, after that
-        // character: a piece is never empty and a character never split.
+        // here. A character longer than a whole line (a letter under thousands of marks,
+        // an endless chain of joined emoji) is the one thing broken inside: here, between
+        // two code points, so that its start stays where it was and no line grows without
+        // bound.
         const qsizetype nearest = std::max(start + 1, i - maxLine / 4);
         qsizetype cut = -1;
         for (qsizetype j = i - 1; j >= nearest - 1 && j > start; --j) {
@@ -109,22 +119,24 @@ QString TextPreviewLines::withLongLinesBroken(const QString &text, qsizetype max
         }
         if (cut < 0) {
             cut = characters.atOrBefore(i);
+            // Never inside a UTF-16 pair; a piece full of code units holds at least two,
+            // so it keeps at least a code point.
             if (cut <= start)
-                cut = characters.after(start);
+                cut = text.at(i).isLowSurrogate() && text.at(i - 1).isHighSurrogate() ? i - 1 : i;
         }
-        // A long character that ends the text or its line needs no break after it.
-        if (cut < 0 || cut >= text.size())
-            break;
-        if (endsLine(text.at(cut))) {
-            i = cut - 1;
-            continue;
-        }
+        if (copied == 0)
+            result.reserve(text.size() + text.size() / maxPiled + 1);
         result.append(QStringView(text).sliced(copied, cut - copied));
         result.append(u'\n');
         copied = start = cut;
-        // The loop goes on from the break: a long character kept whole is passed over.
-        i = std::max(i, cut - 1);
+        // The new piece ends where the old one did; the code unit here is measured again
+        // against it.
+        piled = 0;
+        for (qsizetype at = cut; at < i; ++at)
+            piled += piles(at);
     }
+    if (copied == 0)
+        return text;
     result.append(QStringView(text).sliced(copied));
     return result;
 }

@@ -1,10 +1,12 @@
 #include "window/CraftedRow.h"
 #include "window/FileTableFixture.h"
+#include "support/LongCharacters.h"
 #include "support/PreviewFiles.h"
 #include "support/ReaderProcesses.h"
 #include "window/preview/FilePreviewWidget.h"
 #include "window/preview/PdfDrawing.h"
 #include "window/preview/PdfPagesView.h"
+#include "window/preview/TextPreviewLines.h"
 #include "window/files/FileList.h"
 #include "window/common/NewNameCell.h"
 #include "window/preview/ResizableSplit.h"
@@ -17,7 +19,10 @@
 
 #include <QLabel>
 #include <QScopeGuard>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -57,6 +62,47 @@ QStringList labelTexts(QWidget *widget)
             texts.append(label->text());
     }
     return texts;
+}
+
+// Writes a stand-in for the reading helper at `path`: one that "crashes" (ended by
+// SIGSEGV), "crashes on the next page" (lays out and draws the first page with the real
+// helper, then crashes when asked for more pages), "sleeps" past any limit, or "exits N".
+bool writeStandInHelper(const QString &path, const QString &behaviour)
+{
+    QByteArray script = "#!/bin/sh\n";
+    if (behaviour == u"crashes")
+        script += "kill -SEGV $$\n";
+    else if (behaviour == u"crashes on the next page")
+        script += "[ \"$1\" = pdf-pages ] && kill -SEGV $$\nexec '" + QFile::encodeName(PdfDrawing::helperPath())
+                  + "' \"$@\"\n";
+    else if (behaviour == u"sleeps")
+        script += "exec sleep 60\n";
+    else if (behaviour.startsWith(u"exits "))
+        script += "exit " + behaviour.mid(6).toLatin1() + "\n";
+    else
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return false;
+    file.close();
+    return QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Shows the row in the window's own pane; its preview once the file is read (or after 20
+// seconds), none when there is no pane.
+FilePreviewWidget *showInWindowPane(TableFixture &f, int row)
+{
+    f.view().setShowPreviewPane(true);
+    auto *pane = f.window->findChild<PreviewPane *>();
+    if (!pane)
+        return nullptr;
+    f.view().setSelectedRows(f.ids({row}));
+    f.list.t.clock->advance(PreviewPane::loadDelay);
+    FilePreviewWidget *preview = pane->filePreview();
+    // A file that is never read is the caller's to see: it still shows loading.
+    static_cast<void>(
+        QTest::qWaitFor([preview] { return preview->shown() != FilePreviewWidget::Shown::loading; }, 20000));
+    return preview;
 }
 
 // The file list and the pane in the split, in a window of their own.
@@ -359,6 +405,18 @@ private slots:
         QTest::newRow("locked with a password") << "locked" << "" << "This PDF is locked with a password.";
         QTest::newRow("cut short") << "cut" << "" << "This PDF is damaged and can't be read.";
         QTest::newRow("no PDF inside") << "junk" << "" << "This PDF is damaged and can't be read.";
+        // What the helper itself does, played by a stand-in: each end in its own words, a
+        // fault of the helper never blamed on the file.
+        QTest::newRow("helper crashes") << "good" << "crashes" << "This PDF can't be drawn because its reading helper crashed.";
+        QTest::newRow("helper crashes on the next page")
+            << "good" << "crashes on the next page" << "This PDF can't be drawn because its reading helper crashed.";
+        QTest::newRow("helper killed at its time limit")
+            << "good" << "sleeps" << "This PDF takes too long or too much memory to draw.";
+        QTest::newRow("helper out of memory")
+            << "good" << "exits 4" << "This PDF takes too long or too much memory to draw.";
+        QTest::newRow("helper rejects the file") << "good" << "exits 1" << "This PDF is damaged and can't be read.";
+        QTest::newRow("helper fails on its own")
+            << "good" << "exits 3" << "This PDF can't be drawn because its reading helper failed (status 3).";
     }
 
     void aPdfThatCannotBeDrawnSaysWhy()
@@ -386,17 +444,24 @@ private slots:
             QVERIFY(QFile::copy(PdfDrawing::helperPath(), helperPath));
             QVERIFY(QFile::setPermissions(helperPath, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
                                                           | QFile::ReadOther));
+        } else if (helper != u"missing" && !helper.isEmpty()) {
+            QVERIFY(writeStandInHelper(helperPath, helper));
         }
         if (!helper.isEmpty())
             PdfDrawing::setHelperPath(helperPath);
-        auto restore = qScopeGuard([] { PdfDrawing::setHelperPath(std::nullopt); });
+        if (helper == u"sleeps") {
+            ReaderLimits limits = PdfDrawing::limits();
+            limits.time = std::chrono::seconds(1);
+            PdfDrawing::setLimits(limits);
+        }
+        auto restore = qScopeGuard([] {
+            PdfDrawing::setHelperPath(std::nullopt);
+            PdfDrawing::setLimits(std::nullopt);
+        });
 
-        f.view().setShowPreviewPane(true);
-        auto *pane = f.window->findChild<PreviewPane *>();
-        QVERIFY(pane);
-        f.view().setSelectedRows(f.ids({0}));
-        f.list.t.clock->advance(PreviewPane::loadDelay);
-        FilePreviewWidget *preview = pane->filePreview();
+        FilePreviewWidget *preview = showInWindowPane(f, 0);
+        QVERIFY(preview);
+        // A helper that crashes on the next page lets the first show for a moment.
         QTRY_COMPARE_WITH_TIMEOUT(preview->shown(), FilePreviewWidget::Shown::icon, 20000);
         const QStringList shown = labelTexts(preview);
         if (!helper.isEmpty())
@@ -404,6 +469,106 @@ private slots:
         QVERIFY2(shown.contains(reason), qPrintable(shown.join(u'|')));
         QVERIFY2(shown.contains(QStringLiteral("report.pdf")), qPrintable(shown.join(u'|')));
         saveScreenshot(f.window.get(), QStringLiteral("main-window-pdf-") + QString(QTest::currentDataTag()).replace(u' ', u'-'));
+    }
+
+    // What the pane shows of a file follows what it holds: a text that mentions a PDF's
+    // header is shown as text, wherever the mention and whatever the file's name, unless
+    // the helper reads it as a PDF; a PDF shows its pages under any name and after some
+    // leading junk; a text of characters longer than any line shows at once, its first
+    // letter first, in lines of at most the limit.
+    void whatAFileHoldsIsShown_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes"); // "pdf": a two-page PDF; "junk+pdf": after a line of junk
+        QTest::addColumn<QString>("helper");   // a stand-in, as in aPdfThatCannotBeDrawnSaysWhy
+        QTest::addColumn<FilePreviewWidget::Shown>("shown");
+        QTest::addColumn<QString>("reason");
+        const auto text = FilePreviewWidget::Shown::text;
+        QTest::newRow("an ordinary note") << "notes.txt" << QByteArray("Shopping list\n- milk\n- bread\n") << ""
+                                          << text << "";
+        QTest::newRow("a note that mentions the header")
+            << "notes.txt" << QByteArray("A PDF begins with %PDF-1.7 and ends with %%EOF.\n") << "" << text << "";
+        QTest::newRow("a script that writes PDFs")
+            << "make_pdf.py" << QByteArray("import zlib\n\nHEADER = b\"%PDF-1.4\\n\"\n\ndef write(out):\n    out.write(HEADER)\n")
+            << "" << text << "";
+        QTest::newRow("a note that starts with the header")
+            << "notes.txt" << QByteArray("%PDF-1.7 is the header of every PDF.\n") << "" << text << "";
+        QTest::newRow("a text without extension that mentions the header")
+            << "notes" << QByteArray("Versions seen: %PDF-1.4, %PDF-1.7\n") << "" << text << "";
+        QTest::newRow("a note mentioning the header, the helper crashes")
+            << "notes" << QByteArray("See %PDF-1.4 above.\n") << "crashes" << text << "";
+        const auto pdf = FilePreviewWidget::Shown::pdf;
+        QTest::newRow("a PDF named as text") << "scan.txt" << QByteArray("pdf") << "" << pdf << "";
+        QTest::newRow("a PDF after a line of junk") << "scan" << QByteArray("junk+pdf") << "" << pdf << "";
+        const auto icon = FilePreviewWidget::Shown::icon;
+        QTest::newRow("a damaged PDF without extension")
+            << "scan" << QByteArray("%PDF-1.7\n\x01\x02\x00\x03 obj", 17) << "" << icon
+            << "This PDF is damaged and can't be read.";
+        QTest::newRow("binary data that holds the header further in")
+            << "blob.bin" << QByteArray("\x01\x02\x00\x03 %PDF-1.4 \x00\xff", 16) << "" << icon << "";
+
+        // One letter under a long run of marks: a single character longer than any line.
+        QTest::newRow("a Hebrew letter under 32,000 points")
+            << "points.txt" << letterUnderMarks(0x05D0, 0x05B0, 13, 32'000).toUtf8() << "" << text << "";
+        QTest::newRow("a Latin letter under 20,000 accents")
+            << "accents.txt" << letterUnderMarks(0x0061, 0x0300, 0x70, 20'000).toUtf8() << "" << text << "";
+        QTest::newRow("an Arabic letter under 20,000 harakat")
+            << "harakat.txt" << letterUnderMarks(0x0628, 0x064B, 8, 20'000).toUtf8() << "" << text << "";
+        QTest::newRow("a chain of 6,000 joined emoji")
+            << "family.txt"
+            << QStringLiteral("\U0001F468").toUtf8() + QStringLiteral("\u200D\U0001F469").toUtf8().repeated(6000) << ""
+            << text << "";
+    }
+
+    void whatAFileHoldsIsShown()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, helper);
+        QFETCH(FilePreviewWidget::Shown, shown);
+        QFETCH(QString, reason);
+        TableFixture f({name});
+        const QString path = f.folder() + u'/' + name;
+        if (bytes == "pdf" || bytes == "junk+pdf") {
+            const QString made = f.list.path(QStringLiteral("made.pdf"));
+            writeTestPdf(made, {QStringLiteral("First"), QStringLiteral("Second")}, 40);
+            QFile madeFile(made);
+            QVERIFY(madeFile.open(QIODevice::ReadOnly));
+            bytes = (bytes == "junk+pdf" ? QByteArray("Received: from scanner by mail\r\n") : QByteArray())
+                    + madeFile.readAll();
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QTemporaryDir helpers(QDir::tempPath() + QStringLiteral("/helpers-XXXXXX"));
+        if (!helper.isEmpty()) {
+            const QString helperPath = helpers.filePath(QStringLiteral("quorvantile-reader"));
+            QVERIFY(writeStandInHelper(helperPath, helper));
+            PdfDrawing::setHelperPath(helperPath);
+        }
+        auto restore = qScopeGuard([] { PdfDrawing::setHelperPath(std::nullopt); });
+
+        FilePreviewWidget *preview = showInWindowPane(f, 0);
+        QVERIFY(preview);
+        QCOMPARE(preview->shown(), shown);
+        QCOMPARE(preview->reason(), reason);
+        if (shown == FilePreviewWidget::Shown::text) {
+            const QString content = QString::fromUtf8(bytes);
+            QCOMPARE(preview->text(), content);
+            // On screen: the file's own start, every line within the limit, nothing lost.
+            QTextDocument *document = preview->textView()->document();
+            QVERIFY(document->firstBlock().text().startsWith(content.left(1)));
+            QString joined;
+            for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+                QVERIFY2(block.length() - 1 <= TextPreviewLines::defaultMaxLine, qPrintable(QString::number(block.length())));
+                joined += block.text();
+            }
+            QCOMPARE(joined, QString(content).remove(u'\n'));
+            const QPoint corner = preview->textView()->viewport()->mapTo(f.window.get(), QPoint(20, 20));
+            QCOMPARE(f.window->childAt(corner), preview->textView()->viewport());
+        }
+        saveScreenshot(f.window.get(), QStringLiteral("main-window-shows-") + QString(QTest::currentDataTag()).replace(u' ', u'-'));
     }
 
     void paneFollowsThePlacement()

@@ -1,3 +1,4 @@
+#include "support/LongCharacters.h"
 #include "window/preview/TextPreviewLines.h"
 
 #include <QTest>
@@ -5,6 +6,7 @@
 #include <unicode/brkiter.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,10 +67,21 @@ private slots:
         QTest::newRow("carriage returns end lines") << a.repeated(8) + '\r' + a.repeated(8) << a.repeated(8) + '\r' + a.repeated(8);
         QTest::newRow("line separators end lines") << a.repeated(8) + QChar::LineSeparator + a.repeated(8)
                                                    << a.repeated(8) + QChar::LineSeparator + a.repeated(8);
-        QTest::newRow("one character longer than a line stays whole")
-            << "e" + QString(14, QChar(0x0301)) + "abc" << "e" + QString(14, QChar(0x0301)) + '\n' + "abc";
+        // A line holds at most a quarter of the limit (here 2) in code points that continue
+        // a character; a character with more is broken inside, its start where it was.
+        const QString mark = QStringLiteral("\u0301");
+        const QString marks = mark.repeated(2);
+        QTest::newRow("accented letters, two marks a line") << ("a" + mark).repeated(6)
+                                                            << "a\u0301a\u0301\na\u0301a\u0301\na\u0301a\u0301";
+        QTest::newRow("one character longer than a line")
+            << "e" + mark.repeated(14) + "abc" << "e" + marks + ("\n" + marks).repeated(6) + "abc";
         QTest::newRow("a long character before a line feed")
-            << "e" + QString(14, QChar(0x0301)) + "\nabc" << "e" + QString(14, QChar(0x0301)) + "\nabc";
+            << "e" + mark.repeated(14) + "\nabc" << "e" + marks + ("\n" + marks).repeated(6) + "\nabc";
+        QTest::newRow("a long character after text opens a line")
+            << "abce" + mark.repeated(14) << "abc\ne" + marks + ("\n" + marks).repeated(6);
+        const QString pairMark = QStringLiteral("\U0001D167");
+        QTest::newRow("marks outside the basic plane break between code points")
+            << "e" + pairMark.repeated(6) << "e" + pairMark.repeated(2) + ("\n" + pairMark.repeated(2)).repeated(2);
         QTest::newRow("only the long line is broken") << "ab\n" + a.repeated(12) + "\ncd"
                                                       << "ab\n" + a.repeated(10) + "\naa\ncd";
     }
@@ -79,8 +92,11 @@ private slots:
         QTEST(TextPreviewLines::withLongLinesBroken(text, 10), "shown");
     }
 
-    // Whatever the mix and the limit, the breaks fall between characters as the user sees
-    // them, and taking them out gives the text back.
+    // Whatever the mix and the limit, no line holds more code units than the limit or more
+    // code points that continue a character than a quarter of it, taking the breaks out
+    // gives the text back, and the breaks fall between characters as the user sees them:
+    // only a character longer than a line holds is broken inside, where its piece is full,
+    // never inside a UTF-16 pair.
     void breaksOnlyBetweenCharacters_data()
     {
         QTest::addColumn<QString>("text");
@@ -106,6 +122,23 @@ private slots:
             mix += parts.at(i * 7 % parts.size()) + (i % 13 == 12 ? QStringLiteral(" ") : QString());
         QTest::newRow("a mix with a blank now and then") << mix;
         QTest::newRow("the mix over several lines") << mix.left(1500) + '\n' + mix.mid(1500, 900) + "\r\n" + mix.mid(2400);
+
+        // Characters longer than any line: a letter under thousands of marks, in several
+        // scripts; endless chains of joined emoji; marks and selectors outside the basic
+        // plane, two UTF-16 units each.
+        QTest::newRow("Hebrew letter under points") << letterUnderMarks(0x05D0, 0x05B0, 13, 3000);
+        QTest::newRow("Latin letter under accents") << "Z" + letterUnderMarks(0x0061, 0x0300, 0x70, 2500) + " end";
+        QTest::newRow("Arabic letter under harakat") << letterUnderMarks(0x0628, 0x064B, 8, 2200) + QStringLiteral("\u0628\u0629");
+        QTest::newRow("Devanagari letter under signs") << QStringLiteral("\u0915") + letterUnderMarks(0x0915, 0x0941, 4, 2100);
+        QTest::newRow("Thai letter under vowel marks") << letterUnderMarks(0x0E01, 0x0E48, 4, 2400);
+        QTest::newRow("musical marks outside the basic plane") << letterUnderMarks(0x0061, 0x1D167, 3, 1500);
+        QTest::newRow("variation selectors outside the basic plane") << letterUnderMarks(0x8FBA, 0xE0100, 16, 1500);
+        QTest::newRow("a chain of joined emoji")
+            << QStringLiteral("\U0001F468") + QStringLiteral("\u200D\U0001F469").repeated(800) + QStringLiteral(" ok");
+        QTest::newRow("Hangul leading consonants") << QString(2600, QChar(0x1100)) + QStringLiteral("\u1161");
+        QTest::newRow("marks over several lines")
+            << letterUnderMarks(0x05D0, 0x05B0, 13, 1500) + '\n' + letterUnderMarks(0x0061, 0x0300, 0x70, 1200) + "\r\n"
+                   + letterUnderMarks(0x0628, 0x064B, 8, 1800);
     }
 
     void breaksOnlyBetweenCharacters()
@@ -113,7 +146,11 @@ private slots:
         QFETCH(QString, text);
         const QList<qsizetype> starts = characterStarts(text);
         QVERIFY(!starts.isEmpty());
+        const auto isStart = [&starts](qsizetype at) { return std::binary_search(starts.cbegin(), starts.cend(), at); };
+        // A code point that continues the character before it.
+        const auto piles = [&](qsizetype at) { return !text.at(at).isLowSurrogate() && !isStart(at); };
         for (const qsizetype limit : std::initializer_list<qsizetype>{2, 3, 5, 7, 10, 11, 16, 37, 100, TextPreviewLines::defaultMaxLine}) {
+            const qsizetype maxPiled = std::max<qsizetype>(limit / 4, 1);
             const QString shown = TextPreviewLines::withLongLinesBroken(text, limit);
             QVERIFY(!shown.contains(QChar::ReplacementCharacter));
             // Walk the text and what is shown side by side: a line feed shown that the text
@@ -121,21 +158,39 @@ private slots:
             QString joined;
             qsizetype at = 0;
             qsizetype pieceStart = 0;
+            qsizetype piled = 0;
             qsizetype breaks = 0;
             for (const QChar c : shown) {
                 if (at < text.size() && c == text.at(at)) {
                     joined.append(c);
+                    piled += piles(at);
                     ++at;
-                    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                    if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
                         pieceStart = at;
+                        piled = 0;
+                    }
+                    QVERIFY2(at - pieceStart <= limit && piled <= maxPiled,
+                             qPrintable(QStringLiteral("a line over the limit %1 at %2").arg(limit).arg(at)));
                     continue;
                 }
                 QCOMPARE(c, QChar(u'\n'));
                 const QString where = QStringLiteral(" at %1, limit %2").arg(at).arg(limit);
                 QVERIFY2(at > pieceStart, qPrintable("an empty piece" + where));
-                QVERIFY2(starts.contains(at), qPrintable("a break inside a character" + where));
-                QVERIFY2(!continuesCharacter(text, at), qPrintable("a piece starts with a mark" + where));
+                QVERIFY2(!text.at(at).isLowSurrogate(), qPrintable("a break inside a UTF-16 pair" + where));
+                const auto next = std::upper_bound(starts.cbegin(), starts.cend(), at);
+                if (*(next - 1) != at) {
+                    // Inside a character: one that the piece holds nothing else of, and
+                    // that goes on past what the piece can take.
+                    QVERIFY2(pieceStart >= *(next - 1), qPrintable("a break inside a character after others" + where));
+                    const bool fullOfUnits = at - pieceStart == limit
+                                             || (at - pieceStart == limit - 1 && text.at(at).isHighSurrogate());
+                    QVERIFY2(fullOfUnits || (piled == maxPiled && piles(at)),
+                             qPrintable("a character broken before its piece is full" + where));
+                } else {
+                    QVERIFY2(!continuesCharacter(text, at), qPrintable("a piece starts with a mark" + where));
+                }
                 pieceStart = at;
+                piled = 0;
                 ++breaks;
             }
             QCOMPARE(joined, text);

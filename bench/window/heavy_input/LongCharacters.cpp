@@ -1,0 +1,106 @@
+#include "HeavyInputCases.h"
+#include "PreviewStage.h"
+#include "support/LongCharacters.h"
+
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+void write(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+}
+
+// Resizes the window through a round of sizes, as a user dragging its corner would, one
+// size every 30 ms; the longest stall of the window's thread meanwhile.
+double resizeThrough(MainWindow &window)
+{
+    const QSize start = window.size();
+    const QList<QSize> sizes{{900, 540}, {760, 500}, {1200, 700}, {1020, 560}, {700, 460},
+                             {1400, 820}, {860, 520}, {1100, 640}, {1020, 600}, start};
+    EventLoopWatch watch;
+    watch.start();
+    for (const QSize &size : sizes) {
+        window.resize(size);
+        waitFor(30);
+    }
+    waitFor(300);
+    return watch.stop();
+}
+
+} // namespace
+
+// The longest stall of the window's thread while a one-line text of one letter under a
+// long run of combining marks (a single character as the user sees it, far longer than a
+// line) is previewed in the pane and the window is then resized, and while the preview
+// window that Space opens shows it.
+int HeavyInput::longCharacters()
+{
+    QTemporaryDir dir;
+    const QList<QPair<const char *, QString>> files{
+        {"Hebrew, 131,072 points", QStringLiteral("hebrew-131072.txt")},
+        {"Hebrew, 32,000 points", QStringLiteral("hebrew-32000.txt")},
+        {"Latin, 131,072 accents", QStringLiteral("latin-131072.txt")},
+        {"Arabic, 131,072 harakat", QStringLiteral("arabic-131072.txt")},
+        {"Devanagari, 131,072 signs", QStringLiteral("devanagari-131072.txt")},
+        {"emoji, 40,000 joined", QStringLiteral("emoji-40000.txt")},
+        {"for comparison: notes, 5,000 lines", QStringLiteral("notes.txt")}};
+    write(dir.filePath(files[0].second), letterUnderMarks(0x05D0, 0x05B0, 13, 131'072).toUtf8());
+    write(dir.filePath(files[1].second), letterUnderMarks(0x05D0, 0x05B0, 13, 32'000).toUtf8());
+    write(dir.filePath(files[2].second), letterUnderMarks(0x0061, 0x0300, 0x70, 131'072).toUtf8());
+    write(dir.filePath(files[3].second), letterUnderMarks(0x0628, 0x064B, 8, 131'072).toUtf8());
+    write(dir.filePath(files[4].second), letterUnderMarks(0x0915, 0x0941, 4, 131'072).toUtf8());
+    write(dir.filePath(files[5].second),
+          QStringLiteral("\U0001F468").toUtf8() + QStringLiteral("\u200D\U0001F469").toUtf8().repeated(40'000));
+    write(dir.filePath(files[6].second), QByteArray("Line of ordinary notes, nothing odd in it at all.\n").repeated(5000));
+
+    std::printf("longCharacters: one letter under a long run of marks, on one line\n");
+    PreviewStage stage(dir.path());
+    int failed = 0;
+    double worst = 0;
+    for (const auto &[what, name] : files) {
+        double stall = 0;
+        const QByteArray selected = QByteArray("pane, ") + what;
+        if (!measurePreview(
+                selected.constData(), [&stage, name] { stage.select(name); }, [&stage] { return stage.pane(); },
+                &stall))
+            ++failed;
+        worst = std::max(worst, stall);
+        const double resized = resizeThrough(stage.window());
+        std::printf("  %-36s resized ten times,  longest stall %7.1f ms\n", selected.constData(), resized);
+        std::fflush(stdout);
+        worst = std::max(worst, resized);
+        stage.window().view()->setSelectedRows({});
+        waitFor(300);
+    }
+    for (const auto &[what, name] : files) {
+        double stall = 0;
+        const QByteArray shown = QByteArray("Space window, ") + what;
+        const QUrl url = QUrl::fromLocalFile(dir.filePath(name));
+        if (!measurePreview(
+                shown.constData(), [url] { QuickLookController::shared().show({url}); }, spaceWindowPreview, &stall))
+            ++failed;
+        worst = std::max(worst, stall);
+        if (PreviewWindow *window = QuickLookController::shared().window()) {
+            EventLoopWatch watch;
+            watch.start();
+            for (const QSize &size : {QSize(500, 400), QSize(1000, 800), QSize(640, 480), QSize(820, 620)}) {
+                window->resize(size);
+                waitFor(30);
+            }
+            waitFor(300);
+            const double resized = watch.stop();
+            std::printf("  %-36s resized four times, longest stall %7.1f ms\n", shown.constData(), resized);
+            worst = std::max(worst, resized);
+            window->close();
+        }
+        waitFor(300);
+    }
+    std::printf("longCharacters: longest stall %.1f ms (goal: at most 100 ms)\n", worst);
+    std::fflush(stdout);
+    return failed;
+}
