@@ -11,17 +11,6 @@ namespace {
 constexpr int fileCount = 2500;
 static_assert(fileCount >= RenamePreviewViewModel::filterInBackgroundFrom);
 
-// One file in ten ("f00007.txt", "f00017.txt", …) is named "party_00007.txt"; the rest keep
-// their names.
-RenameAction partyAction()
-{
-    RenameAction replace = RenameAction::makeAction(RenameActionType::replace);
-    replace.find = QStringLiteral("^f(\\d{4}7)");
-    replace.replace = QStringLiteral("party_$1");
-    replace.isRegEx = true;
-    return replace;
-}
-
 // The ids of the rows whose old or proposed name holds `text` (plain ASCII names: case
 // folding agrees with the list's search), in row order.
 QList<QUuid> matchingIDs(const RenamePreviewViewModel &model, const QString &text)

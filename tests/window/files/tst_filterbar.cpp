@@ -12,16 +12,6 @@ namespace {
 constexpr int fileCount = 2500;
 static_assert(fileCount >= RenamePreviewViewModel::filterInBackgroundFrom);
 
-// One file in ten ("f00007.txt", "f00017.txt", …) is named "party_00007.txt".
-RenameAction partyAction()
-{
-    RenameAction replace = RenameAction::makeAction(RenameActionType::replace);
-    replace.find = QStringLiteral("^f(\\d{4}7)");
-    replace.replace = QStringLiteral("party_$1");
-    replace.isRegEx = true;
-    return replace;
-}
-
 } // namespace
 
 class TestFilterBar : public QObject
