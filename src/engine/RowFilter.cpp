@@ -63,27 +63,36 @@ RowFilter::Matcher::Matcher(const RowFilter &filter)
 
 RowFilter::Matcher::~Matcher() = default;
 
-bool RowFilter::Matcher::passes(FileKind kind, const QString &lowerExtension, const QUuid &id,
-                                const QString &oldName, const QString &otherName)
+bool RowFilter::Matcher::passesFacets(const QString &path, bool isDirectory) const
 {
-    if (!m_filter.kinds.isEmpty() && !m_filter.kinds.contains(kind))
+    // Folders are tested like files: "Photos.2024" has the extension "2024".
+    const QString ext = Text::lower(PathText::pathExtension(path));
+    if (!m_filter.kinds.isEmpty() && !m_filter.kinds.contains(FileKinds::forExtension(ext, isDirectory)))
         return false;
-    if (!m_filter.extensions.isEmpty() && !m_filter.extensions.contains(lowerExtension))
-        return false;
+    return m_filter.extensions.isEmpty() || m_filter.extensions.contains(ext);
+}
+
+bool RowFilter::Matcher::passesRest(const QUuid &id, const QString &oldName, const QString &otherName)
+{
     if (m_filter.onlyIDs && !m_filter.onlyIDs->contains(id))
         return false;
     return !m_search || m_search->foundIn(oldName) || m_search->foundIn(otherName);
 }
 
+// The path, its extension and kind are worked out only for a filter by kind or extension:
+// a search of a long list does without them.
 bool RowFilter::Matcher::matches(const RenameRow &row)
 {
-    // Folders are tested like files: "Photos.2024" has the extension "2024".
-    const QString ext = Text::lower(PathText::pathExtension(row.path()));
-    return passes(FileKinds::forExtension(ext, row.isDirectory), ext, row.id, row.oldName, row.proposedName.value_or(row.newName));
+    const bool facets = !m_filter.kinds.isEmpty() || !m_filter.extensions.isEmpty();
+    if (facets && !passesFacets(row.path(), row.isDirectory))
+        return false;
+    return passesRest(row.id, row.oldName, row.proposedName.value_or(row.newName));
 }
 
 bool RowFilter::Matcher::matches(const FileItem &item, const QString &proposedName)
 {
-    const QString ext = Text::lower(PathText::pathExtension(item.path()));
-    return passes(FileKinds::forExtension(ext, item.isDirectory), ext, item.id, item.originalName, proposedName);
+    const bool facets = !m_filter.kinds.isEmpty() || !m_filter.extensions.isEmpty();
+    if (facets && !passesFacets(item.path(), item.isDirectory))
+        return false;
+    return passesRest(item.id, item.originalName, proposedName);
 }

@@ -55,8 +55,9 @@ public:
     bool matches(const FileItem &item, const QString &proposedName);
 
 private:
-    bool passes(FileKind kind, const QString &lowerExtension, const QUuid &id, const QString &oldName,
-                const QString &otherName);
+    // The kind and extension tests, for filters that have them.
+    bool passesFacets(const QString &path, bool isDirectory) const;
+    bool passesRest(const QUuid &id, const QString &oldName, const QString &otherName);
 
     const RowFilter &m_filter;
     std::unique_ptr<LocalizedSearch> m_search; // absent when the text is blank

@@ -220,7 +220,15 @@ public:
 
     // --- rows and counts ------------------------------------------------------------------
     const QList<RenameRow> &rows() const { return m_rows; }
+    // The rows shown. From filterInBackgroundFrom rows on, the rows that pass an active
+    // filter are worked out by a background job once the rows or the filter change
+    // (searching 100,000 names takes longer than the window may wait): until it is back,
+    // these are the rows worked out last, with their counts. Shorter lists, and every list
+    // without an active filter, are filtered at once.
     const QList<RenameRow> &visibleRows() const { return m_visibleRows; }
+    static constexpr qsizetype filterInBackgroundFrom = 2000;
+    // A job works out the rows shown (see visibleRows).
+    bool isFilteringRows() const { return m_visibleRowsWorker.has_value(); }
     // What the latest rowsChanged did to visibleRows, against the visible rows of the
     // rowsChanged before it: the same files in the same order with a range of changed
     // rows, or a new list (see VisibleRowsChange). Read it in a slot of rowsChanged.
@@ -644,7 +652,22 @@ private:
     void filterTextChanged(const QString &oldText);
     void adjustedOnlyChanged(bool oldValue);
     void listFilterChanged(const std::optional<QSet<QUuid>> &oldIDs);
+    // The visible rows and counts for the rows and filter as they are now: at once, or by
+    // a job for a long list under an active filter.
     void recomputeVisibleRows();
+    struct FilteredRows
+    {
+        QList<RenameRow> rows; // the rows the job filtered
+        RowsDigest digest;
+        VisibleRowsHint hint;
+        bool cancelled = false;
+    };
+    void startVisibleRowsWorker(const RowFilter &filter);
+    void finishVisibleRows(FilteredRows &&result, int generation, const CancelToken &token);
+    // Outdates a running job of the visible rows.
+    void dropVisibleRowsWorker();
+    std::optional<CancelToken> m_visibleRowsWorker;
+    int m_visibleRowsGeneration = 0;
     void scheduleReplan(bool changed);
     void previewAfterFilterChange(bool changed);
 
@@ -675,6 +698,7 @@ private:
         QList<RenameRow> namedRows; // the rows of every range named so far, this one's included
         RenameEngine::DestinationPlanner planner;
         PreparedRows prepared; // every row of the list
+        RowFilter filter;      // every named row is planned under it
     };
     // What a replan plans from: the names of the rows shown, or those of a preview's ranges.
     struct ReplanInput
@@ -766,6 +790,9 @@ private:
     bool m_lazyRowsPending = false;
     // The sort by the files' own data that the first range's job applies.
     std::optional<FileSortField> m_lazySortFirst;
+    // The filter every row of m_lazyExactRows was planned under. A range started after the
+    // search text or a list filter changed plans the named rows again under the new one.
+    RowFilter m_lazyPlanFilter;
     bool m_renameAfterPreview = false;
     qsizetype m_lazyPreviewChunkSize = 250;
     std::optional<CancelToken> m_renameWorker;

@@ -226,6 +226,10 @@ void RenamePreviewViewModel::startLazyChunk()
             m_lazyNamingRun = std::make_shared<NamingRun>();
         const std::shared_ptr<NamingRun> run = m_lazyNamingRun;
         const QList<RenameRow> exact = m_lazyExactRows;
+        // The search text or a list filter changed since the named rows were planned.
+        const bool replanNamed = start > 0 && m_lazyPlanFilter != filter;
+        const QList<std::optional<ProposedName>> knownNames = replanNamed ? m_lazyPreviewNames
+                                                                          : QList<std::optional<ProposedName>>();
         const QList<RenameRow> base = m_rows;
         const QList<RenameRow> baseVisible = m_visibleRows;
         const int generation = m_previewGeneration;
@@ -257,8 +261,19 @@ void RenamePreviewViewModel::startLazyChunk()
                                                          shared, progress, [token] { return token.isCancelled(); },
                                                          MetadataSource::files(), run.get());
                 // The rows named so far, and the whole list as it shows next: those, and
-                // placeholders for the rest.
-                QList<RenameRow> named = exact;
+                // placeholders for the rest. Named rows planned under another filter are
+                // planned again under this one, front to back as their ranges were.
+                QList<RenameRow> named;
+                if (replanNamed) {
+                    QList<ProposedName> known;
+                    known.reserve(start);
+                    for (qsizetype i = 0; i < start && i < knownNames.size() && knownNames[i]; ++i)
+                        known.append(*knownNames[i]);
+                    planner = RenameEngine::DestinationPlanner();
+                    named = RenamePreview::chunkRows(list.items, known, skip, filter, planner);
+                } else {
+                    named = exact;
+                }
                 named.append(RenamePreview::chunkRows(proposed.items, proposed.names, skip, filter, planner));
                 QList<RenameRow> rows = named;
                 rows.append(RenamePreview::pendingRows(std::span<const FileItem>(list.items).subspan(end)));
@@ -269,7 +284,8 @@ void RenamePreviewViewModel::startLazyChunk()
                                         end,
                                         std::move(named),
                                         std::move(planner),
-                                        prepareRows(std::move(rows), base, baseVisible, filter)};
+                                        prepareRows(std::move(rows), base, baseVisible, filter),
+                                        filter};
             },
             [self, generation, start](LazyPreviewChunk &&chunk, const CancelToken &token) {
                 if (self)
@@ -307,6 +323,7 @@ void RenamePreviewViewModel::mergeLazyChunk(LazyPreviewChunk &&chunk, int genera
     m_lazyPreviewComputedCount = chunk.endIndex;
     m_lazyPreviewPlanner = std::move(chunk.planner);
     m_lazyExactRows = std::move(chunk.namedRows);
+    m_lazyPlanFilter = chunk.filter;
     m_lazyRowsPending = false;
     m_lazySortFirst.reset();
     setRows(std::move(chunk.prepared));
@@ -326,7 +343,13 @@ void RenamePreviewViewModel::finishLazyPreview()
     // so a numbered row may not need its number: plan the whole list once more.
     const bool anyNumbered = std::any_of(m_lazyExactRows.cbegin(), m_lazyExactRows.cend(),
                                          [](const RenameRow &row) { return row.isDuplicate; });
-    if (anyNumbered)
+    // The filter changed while the last range was named: its rows and those before follow
+    // the new one only once planned again, and a re-plan waiting for the change has nothing
+    // left to do.
+    const bool filterChanged = m_lazyPlanFilter != currentRowFilter();
+    if (filterChanged)
+        m_replanDebounce.cancel();
+    if (anyNumbered || filterChanged)
         startReplanWorker({m_session.items, {}, m_lazyPreviewNames});
 }
 
@@ -355,8 +378,17 @@ void RenamePreviewViewModel::replan()
     Step step(this);
     if (m_lastResult || m_isRenaming || m_isAINamingActive)
         return;
-    if (isPreviewIncomplete() || m_previewWorker || m_lazyPreviewWorker || m_previewDebounce.isPending()) {
+    if (m_previewWorker || m_previewDebounce.isPending()) {
         recomputePreview(false);
+        return;
+    }
+    // Names still being computed range by range are not computed again: none of them
+    // depends on the search text or a list filter. The next range's job plans the rows
+    // named so far again under the filter as it stands then, and a change under the last
+    // range is planned after it (finishLazyPreview).
+    if (isPreviewIncomplete()) {
+        if (!m_lazyPreviewWorker)
+            recomputePreview(false);
         return;
     }
     // The names come from the rows shown; the job finds them (or finds a row without one,
@@ -455,6 +487,7 @@ void RenamePreviewViewModel::resetLazyPreview()
     m_lazyPreviewRequestedCount = 0;
     m_lazyPreviewPlanner = RenameEngine::DestinationPlanner();
     m_lazyNamingRun.reset();
+    m_lazyPlanFilter = RowFilter();
     m_lazyRowsPending = false;
     m_lazySortFirst.reset();
 }

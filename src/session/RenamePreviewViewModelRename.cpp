@@ -23,6 +23,8 @@ struct RenamePreviewViewModel::BatchExecution
     QList<RenameResultSummary::Failure> failures;
     // Nothing was renamed: the message says why.
     std::optional<QString> refusal;
+    // No row shown had a name to take: nothing was tried, and nothing is said.
+    bool nothingShown = false;
 };
 
 struct RenamePreviewViewModel::RenamePlan
@@ -75,7 +77,12 @@ void RenamePreviewViewModel::rename()
         return;
     }
 
-    if (std::none_of(m_visibleRows.cbegin(), m_visibleRows.cend(), isCandidate))
+    // The rows renamed are those shown. While a job still works them out for the filter as
+    // it stands, the batch's own job filters the rows.
+    std::optional<RowFilter> refilter;
+    if (m_visibleRowsWorker)
+        refilter = currentRowFilter();
+    else if (std::none_of(m_visibleRows.cbegin(), m_visibleRows.cend(), isCandidate))
         return;
 
     // The moves are planned, the folders checked and the batch run off the window thread:
@@ -87,8 +94,14 @@ void RenamePreviewViewModel::rename()
     QPointer<RenamePreviewViewModel> self(this);
     m_renameWorker = runTask<BatchExecution>(
         *m_tasks,
-        [rows = m_visibleRows, access, ops = fileOperations()](const CancelToken &) {
-            RenamePlan plan = planRename(rows, *access);
+        [rows = refilter ? m_rows : m_visibleRows, refilter, access, ops = fileOperations()](const CancelToken &) {
+            const QList<RenameRow> shown = refilter ? refilter->filter(rows) : rows;
+            if (std::none_of(shown.cbegin(), shown.cend(), isCandidate)) {
+                BatchExecution none;
+                none.nothingShown = true;
+                return none;
+            }
+            RenamePlan plan = planRename(shown, *access);
             if (plan.refusal || (plan.pairs.isEmpty() && plan.obstacles.isEmpty())) {
                 BatchExecution refused;
                 refused.refusal = plan.refusal;
@@ -196,6 +209,8 @@ void RenamePreviewViewModel::finishRename(BatchExecution &&batch)
     markChanged(RenamingChange);
     refreshBusy();
 
+    if (batch.nothingShown)
+        return;
     if (batch.refusal) {
         setStatusMessage(batch.refusal);
         return;

@@ -7,8 +7,13 @@
 #include "session/BackgroundFree.h"
 
 #include <QPointer>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <atomic>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -28,6 +33,53 @@ bool scalarLess(const QString &a, const QString &b)
 QString trimmedSearch(const QString &text)
 {
     return RowFilter{text, {}, {}, std::nullopt}.trimmedText();
+}
+
+// The rows that pass an active filter, in order; none when the job was cancelled on the way.
+// A long list is searched in slices on the pool's threads, each with a matcher of its own
+// (a matcher serves one thread), so that the list narrows sooner after a letter.
+std::optional<QList<RenameRow>> passingRows(const QList<RenameRow> &rows, const RowFilter &filter,
+                                            const CancelToken &token)
+{
+    constexpr qsizetype rowsPerSlice = 10000;
+    const qsizetype count = rows.size();
+    const qsizetype sliceCount =
+        std::clamp<qsizetype>(count / rowsPerSlice, 1, std::max(1, QThread::idealThreadCount()));
+    std::vector<QList<RenameRow>> kept(sliceCount);
+    std::atomic_bool stopped = false;
+    const auto search = [&](qsizetype slice) {
+        const qsizetype begin = count * slice / sliceCount;
+        const qsizetype end = count * (slice + 1) / sliceCount;
+        RowFilter::Matcher matcher(filter);
+        QList<RenameRow> &out = kept[size_t(slice)];
+        for (qsizetype i = begin; i < end; ++i) {
+            if ((i - begin) % 1024 == 0 && (token.isCancelled() || stopped)) {
+                stopped = true;
+                return;
+            }
+            if (matcher.matches(rows[i]))
+                out.append(rows[i]);
+        }
+    };
+    if (sliceCount == 1) {
+        search(0);
+    } else {
+        QList<qsizetype> slices(sliceCount);
+        std::iota(slices.begin(), slices.end(), 0);
+        QtConcurrent::blockingMap(slices, search);
+    }
+    if (stopped)
+        return std::nullopt;
+    if (sliceCount == 1)
+        return std::move(kept.front());
+    QList<RenameRow> all;
+    qsizetype total = 0;
+    for (const QList<RenameRow> &part : kept)
+        total += part.size();
+    all.reserve(total);
+    for (const QList<RenameRow> &part : kept)
+        all.append(part);
+    return all;
 }
 
 } // namespace
@@ -138,6 +190,7 @@ void RenamePreviewViewModel::setRows(PreparedRows &&prepared)
 
 void RenamePreviewViewModel::takeVisible(const RowsDigest &digest)
 {
+    dropVisibleRowsWorker();
     m_visibleRows = digest.visibleRows;
     m_changedCount = digest.changedCount;
     m_duplicateCount = digest.duplicateCount;
@@ -173,10 +226,68 @@ void RenamePreviewViewModel::takeFacets(const RowsDigest &digest)
 
 void RenamePreviewViewModel::recomputeVisibleRows()
 {
+    dropVisibleRowsWorker();
+    const RowFilter filter = currentRowFilter();
+    if (m_rows.size() >= filterInBackgroundFrom && filter.isActive()) {
+        startVisibleRowsWorker(filter);
+        return;
+    }
     RowsDigest digest;
-    digest.visibleRows = currentRowFilter().filter(m_rows);
+    digest.visibleRows = filter.filter(m_rows);
     countVisible(digest);
     takeVisible(digest);
+}
+
+void RenamePreviewViewModel::startVisibleRowsWorker(const RowFilter &filter)
+{
+    const int generation = m_visibleRowsGeneration;
+    QPointer<RenamePreviewViewModel> self(this);
+    m_visibleRowsWorker = runTask<FilteredRows>(
+        *m_tasks,
+        [rows = m_rows, filter, before = m_visibleRows](const CancelToken &token) {
+            FilteredRows result;
+            result.rows = rows;
+            std::optional<QList<RenameRow>> visible = passingRows(rows, filter, token);
+            if (!visible) {
+                result.cancelled = true;
+                return result;
+            }
+            result.digest.filter = filter;
+            result.digest.visibleRows = std::move(*visible);
+            countVisible(result.digest);
+            result.hint = {before, result.digest.visibleRows,
+                           VisibleRowsChange::between(before, result.digest.visibleRows)};
+            return result;
+        },
+        [self, generation](FilteredRows &&result, const CancelToken &token) {
+            if (self)
+                self->finishVisibleRows(std::move(result), generation, token);
+            else
+                freeInBackground(std::move(result));
+        });
+}
+
+void RenamePreviewViewModel::finishVisibleRows(FilteredRows &&result, int generation, const CancelToken &token)
+{
+    // Rows or a filter changed since the job started: a newer job, or the rows themselves,
+    // brought what is shown now.
+    if (generation != m_visibleRowsGeneration || token.isCancelled() || result.cancelled
+        || !m_rows.isSharedWith(result.rows)) {
+        freeInBackground(std::move(result));
+        return;
+    }
+    Step step(this);
+    takeVisible(result.digest);
+    m_visibleRowsHint = std::move(result.hint);
+    freeInBackground(std::move(result));
+}
+
+void RenamePreviewViewModel::dropVisibleRowsWorker()
+{
+    ++m_visibleRowsGeneration;
+    if (m_visibleRowsWorker)
+        m_visibleRowsWorker->cancel();
+    m_visibleRowsWorker.reset();
 }
 
 RowFilter RenamePreviewViewModel::currentRowFilter() const
@@ -283,7 +394,16 @@ void RenamePreviewViewModel::adjustedOnlyChanged(bool oldValue)
     if (oldValue != m_filterAdjustedOnly) {
         // Taken once: the same files stay shown while re-planning renames them.
         m_adjustedIDs.clear();
-        if (m_filterAdjustedOnly) {
+        if (m_filterAdjustedOnly && m_visibleRowsWorker) {
+            // The rows shown are still those of an earlier filter or earlier rows: the
+            // numbered rows are those that pass the filter as it stood before this change.
+            const RowFilter before{m_filterText, m_filterKinds, m_filterExtensions, m_filterListIDs};
+            RowFilter::Matcher matcher(before);
+            for (const RenameRow &row : std::as_const(m_rows)) {
+                if (row.isDuplicate && matcher.matches(row))
+                    m_adjustedIDs.insert(row.id);
+            }
+        } else if (m_filterAdjustedOnly) {
             for (const RenameRow &row : std::as_const(m_visibleRows)) {
                 if (row.isDuplicate)
                     m_adjustedIDs.insert(row.id);

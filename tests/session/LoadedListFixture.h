@@ -27,6 +27,18 @@ inline RenameAction customFormat(const Format &format)
     return action;
 }
 
+// A replacement that names one file in ten of numberedNames ("f00007.txt", "f00017.txt",
+// …) "party_00007.txt" and leaves the rest as they are: a search for "party" matches the
+// new names only.
+inline RenameAction partyAction()
+{
+    RenameAction replace = RenameAction::makeAction(RenameActionType::replace);
+    replace.find = QStringLiteral("^f(\\d{4}7)");
+    replace.replace = QStringLiteral("party_$1");
+    replace.isRegEx = true;
+    return replace;
+}
+
 // Empty files in `folder` (created when missing): "f00000.txt" ... or the given names.
 inline void makeFiles(const QString &folder, const QStringList &names)
 {

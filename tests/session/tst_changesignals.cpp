@@ -161,8 +161,10 @@ private slots:
         QCOMPARE(table.notices.mid(1), ranges);
         QCOMPARE(table.copied, 3750);
 
-        // A search changes the list itself; an edit of one name changes one row.
+        // A search changes the list itself (worked out by a job at this length); an edit of
+        // one name changes one row.
         c.model->setFilterText("f0001");
+        c.t.runner->runAll();
         QCOMPARE(table.notices.last().kind, VisibleRowsChange::Kind::listChanged);
         QCOMPARE(table.rows, c.model->visibleRows());
         QCOMPARE(c.model->visibleRows().size(), 10);
@@ -185,10 +187,11 @@ private slots:
         });
         MirrorTable table(*c.model);
         c.load(c.path());
-        QCOMPARE(table.notices.size(), 3);
+        QCOMPARE(table.notices.size(), 4);
         QCOMPARE(table.notices[0].kind, VisibleRowsChange::Kind::listChanged); // the list, its first range named
         QCOMPARE(table.notices[1].kind, VisibleRowsChange::Kind::listChanged); // the search
         QVERIFY(table.notices[2].isEmpty()); // the second range: none of it is shown
+        QVERIFY(table.notices[3].isEmpty()); // every row planned under the search
         QCOMPARE(table.rows, c.model->visibleRows());
         QCOMPARE(table.rows.size(), 10);
     }
