@@ -73,6 +73,7 @@ RenamerView::RenamerView(RenamePreviewViewModel &model, RenamerViewParts parts, 
         more->setAccessibleName(QStringLiteral("More Controls"));
 
     m_statusAlert = new StatusAlert(model, this);
+    m_preferencesAlert = new StatusAlert(model, this, StatusAlert::Kind::preferences);
 
     m_renameFromList = new SheetSlot(this);
     m_renameFromList->setFactory([this]() -> QDialog * {
@@ -153,6 +154,7 @@ void RenamerView::showEvent(QShowEvent *event)
         this);
     publishMenuValues();
     m_statusAlert->sync();
+    m_preferencesAlert->sync();
     m_renameFromList->setPresented(m_model.isRenameFromListPresented());
 }
 
