@@ -1,7 +1,7 @@
 #include "platform/PreferencesStore.h"
 
-#include "platform/ChosenFile.h"
 #include "platform/AppIdentity.h"
+#include "platform/ChosenFile.h"
 #include "platform/FileOperations.h"
 #include "platform/FolderLockHolder.h"
 #include "platform/Plist.h"
