@@ -40,7 +40,8 @@
 // stores (in this or another process) wait for, so that two merges never cross. Nothing is
 // written without that lock: a store that cannot have it within a few seconds (the holder
 // was stopped, or writes a huge library) keeps its changes, says so to its observers
-// (lockBusyError()), and its thread tries again until it has it. A write replaces only the
+// naming the holder (lockBusyError()), and its thread tries again until it has it. A flush
+// may wait less (a quit cannot wait long). A write replaces only the
 // version of the file it merged with: one that changed meanwhile is merged again first. A
 // file found damaged while the store runs is kept aside as at the start, and the store's
 // values are written in its place.

@@ -209,10 +209,7 @@ private slots:
         QTemporaryDir dir;
         QV_SMALL_VOLUME(volume, dir.filePath("config"));
         WindowFixture f;
-        auto store = std::make_shared<PreferencesStore>(volume.filePath("preferences.plist"));
-        f.list.model = std::make_unique<RenamePreviewViewModel>(
-            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, store, f.list.t.env());
-        f.quitGuard.setModel(f.list.model.get());
+        f.useStoreAt(volume.filePath("preferences.plist"));
         MainWindow &window = f.open();
         window.resize(900, 560);
 
@@ -281,10 +278,7 @@ private slots:
         QTemporaryDir programs;
         const QString path = dir.filePath("preferences.plist");
         WindowFixture f;
-        auto store = std::make_shared<PreferencesStore>(path);
-        f.list.model = std::make_unique<RenamePreviewViewModel>(
-            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, store, f.list.t.env());
-        f.quitGuard.setModel(f.list.model.get());
+        const std::shared_ptr<PreferencesStore> store = f.useStoreAt(path);
         MainWindow &window = f.open();
         window.resize(900, 560);
         QVERIFY(store->flush().ok());

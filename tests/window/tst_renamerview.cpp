@@ -199,10 +199,7 @@ private slots:
         if (!whileRunning)
             QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq"));
         WindowFixture f;
-        auto store = std::make_shared<PreferencesStore>(path);
-        f.list.model = std::make_unique<RenamePreviewViewModel>(
-            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, store, f.list.t.env());
-        f.quitGuard.setModel(f.list.model.get());
+        const std::shared_ptr<PreferencesStore> store = f.useStoreAt(path);
         MainWindow &window = f.open();
         if (whileRunning) {
             f.model().newRenamer(QStringLiteral("Mine"));
