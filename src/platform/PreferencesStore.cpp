@@ -1,7 +1,9 @@
 #include "platform/PreferencesStore.h"
 
+#include "platform/AppIdentity.h"
 #include "platform/ChosenFile.h"
 #include "platform/FileOperations.h"
+#include "platform/FolderLockHolder.h"
 #include "platform/Plist.h"
 #include "platform/WholeFileWriter.h"
 
@@ -127,11 +129,6 @@ void flushStandardStore()
     PreferencesStore::standard()->flush();
 }
 
-// How long a store waits for another one that holds the folder's lock before it gives up
-// for now. A holder never keeps it longer than one read and write, unless it was stopped (a
-// process stopped by a signal) or its library is very large: the store then keeps its
-// changes and tries again later (lockRetryInterval), never writing without the lock.
-constexpr std::chrono::milliseconds folderLockWait{3000};
 // How long the store's thread rests between two tries for a lock that another store holds.
 constexpr std::chrono::milliseconds lockRetryInterval{1000};
 // How often one write merges again when the file keeps changing under it (someone writes
@@ -144,12 +141,12 @@ constexpr int mergeAttempts = 5;
 class FolderLock
 {
 public:
-    explicit FolderLock(const QString &folder)
+    FolderLock(const QString &folder, std::chrono::milliseconds wait)
     {
         m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (m_fd < 0)
             return; // no folder to lock: the write itself fails, or makes it
-        const QDeadlineTimer deadline(folderLockWait);
+        const QDeadlineTimer deadline(wait);
         while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
                 m_busy = errno == EWOULDBLOCK || errno == EINTR;
@@ -591,17 +588,18 @@ void PreferencesStore::requestWrite(QMutexLocker<QMutex> &lock)
     m_wake.wakeOne();
 }
 
-void PreferencesStore::writePending(bool retryFailed, bool look)
+void PreferencesStore::writePending(bool retryFailed, bool look, std::chrono::milliseconds lockWait)
 {
     for (int attempt = 1;; ++attempt) {
-        if (writeOnce(retryFailed, look, attempt == mergeAttempts) != Pass::superseded)
+        if (writeOnce(retryFailed, look, attempt == mergeAttempts, lockWait) != Pass::superseded)
             return;
         // The file changed between the merge and the replace: merged again with it.
         look = true;
     }
 }
 
-PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, bool lastTry)
+PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, bool lastTry,
+                                                   std::chrono::milliseconds lockWait)
 {
     QMutexLocker lock(&m_mutex);
     if (m_filePath.isEmpty())
@@ -627,10 +625,12 @@ PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, 
         QDir().mkpath(folder);
     // The lock first, then the store's own write lock: waiting for another store never
     // holds up this store's callers that only need the latter.
-    const FolderLock folderLock(folder);
+    const FolderLock folderLock(folder, lockWait);
+    // Who holds it is looked up before the write lock: that reads the process files.
+    const QString busyError = folderLock.busy() && due ? lockBusyError(FolderLockHolder::of(folder)) : QString();
     QMutexLocker writing(&m_writeMutex);
-    if (folderLock.busy())
-        return due ? reportBusy() : Pass::done; // a look is taken again at the next one
+    if (folderLock.busy()) // a look is taken again at the next one
+        return due ? reportBusy(busyError) : Pass::done;
     lock.relock();
     m_lockBusy = false;
     lock.unlock();
@@ -737,17 +737,17 @@ PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, 
         observer(takenIn);
     // Kept pending; after many tries it waits like a write that found the lock taken.
     if (superseded)
-        return lastTry ? reportBusy() : Pass::superseded;
+        return lastTry ? reportBusy(fileKeepsChangingError()) : Pass::superseded;
     return Pass::done;
 }
 
-PreferencesStore::Pass PreferencesStore::reportBusy()
+PreferencesStore::Pass PreferencesStore::reportBusy(const QString &error)
 {
     // Called under the write lock. Nothing is written: the changes stay pending, and the
-    // store's thread tries again (lockRetryInterval). Observers hear it once, when it turns.
+    // store's thread tries again (lockRetryInterval). Observers hear it once, when it turns
+    // (or another holder has it now).
     QMutexLocker lock(&m_mutex);
     m_lockBusy = true;
-    const QString error = lockBusyError();
     if (!m_lastSaveSucceeded && m_lastSaveError == error)
         return Pass::busy;
     m_lastSaveSucceeded = false;
@@ -760,14 +760,25 @@ PreferencesStore::Pass PreferencesStore::reportBusy()
     return Pass::busy;
 }
 
-QString PreferencesStore::lockBusyError()
+QString PreferencesStore::lockBusyError(const std::optional<FolderLockHolder::Holder> &holder)
 {
-    return QStringLiteral("Another Quorvantile holds the preferences; your changes will be saved when it lets go.");
+    if (holder && (holder->isThisProcess || holder->program == AppIdentity::id()))
+        return QStringLiteral("Another %1 holds the preferences.").arg(AppIdentity::displayName());
+    if (holder && !holder->program.isEmpty())
+        return QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
+            .arg(holder->program)
+            .arg(holder->pid);
+    return QStringLiteral("Another program holds the preferences.");
 }
 
-PreferencesStore::SaveOutcome PreferencesStore::flush()
+QString PreferencesStore::fileKeepsChangingError()
 {
-    writePending(true);
+    return QStringLiteral("Another program keeps changing the preferences file.");
+}
+
+PreferencesStore::SaveOutcome PreferencesStore::flush(std::chrono::milliseconds lockWait)
+{
+    writePending(true, false, lockWait);
     QMutexLocker lock(&m_mutex);
     if (m_lastSaveSucceeded && !m_lockBusy)
         return {m_revision, {}};

@@ -7,6 +7,8 @@
 #include <QVariantMap>
 #include <QWaitCondition>
 
+#include "platform/FolderLockHolder.h"
+
 #include <chrono>
 #include <functional>
 #include <map>
@@ -38,7 +40,8 @@
 // stores (in this or another process) wait for, so that two merges never cross. Nothing is
 // written without that lock: a store that cannot have it within a few seconds (the holder
 // was stopped, or writes a huge library) keeps its changes, says so to its observers
-// (lockBusyError()), and its thread tries again until it has it. A write replaces only the
+// naming the holder (lockBusyError()), and its thread tries again until it has it. A flush
+// may wait less (a quit cannot wait long). A write replaces only the
 // version of the file it merged with: one that changed meanwhile is merged again first. A
 // file found damaged while the store runs is kept aside as at the start, and the store's
 // values are written in its place.
@@ -148,15 +151,26 @@ public:
         PreferencesStore &m_store;
     };
 
+    // How long a store waits for another one that holds the folder's lock before it gives
+    // up for now. A holder never keeps it longer than one read and write, unless it was
+    // stopped (a process stopped by a signal) or its library is very large: the store then
+    // keeps its changes and tries again later, never writing without the lock.
+    static constexpr std::chrono::milliseconds folderLockWait{3000};
+
     // Writes every change made so far, on the calling thread, after a write under way;
     // returns once the file holds them, or the write failed, or another store held the lock
-    // for a few seconds (then the changes stay pending). A write that failed before is
-    // tried again. The outcome: ok() when the file holds every change; the revision is the
-    // latest change's.
-    SaveOutcome flush();
+    // for `lockWait` (then the changes stay pending). A write that failed before is tried
+    // again. The outcome: ok() when the file holds every change; the revision is the latest
+    // change's.
+    SaveOutcome flush(std::chrono::milliseconds lockWait = folderLockWait);
 
-    // Why nothing was written while another store holds the lock, for the user.
-    static QString lockBusyError();
+    // Why nothing was written while another process holds the lock, for the user: the
+    // holder when it can be told ("Another Quorvantile holds the preferences.", "Another
+    // program (“sh”, process 42) holds the preferences."), else another program.
+    static QString lockBusyError(const std::optional<FolderLockHolder::Holder> &holder);
+    // Why nothing was written while the file changes under every write (someone writes it
+    // without the lock).
+    static QString fileKeepsChangingError();
 
     // Counts the changes of the values: after a change, a write whose outcome carries at
     // least this revision has written it.
@@ -229,14 +243,15 @@ private:
     // Writes the pending changes, if any, on the calling thread, after taking in what
     // changed in the file; with `retryFailed` also the values of a write that failed. With
     // `look` it looks at the file even when nothing is pending.
-    void writePending(bool retryFailed = false, bool look = false);
+    void writePending(bool retryFailed = false, bool look = false,
+                      std::chrono::milliseconds lockWait = folderLockWait);
     enum class Pass { done, superseded, busy };
     // One read, merge and write of writePending(): superseded when the file changed between
     // the merge and the replace (merged again, unless it is the last try: then it waits as
     // for the lock), busy when another store held the lock.
-    Pass writeOnce(bool retryFailed, bool look, bool lastTry);
+    Pass writeOnce(bool retryFailed, bool look, bool lastTry, std::chrono::milliseconds lockWait);
     // Notes that the lock could not be had, and tells the observers when that is news.
-    Pass reportBusy();
+    Pass reportBusy(const QString &error);
     // Takes in the values of `theirs` that this store has not changed (the kept keys
     // aside); called with m_mutex held. Answers the keys whose values changed. The values
     // replaced go to `replaced`, to be freed once the lock is let go: a library of renamers

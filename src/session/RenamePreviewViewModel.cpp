@@ -124,7 +124,7 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
         if (!notice && m_store && m_store != m_env.standardStore)
             notice = keptAsideNotice(*m_store);
         if (notice)
-            setStatusMessage(notice);
+            setPreferencesNotice(notice);
     }
 
     // The first renamer in stored order, which need not be the first in the sidebar.
@@ -163,7 +163,8 @@ RenamePreviewViewModel::RenamePreviewViewModel(std::optional<QList<RenameSequenc
             QMetaObject::invokeMethod(
                 this,
                 [this, outcome] {
-                    storeSaved(outcome.revision, outcome.error, outcome.keptAsidePath, outcome.keptAsideReason);
+                    storeSaved(outcome.revision, outcome.error, outcome.waitsForLock, outcome.keptAsidePath,
+                               outcome.keptAsideReason);
                 },
                 Qt::QueuedConnection);
         });
@@ -246,6 +247,15 @@ void RenamePreviewViewModel::setStatusMessage(const std::optional<QString> &mess
         return;
     m_statusMessage = message;
     markChanged(StatusChange);
+}
+
+void RenamePreviewViewModel::setPreferencesNotice(const std::optional<QString> &notice)
+{
+    Step step(this);
+    if (notice == m_preferencesNotice)
+        return;
+    m_preferencesNotice = notice;
+    markChanged(PreferencesNoticeChange);
 }
 
 void RenamePreviewViewModel::setRenameFromListPresented(bool presented)

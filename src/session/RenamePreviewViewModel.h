@@ -189,6 +189,11 @@ public:
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
     // The window dismisses the alert by setting the message back to none.
     void setStatusMessage(const std::optional<QString> &message);
+    // What became of a preferences file that could not be read (at start, or found damaged
+    // while the window ran): where it was kept and what was done instead. Shown apart from
+    // the status message, as the application's own alert, and set back to none the same way.
+    const std::optional<QString> &preferencesNotice() const { return m_preferencesNotice; }
+    void setPreferencesNotice(const std::optional<QString> &notice);
     const std::optional<RenameResultSummary> &lastResult() const { return m_lastResult; }
     bool sortAscending() const { return m_sortAscending; }
     bool isRenameFromListPresented() const { return m_isRenameFromListPresented; }
@@ -371,15 +376,19 @@ public:
     // present from a write of them that failed until one that succeeds. The store tries
     // again with the next change; renamersSaveErrorChanged when it turns.
     const std::optional<QString> &renamersSaveError() const { return m_renamersSaveError; }
+    // The renamers wait for another process that holds the preferences (renamersSaveError
+    // says who): the store saves them by itself once it lets go, with no change needed.
+    bool renamersSaveWaitsForLock() const { return m_renamersSaveError && m_renamersSaveWaitsForLock; }
     // Writes the renamers again after a save that failed, without waiting for it.
     void retrySavingRenamers();
     // At quit: writes what is pending and waits for the disk; the reason when the renamers
     // are still not saved, none when they are (or there is nothing to save).
     std::optional<QString> saveRenamersBeforeQuit();
     // The same for a window that must keep answering: the write runs on a thread of its
-    // own (the disk, or another window holding the preferences, may take seconds), and
-    // `done` gets the answer on this object's thread: at once when the write ends within a
-    // moment, else later. `done` is called also when this object is gone by then.
+    // own (the disk may take seconds), and `done` gets the answer on this object's thread:
+    // at once when the write ends within a moment, else later. Another process that holds
+    // the preferences is waited for only a moment: a quit cannot wait for it to let go.
+    // `done` is called also when this object is gone by then.
     void saveRenamersBeforeQuit(std::function<void(const std::optional<QString> &)> done);
     QList<LegacyStore::PortableRenamer> exportRenamers(const std::optional<QSet<QString>> &renamerIDs,
                                                        bool includeFolderNames) const;
@@ -489,6 +498,7 @@ signals:
     void renamerJustUsedChanged();
     void isBusyChanged();
     void statusMessageChanged();
+    void preferencesNoticeChanged();
     void lastResultChanged();
     void filtersChanged();
     void isRenameFromListPresentedChanged();
@@ -530,6 +540,7 @@ private:
         AINamingChange = 1u << 15,
         AIAvailableChange = 1u << 16,
         SaveErrorChange = 1u << 17,
+        PreferencesNoticeChange = 1u << 18,
     };
 
     // Opened by every public operation, timer tick and completion; the outermost one
@@ -580,7 +591,7 @@ private:
     void writeRenamers();
     // A write of the store ended (on the main thread); a file found damaged was kept aside
     // by it when `keptAsidePath` is given.
-    void storeSaved(quint64 revision, const QString &error, const QString &keptAsidePath = {},
+    void storeSaved(quint64 revision, const QString &error, bool waitsForLock, const QString &keptAsidePath = {},
                     const QString &keptAsideReason = {});
     // Reads the scan options and the skip option from the store (defaults for what it
     // lacks), into the working list's options too.
@@ -744,6 +755,7 @@ private:
     std::optional<RenamerRef> m_renamerJustUsed;
     bool m_isBusy = false;
     std::optional<QString> m_statusMessage;
+    std::optional<QString> m_preferencesNotice;
     std::optional<RenameResultSummary> m_lastResult;
     std::optional<FileSortField> m_sortField = FileSortField::dateModified;
     bool m_sortAscending = true;
@@ -846,6 +858,7 @@ private:
     quint64 m_renamersRevision = 0;
     quint64 m_savedRevision = 0;
     std::optional<QString> m_renamersSaveError;
+    bool m_renamersSaveWaitsForLock = false;
     int m_saveObserver = 0;
     int m_changeObserver = 0;
     // The library's side of the store's file, and what this controller changed in the

@@ -56,6 +56,7 @@ struct RenamePreviewViewModel::Announced
     std::optional<RenamerRef> renamerJustUsed;
     bool isBusy = false;
     std::optional<QString> statusMessage;
+    std::optional<QString> preferencesNotice;
     std::optional<RenameResultSummary> lastResult;
     QString filterText;
     QSet<FileKind> filterKinds;
@@ -84,6 +85,7 @@ struct RenamePreviewViewModel::Announced
     std::optional<AINamingFailure> aiNamingFailure;
     bool isAIAvailable = false;
     std::optional<QString> renamersSaveError;
+    bool renamersSaveWaitsForLock = false;
 };
 
 RenamePreviewViewModel::Step::Step(RenamePreviewViewModel *model) : m_model(model)
@@ -202,8 +204,13 @@ quint32 RenamePreviewViewModel::takeAnnouncements(quint32 marked, quint32 forced
     }
     if (marked & AIAvailableChange)
         note(AIAvailableChange, update(a.isAIAvailable, isAIAvailable()));
-    if (marked & SaveErrorChange)
-        note(SaveErrorChange, update(a.renamersSaveError, m_renamersSaveError));
+    if (marked & PreferencesNoticeChange)
+        note(PreferencesNoticeChange, update(a.preferencesNotice, m_preferencesNotice));
+    if (marked & SaveErrorChange) {
+        bool differs = update(a.renamersSaveError, m_renamersSaveError);
+        differs |= update(a.renamersSaveWaitsForLock, renamersSaveWaitsForLock());
+        note(SaveErrorChange, differs);
+    }
     return changed | forced;
 }
 
@@ -256,6 +263,8 @@ void RenamePreviewViewModel::emitPendingChanges()
             emit isAIAvailableChanged();
         if (self && (changes & SaveErrorChange))
             emit renamersSaveErrorChanged();
+        if (self && (changes & PreferencesNoticeChange))
+            emit preferencesNoticeChanged();
         if (self)
             emit stateChanged();
     }

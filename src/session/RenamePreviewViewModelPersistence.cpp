@@ -21,9 +21,12 @@ namespace {
 constexpr std::chrono::milliseconds persistDelay{1000};
 
 // How long a quit's save may hold the window before the answer comes later, through the
-// event loop, so that the window keeps answering while the disk or another window holds
-// the save.
+// event loop, so that the window keeps answering while the disk holds the save.
 constexpr std::chrono::milliseconds quitSaveWait{80};
+// How long a quit's save waits for another process that holds the preferences: long enough
+// for another window's ordinary save, short enough that the quit's question comes at once
+// when the holder keeps them (stopped, or saving a huge library).
+constexpr std::chrono::milliseconds quitLockWait{250};
 
 // The notice for a preferences file found damaged while the window ran: kept aside, as the
 // start does, and what the window holds written in its place.
@@ -103,12 +106,12 @@ void RenamePreviewViewModel::takeInStoredLibrary(const RenamerLibrary &fileHolds
         schedulePersist();
 }
 
-void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error, const QString &keptAsidePath,
-                                        const QString &keptAsideReason)
+void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error, bool waitsForLock,
+                                        const QString &keptAsidePath, const QString &keptAsideReason)
 {
     Step step(this);
     if (!keptAsidePath.isEmpty())
-        setStatusMessage(keptAsideWhileRunningNotice(keptAsidePath, keptAsideReason));
+        setPreferencesNotice(keptAsideWhileRunningNotice(keptAsidePath, keptAsideReason));
     if (error.isEmpty()) {
         m_savedRevision = std::max(m_savedRevision, revision);
         if (m_savedRevision >= m_renamersRevision && m_renamersSaveError) {
@@ -121,6 +124,7 @@ void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error, 
     if (revision < m_renamersRevision || m_savedRevision >= m_renamersRevision)
         return;
     m_renamersSaveError = error;
+    m_renamersSaveWaitsForLock = waitsForLock;
     markChanged(SaveErrorChange);
 }
 
@@ -139,7 +143,7 @@ std::optional<QString> RenamePreviewViewModel::saveRenamersBeforeQuit()
     // Waits for the disk, and tries again a write that failed before. Its outcome is on its
     // way through the event loop too; this one is taken now.
     const PreferencesStore::SaveOutcome outcome = m_store->flush();
-    storeSaved(outcome.revision, outcome.error);
+    storeSaved(outcome.revision, outcome.error, outcome.waitsForLock);
     return outcome.ok() ? std::nullopt : m_renamersSaveError;
 }
 
@@ -181,11 +185,11 @@ void RenamePreviewViewModel::saveRenamersBeforeQuit(std::function<void(const std
             return;
         }
         Step step(self.data());
-        self->storeSaved(outcome->revision, outcome->error);
+        self->storeSaved(outcome->revision, outcome->error, outcome->waitsForLock);
         done(outcome->ok() ? std::nullopt : self->m_renamersSaveError);
     };
     const auto write = [store = m_store, ending, take] {
-        const PreferencesStore::SaveOutcome outcome = store->flush();
+        const PreferencesStore::SaveOutcome outcome = store->flush(quitLockWait);
         {
             QMutexLocker lock(&ending->mutex);
             ending->outcome = outcome;

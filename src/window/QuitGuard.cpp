@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 QuitGuard::QuitGuard(std::function<void()> quit, QObject *parent) : QObject(parent), m_quit(std::move(quit))
@@ -155,6 +156,10 @@ QMessageBox *QuitGuard::makeBox(const QString &text, const QString &informativeT
     // the batch's completion must still be able to run while the box is up.
     box->setWindowModality(Qt::ApplicationModal);
     box->setAttribute(Qt::WA_DeleteOnClose);
+    // Ctrl+Q again while the box is up: the window's own shortcut is shut out by the box,
+    // so the box answers it and comes forward.
+    auto *again = new QShortcut(m_quitAction->shortcut(), box);
+    connect(again, &QShortcut::activated, this, &QuitGuard::requestQuit);
     m_box = box;
     return box;
 }
@@ -193,6 +198,18 @@ void QuitGuard::savedBeforeQuit(const std::optional<QString> &unsaved)
         if (box->clickedButton() == quitAnyway)
             decide();
     });
+    // Saved while the box is up (the process that held the preferences let go, room was
+    // made): nothing is lost any more, and the quit asked for goes ahead.
+    if (m_model) {
+        connect(m_model, &RenamePreviewViewModel::renamersSaveErrorChanged, box, [this, box] {
+            if (!m_model || m_model->renamersSaveError() || m_box != box)
+                return;
+            m_box = nullptr;
+            box->disconnect(this);
+            box->close();
+            decideUnlessUnsaved();
+        });
+    }
     box->show();
 }
 

@@ -29,10 +29,12 @@ class RenamePreviewViewModel;
 //   is known.
 //
 // - Renamers that could not be saved (a full disk, a read-only settings folder, another
-//   window holding the preferences): when the quit would go ahead, the renamers are
+//   process holding the preferences): when the quit would go ahead, the renamers are
 //   written once more, off the window's thread (the window keeps answering while that
-//   waits); if that fails too, an application-modal box says so with the reason, "Don't
-//   Quit" (the default) or "Quit Anyway".
+//   waits; another process's hold is waited for only a moment, so the answer comes at
+//   once); if that fails too, an application-modal box says so with the reason and that
+//   quitting now loses the latest changes, "Don't Quit" (the default) or "Quit Anyway".
+//   Saved while the box is up, the box goes and the quit goes ahead.
 // - Nobody to ask (a signal, a session that ends without letting the application ask):
 //   requestQuitUnattended() quits at once when no files move, else once they stop moving,
 //   whatever the batch's outcome, without a box.

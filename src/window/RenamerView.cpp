@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -73,6 +74,7 @@ RenamerView::RenamerView(RenamePreviewViewModel &model, RenamerViewParts parts, 
         more->setAccessibleName(QStringLiteral("More Controls"));
 
     m_statusAlert = new StatusAlert(model, this);
+    m_preferencesAlert = new StatusAlert(model, this, StatusAlert::Kind::preferences);
 
     m_renameFromList = new SheetSlot(this);
     m_renameFromList->setFactory([this]() -> QDialog * {
@@ -152,7 +154,13 @@ void RenamerView::showEvent(QShowEvent *event)
         },
         this);
     publishMenuValues();
-    m_statusAlert->sync();
+    // The alerts open on the next turn, once the window is on screen: one opened while the
+    // window is still being shown is put on screen first, and the window then over it where
+    // no window manager keeps a dialog above its window.
+    QTimer::singleShot(0, this, [this] {
+        m_statusAlert->sync();
+        m_preferencesAlert->sync();
+    });
     m_renameFromList->setPresented(m_model.isRenameFromListPresented());
 }
 

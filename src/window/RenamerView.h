@@ -138,6 +138,8 @@ public:
     QDialog *templateGallerySheet() const;
     QDialog *aiAssistSheet() const;
     StatusAlert *statusAlert() const { return m_statusAlert; }
+    // The alert about a preferences file that could not be read.
+    StatusAlert *preferencesAlert() const { return m_preferencesAlert; }
 
 signals:
     void selectedRowsChanged();
@@ -184,6 +186,7 @@ private:
     ColumnPane *m_detailColumn = nullptr;
     QToolBar *m_toolBar = nullptr;
     StatusAlert *m_statusAlert = nullptr;
+    StatusAlert *m_preferencesAlert = nullptr;
     SidebarActions *m_sidebarActions = nullptr;
     SheetSlot *m_renameFromList = nullptr;
     SheetSlot *m_templateGallery = nullptr;

@@ -7,16 +7,22 @@
 class QWidget;
 class RenamePreviewViewModel;
 
-// The alert "Rename" that shows the controller's status message: open (window-modal, one
-// "OK" button) while a message is set, its text following the message. However it is
-// closed (OK, Escape, the close box) the message is set back to none; a message cleared
-// elsewhere closes it; a later message opens it again.
+// An alert that shows one of the controller's messages: open (window-modal, one "OK"
+// button) while the message is set, its text following the message. However it is closed
+// (OK, Escape, the close box) the message is set back to none; a message cleared elsewhere
+// closes it; a later message opens it again.
+//
+// - Kind::status: the status message, in the alert titled "Rename".
+// - Kind::preferences: what became of a preferences file that could not be read, in an
+//   alert titled as the application (it is about the application's own file, not a rename).
 class StatusAlert final : public QObject
 {
     Q_OBJECT
 
 public:
-    StatusAlert(RenamePreviewViewModel &model, QWidget *window);
+    enum class Kind { status, preferences };
+
+    StatusAlert(RenamePreviewViewModel &model, QWidget *window, Kind kind = Kind::status);
 
     // The open alert, or null.
     QMessageBox *box() const { return m_box; }
@@ -25,9 +31,12 @@ public:
     void sync();
 
 private:
+    const std::optional<QString> &message() const;
+    void clearMessage();
     void finished();
 
     RenamePreviewViewModel &m_model;
     QPointer<QWidget> m_window;
+    Kind m_kind;
     QPointer<QMessageBox> m_box;
 };

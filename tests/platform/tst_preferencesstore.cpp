@@ -565,11 +565,15 @@ private slots:
         two.setValue("two", "2");
         two.remove("a");
         QTRY_VERIFY_WITH_TIMEOUT(lastHeard().has_value(), 20000);
-        QCOMPARE(lastHeard()->error, PreferencesStore::lockBusyError());
+        const QString heldBy = QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
+                                   .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName())
+                                   .arg(holder.pid());
+        QCOMPARE(lastHeard()->error, heldBy);
         QVERIFY(lastHeard()->waitsForLock);
-        const PreferencesStore::SaveOutcome flushed = two.flush();
+        // A flush that waits only a moment for the lock gives up as soon.
+        const PreferencesStore::SaveOutcome flushed = two.flush(std::chrono::milliseconds(0));
         QVERIFY(flushed.waitsForLock);
-        QCOMPARE(flushed.error, PreferencesStore::lockBusyError());
+        QCOMPARE(flushed.error, heldBy);
         QCOMPARE(readFile(path), before);
         QVERIFY(holder.isHeld());
 
@@ -579,6 +583,64 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(lastHeard()->ok(), 20000);
         QVERIFY(one.lastSaveSucceeded());
         QVERIFY(two.lastSaveSucceeded());
+    }
+
+    // Who holds the lock is told as far as the process files tell: another Quorvantile
+    // (a program of that name, or another store of this process), another program by its
+    // name and process, and nobody once it is free. The holder below is a shell whose
+    // flock(1) took the lock and ended: only the shell still has the locked folder open.
+    void theLockHolderIsNamed_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a shell") << "sh" << "Another program (\u201c%1\u201d, process %2) holds the preferences.";
+        QTest::newRow("another Quorvantile") << "quorvantile" << "Another Quorvantile holds the preferences.";
+        QTest::newRow("this process") << "this" << "Another Quorvantile holds the preferences.";
+        QTest::newRow("nobody") << "" << "Another program holds the preferences.";
+    }
+    void theLockHolderIsNamed()
+    {
+        QFETCH(QString, holder);
+        QFETCH(QString, text);
+        QTemporaryDir dir;
+        QTemporaryDir programs;
+        const QString folder = dir.filePath("Quorvantile");
+        QVERIFY(QDir().mkpath(folder));
+        std::optional<HeldFolderLock> held;
+        int ownFd = -1;
+        if (holder == QLatin1String("this")) {
+            ownFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            QCOMPARE(::flock(ownFd, LOCK_EX | LOCK_NB), 0);
+        } else if (!holder.isEmpty()) {
+            const QString shell = holder == QLatin1String("sh") ? QStringLiteral("sh")
+                                                                 : HeldFolderLock::shellNamed(programs.path(), holder);
+            QVERIFY(!shell.isEmpty());
+            held.emplace(folder, shell);
+            QVERIFY(held->isHeld());
+        }
+
+        const std::optional<FolderLockHolder::Holder> found = FolderLockHolder::of(folder);
+        QCOMPARE(found.has_value(), !holder.isEmpty());
+        if (held)
+            QCOMPARE(found->pid, held->pid());
+        if (holder == QLatin1String("sh"))
+            text = text.arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName()).arg(held->pid());
+        QCOMPARE(PreferencesStore::lockBusyError(found), text);
+
+        // A store that finds it held says the same.
+        if (!holder.isEmpty()) {
+            PreferencesStore store(folder + QStringLiteral("/preferences.plist"));
+            store.setValue("a", "1");
+            const PreferencesStore::SaveOutcome outcome = store.flush(std::chrono::milliseconds(0));
+            QVERIFY(outcome.waitsForLock);
+            QCOMPARE(outcome.error, text);
+            // Let go before the store goes: its last write then has the lock.
+            if (ownFd >= 0)
+                ::close(ownFd);
+            if (held)
+                held->release();
+            QVERIFY(store.flush().ok());
+        }
     }
 
     // A write replaces only the version of the file it merged with: a file replaced after

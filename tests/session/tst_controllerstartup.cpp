@@ -117,14 +117,15 @@ private slots:
         const QString kept = t.store->keptAsidePath();
         QVERIFY(!kept.isEmpty() && kept != path);
         RenamePreviewViewModel model(std::nullopt, t.store, t.env());
-        QCOMPARE(model.statusMessageText(),
+        QVERIFY(!model.statusMessage());
+        QCOMPARE(model.preferencesNotice().value_or(QString()),
                  QStringLiteral("The preferences file could not be read. ") + reason + QStringLiteral(" It was kept as \u201c")
                      + kept + QStringLiteral("\u201d, and Quorvantile started with its default settings and renamers."));
         QCOMPARE(model.renamers().size(), 5);
 
         SessionTestEnvironment fresh;
         RenamePreviewViewModel quiet(std::nullopt, fresh.store, fresh.env());
-        QVERIFY(!quiet.statusMessage());
+        QVERIFY(!quiet.preferencesNotice());
     }
 
     // A stored empty list is the user's choice, not a first run.

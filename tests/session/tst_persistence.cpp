@@ -584,17 +584,21 @@ private slots:
         HeldFolderLock holder(dir.path());
         QVERIFY(holder.isHeld());
         two.model->newRenamer("From Two");
-        QTRY_COMPARE_WITH_TIMEOUT(two.model->renamersSaveError(), std::optional(PreferencesStore::lockBusyError()),
-                                  20000);
+        QTRY_VERIFY_WITH_TIMEOUT(two.model->renamersSaveError().has_value(), 20000);
+        QVERIFY2(two.model->renamersSaveError()->startsWith(QStringLiteral("Another program (")),
+                 qPrintable(*two.model->renamersSaveError()));
+        QVERIFY(two.model->renamersSaveWaitsForLock());
         std::optional<std::optional<QString>> unsaved;
         two.model->saveRenamersBeforeQuit([&](const std::optional<QString> &reason) { unsaved = reason; });
         QTRY_VERIFY_WITH_TIMEOUT(unsaved.has_value(), 20000);
-        QCOMPARE(*unsaved, std::optional(PreferencesStore::lockBusyError()));
+        QCOMPARE(*unsaved, two.model->renamersSaveError());
+        QVERIFY(two.model->renamersSaveWaitsForLock());
         QCOMPARE(readFile(path), before);
         QCOMPARE(names(two.model->renamers()), (QStringList{"Shared", "From One", "From Two"}));
 
         holder.release();
         QTRY_VERIFY_WITH_TIMEOUT(!two.model->renamersSaveError().has_value(), 20000);
+        QVERIFY(!two.model->renamersSaveWaitsForLock());
         QCOMPARE(namesIn(path), (QStringList{"Shared", "From One", "From Two"}));
         QTRY_COMPARE_WITH_TIMEOUT(names(one.model->renamers()), (QStringList{"Shared", "From One", "From Two"}), 20000);
         QCOMPARE(names(two.model->renamers()), (QStringList{"Shared", "From One", "From Two"}));
@@ -615,10 +619,11 @@ private slots:
 
         const QString aside = path + QStringLiteral(".unreadable");
         QTRY_COMPARE_WITH_TIMEOUT(readFile(aside), whole.left(whole.size() / 3), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(one.model->statusMessage().has_value(), 20000);
-        QVERIFY2(one.model->statusMessage()->startsWith(QStringLiteral("The preferences file could not be read."))
-                     && one.model->statusMessage()->contains(aside),
-                 qPrintable(*one.model->statusMessage()));
+        QTRY_VERIFY_WITH_TIMEOUT(one.model->preferencesNotice().has_value(), 20000);
+        QVERIFY2(one.model->preferencesNotice()->startsWith(QStringLiteral("The preferences file could not be read."))
+                     && one.model->preferencesNotice()->contains(aside),
+                 qPrintable(*one.model->preferencesNotice()));
+        QVERIFY(!one.model->statusMessage());
         QCOMPARE(namesIn(path), (QStringList{"Shared", "Mine"}));
         QCOMPARE(names(one.model->renamers()), (QStringList{"Shared", "Mine"}));
         QVERIFY(!one.model->renamersSaveError());

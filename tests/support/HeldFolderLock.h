@@ -13,14 +13,15 @@
 // Another process that holds the lock of a preferences folder and is stopped, as a second
 // instance stopped by a signal while it saves: a shell opens the folder, takes its lock
 // with flock(1) and stops itself. release() (or the end of the object) kills it, which
-// lets go of the lock.
+// lets go of the lock. The shell is "sh", or a copy of it under another name
+// (shellNamed(): a stand-in for another Quorvantile).
 class HeldFolderLock
 {
 public:
-    explicit HeldFolderLock(const QString &folder) : m_folder(folder)
+    explicit HeldFolderLock(const QString &folder, const QString &shell = QStringLiteral("sh")) : m_folder(folder)
     {
-        m_process.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock -x 9 && kill -STOP $$"),
-                                                QStringLiteral("sh"), folder});
+        m_process.start(shell, {QStringLiteral("-c"), QStringLiteral("exec 9<\"$1\" && flock -x 9 && kill -STOP $$"),
+                                QStringLiteral("sh"), folder});
         if (!m_process.waitForStarted())
             return;
         // Held once we cannot have it.
@@ -28,6 +29,20 @@ public:
             QTest::qWait(10);
     }
     ~HeldFolderLock() { release(); }
+
+    // A copy of the system's shell called `name` in `folder`: a process that runs it has
+    // that program name. Empty when it could not be made.
+    static QString shellNamed(const QString &folder, const QString &name)
+    {
+        const QString copy = folder + u'/' + name;
+        if (!QFile::copy(QStringLiteral("/bin/sh"), copy)
+            || !QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup))
+            return {};
+        return copy;
+    }
+
+    // The shell that holds the lock.
+    qint64 pid() const { return m_process.processId(); }
     HeldFolderLock(const HeldFolderLock &) = delete;
     HeldFolderLock &operator=(const HeldFolderLock &) = delete;
 

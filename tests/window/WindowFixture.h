@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/PreferencesStore.h"
 #include "session/LoadedListFixture.h"
 #include "window/FileIntake.h"
 #include "window/MainWindow.h"
@@ -42,6 +43,17 @@ struct WindowFixture
     }
 
     RenamePreviewViewModel &model() { return *list.model; }
+
+    // Puts a controller on `store` (a real preferences file) in place of the one in memory,
+    // with the renamer "r" adding the prefix "x_". Before open().
+    std::shared_ptr<PreferencesStore> useStoreAt(const QString &path)
+    {
+        auto store = std::make_shared<PreferencesStore>(path);
+        list.model = std::make_unique<RenamePreviewViewModel>(QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}},
+                                                              store, list.t.env());
+        quitGuard.setModel(list.model.get());
+        return store;
+    }
 
     RenamerViewParts parts()
     {

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -208,10 +209,7 @@ private slots:
         QTemporaryDir dir;
         QV_SMALL_VOLUME(volume, dir.filePath("config"));
         WindowFixture f;
-        auto store = std::make_shared<PreferencesStore>(volume.filePath("preferences.plist"));
-        f.list.model = std::make_unique<RenamePreviewViewModel>(
-            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, store, f.list.t.env());
-        f.quitGuard.setModel(f.list.model.get());
+        f.useStoreAt(volume.filePath("preferences.plist"));
         MainWindow &window = f.open();
         window.resize(900, 560);
 
@@ -256,48 +254,74 @@ private slots:
             QVERIFY(notice->isVisible());
     }
 
-    // Ctrl+Q while another window holds the preferences (stopped while it saves): the
-    // window keeps answering while the quit's save waits for the lock, then the quit says
-    // why the renamers are unsaved, as for a full disk. Once the lock is free they are
-    // written by themselves, the notice goes, and the next quit goes ahead.
-    void quitWhileAnotherWindowHoldsThePreferences()
+    // Ctrl+Q while another process holds the preferences (stopped while it saves). The
+    // quit does not wait for it: its question comes at once, sooner than the store would
+    // give up waiting for the lock, and no turn of the event loop waits meanwhile. It names
+    // the holder (another Quorvantile only when it is one) and says only what a quit now
+    // does: the latest changes are lost. A second Ctrl+Q brings the same question forward.
+    // The notice under the renamers names the holder and has no button: the store saves by
+    // itself once the lock is free, and then the notice goes. Freed while the question is
+    // up, nothing is lost any more and the quit goes ahead; freed after "Don't Quit", the
+    // next Ctrl+Q quits.
+    void quitWhileAnotherProcessHoldsThePreferences_data()
     {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<bool>("freedWhileAsked");
+        QTest::newRow("another Quorvantile, freed while asked") << "quorvantile" << true;
+        QTest::newRow("another program, Don't Quit") << "sh" << false;
+    }
+    void quitWhileAnotherProcessHoldsThePreferences()
+    {
+        QFETCH(QString, holder);
+        QFETCH(bool, freedWhileAsked);
         QTemporaryDir dir;
+        QTemporaryDir programs;
         const QString path = dir.filePath("preferences.plist");
         WindowFixture f;
-        auto store = std::make_shared<PreferencesStore>(path);
-        f.list.model = std::make_unique<RenamePreviewViewModel>(
-            QList<RenameSequence>{{"r", "r", {prefixAction("x_")}}}, store, f.list.t.env());
-        f.quitGuard.setModel(f.list.model.get());
+        const std::shared_ptr<PreferencesStore> store = f.useStoreAt(path);
         MainWindow &window = f.open();
         window.resize(900, 560);
         QVERIFY(store->flush().ok());
 
-        HeldFolderLock holder(dir.path());
-        QVERIFY(holder.isHeld());
+        const QString shell = holder == QLatin1String("sh") ? holder : HeldFolderLock::shellNamed(programs.path(), holder);
+        QVERIFY(!shell.isEmpty());
+        HeldFolderLock held(dir.path(), shell);
+        QVERIFY(held.isHeld());
+        const QString heldBy = holder == QLatin1String("sh")
+                                   ? QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
+                                         .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName())
+                                         .arg(held.pid())
+                                   : QStringLiteral("Another Quorvantile holds the preferences.");
+
         f.model().newRenamer(QStringLiteral("Made while held"));
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
-        QCOMPARE(f.quits, 0);
-        QVERIFY(!f.quitGuard.box());
-
-        // The event loop keeps turning while the save waits: no turn waits for the lock.
         QElapsedTimer sinceLastTurn;
         sinceLastTurn.start();
         qint64 longestWait = 0;
         QTimer ticker;
         connect(&ticker, &QTimer::timeout, this, [&] { longestWait = std::max(longestWait, sinceLastTurn.restart()); });
         ticker.start(10);
-        QTRY_VERIFY_WITH_TIMEOUT(f.quitGuard.box(), 20000);
+        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(f.quits, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(f.quitGuard.box(), int(PreferencesStore::folderLockWait.count()));
         ticker.stop();
         QVERIFY2(longestWait < 1000, qPrintable(QString::number(longestWait)));
 
         QMessageBox *box = f.quitGuard.box();
+        QCOMPARE(box->windowTitle(), QStringLiteral("Quorvantile"));
         QCOMPARE(box->text(), QStringLiteral("Your renamers could not be saved"));
-        QVERIFY2(box->informativeText().startsWith(PreferencesStore::lockBusyError()), qPrintable(box->informativeText()));
+        QCOMPARE(box->informativeText(),
+                 heldBy + QStringLiteral(" If you quit now, the latest changes to your renamers are lost."));
         QCOMPARE(box->defaultButton()->text(), QStringLiteral("Don't Quit"));
-        QTest::mouseClick(buttonTitled(box, QStringLiteral("Don't Quit")), Qt::LeftButton);
+        saveScreenshot(&window, QStringLiteral("window-quit-while-preferences-held-by-") + holder);
+
+        // The second Ctrl+Q reaches the question (it holds the keyboard: the window's own
+        // Ctrl+Q is shut out while it is up) and brings it forward, with nothing lost.
+        QTest::keyClick(box, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(f.quitGuard.box(), box);
+        QVERIFY(box->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), box);
         QCOMPARE(f.quits, 0);
 
         auto *notice = window.findChild<RenamersSaveNotice *>();
@@ -305,19 +329,32 @@ private slots:
         QTRY_VERIFY(notice->detail()->isVisible());
         const QPoint at = notice->detail()->mapTo(&window, notice->detail()->rect().center());
         QCOMPARE(window.childAt(at), notice->detail());
-        QCOMPARE(notice->detail()->text(), PreferencesStore::lockBusyError());
-        saveScreenshot(&window, QStringLiteral("window-preferences-held-by-another"));
-
-        holder.release();
-        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 20000);
-        {
-            PreferencesStore saved(path);
-            QCOMPARE(LegacyStore::loadRenamers(saved).size(), 2);
+        QCOMPARE(notice->detail()->text(), heldBy + QStringLiteral(" Your changes will be saved when it lets go."));
+        // Nothing in the notice can be pressed.
+        for (int y = 0; y < notice->height(); y += 3) {
+            for (int x = 0; x < notice->width(); x += 3) {
+                QWidget *top = window.childAt(notice->mapTo(&window, QPoint(x, y)));
+                QVERIFY2(!qobject_cast<QAbstractButton *>(top), qPrintable(QStringLiteral("a button at %1,%2").arg(x).arg(y)));
+            }
         }
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
-        QTRY_COMPARE(f.quits, 1);
+
+        if (freedWhileAsked) {
+            held.release();
+            QTRY_COMPARE_WITH_TIMEOUT(f.quits, 1, 20000);
+            QVERIFY(!f.quitGuard.box());
+        } else {
+            saveScreenshot(&window, QStringLiteral("window-preferences-held-by-another-program"));
+            QTest::mouseClick(buttonTitled(box, QStringLiteral("Don't Quit")), Qt::LeftButton);
+            QCOMPARE(f.quits, 0);
+            held.release();
+            QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 20000);
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+            QTRY_COMPARE(f.quits, 1);
+        }
+        PreferencesStore saved(path);
+        QCOMPARE(LegacyStore::loadRenamers(saved).size(), 2);
     }
 };
 

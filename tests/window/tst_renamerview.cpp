@@ -5,8 +5,11 @@
 #include "window/sidebar/SidebarModel.h"
 #include "window/sidebar/SidebarTree.h"
 #include "window/StatusAlert.h"
+#include "platform/PreferencesStore.h"
+#include "support/TestVolume.h"
 
 #include <QDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
@@ -177,6 +180,50 @@ private slots:
         QVERIFY(box && box->isVisible());
         QCOMPARE(box->parentWidget()->window(), f.window.get());
         QCOMPARE(box->informativeText(), QStringLiteral("Earlier"));
+    }
+
+    // A preferences file that could not be read, at start or while the window runs, is told
+    // in an alert titled as the application (it is about the application's own file, not a
+    // rename): where the file was kept. OK clears it; the "Rename" alert stays shut.
+    void unreadablePreferencesAreToldByTheApplication_data()
+    {
+        QTest::addColumn<bool>("whileRunning");
+        QTest::newRow("at start") << false;
+        QTest::newRow("while running") << true;
+    }
+    void unreadablePreferencesAreToldByTheApplication()
+    {
+        QFETCH(bool, whileRunning);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        if (!whileRunning)
+            QVERIFY(writeFile(path, "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>RenameActionsSeq"));
+        WindowFixture f;
+        const std::shared_ptr<PreferencesStore> store = f.useStoreAt(path);
+        MainWindow &window = f.open();
+        if (whileRunning) {
+            f.model().newRenamer(QStringLiteral("Mine"));
+            QVERIFY(store->flush().ok());
+            QVERIFY(QFile::resize(path, QFileInfo(path).size() / 3));
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(f.view().preferencesAlert()->box(), 20000);
+        QMessageBox *box = f.view().preferencesAlert()->box();
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Quorvantile"));
+        QCOMPARE(box->text(), QStringLiteral("Quorvantile"));
+        QVERIFY2(box->informativeText().startsWith(QStringLiteral("The preferences file could not be read."))
+                     && box->informativeText().contains(path + QStringLiteral(".unreadable")),
+                 qPrintable(box->informativeText()));
+        QVERIFY(!f.view().statusAlert()->box());
+        if (whileRunning)
+            saveScreenshot(&window, QStringLiteral("window-preferences-file-damaged"));
+
+        QPointer<QMessageBox> watched(box);
+        QTest::mouseClick(box->buttons().first(), Qt::LeftButton);
+        QTRY_VERIFY(!watched || !watched->isVisible());
+        QVERIFY(!f.model().preferencesNotice());
+        QVERIFY(!f.view().preferencesAlert()->box());
     }
 
     void statusAlertShowsMarkupAsText()

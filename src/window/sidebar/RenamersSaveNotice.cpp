@@ -59,10 +59,18 @@ void RenamersSaveNotice::refresh()
 {
     const std::optional<QString> &error = m_model.renamersSaveError();
     if (error) {
-        // Waiting for another window's lock, the store tries again by itself.
-        m_detail->setText(*error == PreferencesStore::lockBusyError()
-                              ? *error
-                              : *error + QStringLiteral(" Quorvantile tries again with your next change."));
+        // Waiting for another process that holds the preferences, the store tries again by
+        // itself: there is nothing for the user to try.
+        const bool waits = m_model.renamersSaveWaitsForLock();
+        QString consequence;
+        if (!waits)
+            consequence = QStringLiteral(" Quorvantile tries again with your next change.");
+        else if (*error == PreferencesStore::fileKeepsChangingError())
+            consequence = QStringLiteral(" Your changes will be saved once it stops.");
+        else
+            consequence = QStringLiteral(" Your changes will be saved when it lets go.");
+        m_detail->setText(*error + consequence);
+        m_tryAgain->setVisible(!waits);
         setAccessibleName(QStringLiteral("Renamers not saved"));
         setAccessibleDescription(m_detail->text());
     }

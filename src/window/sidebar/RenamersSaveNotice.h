@@ -7,10 +7,10 @@ class QPushButton;
 class RenamePreviewViewModel;
 
 // Under the renamer list while the renamers could not be saved (a full disk, a settings
-// folder that cannot be written, another window holding the preferences): what failed and
-// why, with "Try Again". The controller tries again by itself with the next change (and,
-// while another window holds the preferences, until it lets go); the notice goes once a
-// save succeeds.
+// folder that cannot be written, another process holding the preferences): what failed and
+// why. The controller tries again by itself with the next change, and "Try Again" asks it
+// now; while another process holds the preferences the store tries until it lets go, and
+// the notice has no button. The notice goes once a save succeeds.
 class RenamersSaveNotice final : public QWidget
 {
     Q_OBJECT
