@@ -14,7 +14,45 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+namespace {
+
+bool isStopped(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    // "pid (comm) S ...": the state follows the last parenthesis.
+    const qsizetype close = line.lastIndexOf(')');
+    return close >= 0 && line.mid(close + 2, 1) == "T";
+}
+
+// Stops the instance at a moment it holds no lock of the preferences folder.
+bool stopOutsideASave(Launch &instance, const QString &preferencesFolder)
+{
+    const pid_t pid = pid_t(instance.process.processId());
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (::kill(pid, SIGSTOP) != 0)
+            return false;
+        // The signal is taken on the process's next turn: its lock is looked at once it is.
+        if (!QTest::qWaitFor([pid] { return isStopped(pid); }, 5000))
+            return false;
+        const int fd = ::open(QFile::encodeName(preferencesFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool free = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0)
+            ::close(fd); // lets go of it
+        if (free)
+            return true;
+        ::kill(pid, SIGCONT);
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+} // namespace
 
 class TestApplication : public QObject
 {
@@ -333,7 +371,9 @@ private slots:
         QVERIFY(waitForInstance(home, first));
         QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(home.startupLockPath()), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!home.savedRenamers().isEmpty(), 20000); // the default renamers
-        QVERIFY(::kill(pid_t(first.process.processId()), SIGSTOP) == 0);
+        // Stopped between two saves: one stopped inside a save keeps the preferences locked,
+        // and then the other rightly waits for it (the lock tests cover that case).
+        QVERIFY(stopOutsideASave(first, home.dir.filePath(QStringLiteral("config/Quorvantile"))));
 
         Launch second(home, {QStringLiteral("a.txt")});
         QVERIFY2(second.waitForError("the running instance does not answer"), second.error().constData());
