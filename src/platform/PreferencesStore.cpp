@@ -744,14 +744,16 @@ PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, 
 PreferencesStore::Pass PreferencesStore::reportBusy(const QString &error)
 {
     // Called under the write lock. Nothing is written: the changes stay pending, and the
-    // store's thread tries again (lockRetryInterval). Observers hear it once, when it turns
-    // (or another holder has it now).
+    // store's thread tries again (lockRetryInterval). Observers hear it when it turns (or
+    // another holder has it now), and again when changes they have not heard of wait too:
+    // one who tells the user only of some keys (the renamers) learns that those wait.
     QMutexLocker lock(&m_mutex);
     m_lockBusy = true;
-    if (!m_lastSaveSucceeded && m_lastSaveError == error)
+    if (!m_lastSaveSucceeded && m_lastSaveError == error && m_revision <= m_busyToldRevision)
         return Pass::busy;
     m_lastSaveSucceeded = false;
     m_lastSaveError = error;
+    m_busyToldRevision = m_revision;
     const SaveOutcome outcome{m_revision, error, {}, {}, true};
     const std::map<int, SaveObserver> observers = m_observers;
     lock.unlock();

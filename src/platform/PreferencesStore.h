@@ -40,11 +40,11 @@
 // stores (in this or another process) wait for, so that two merges never cross. Nothing is
 // written without that lock: a store that cannot have it within a few seconds (the holder
 // was stopped, or writes a huge library) keeps its changes, says so to its observers
-// naming the holder (lockBusyError()), and its thread tries again until it has it. A flush
-// may wait less (a quit cannot wait long). A write replaces only the
-// version of the file it merged with: one that changed meanwhile is merged again first. A
-// file found damaged while the store runs is kept aside as at the start, and the store's
-// values are written in its place.
+// naming the holder (lockBusyError()), again when more changes come to wait, and its
+// thread tries again until it has it. A flush may wait less (a quit cannot wait long). A
+// write replaces only the version of the file it merged with: one that changed meanwhile
+// is merged again first. A file found damaged while the store runs is kept aside as at the
+// start, and the store's values are written in its place.
 //
 // What is at the path when the store opens is read only when it is a regular file of at
 // most the largest size, and its values only up to maxValueCount. Anything else (a damaged
@@ -250,7 +250,8 @@ private:
     // the merge and the replace (merged again, unless it is the last try: then it waits as
     // for the lock), busy when another store held the lock.
     Pass writeOnce(bool retryFailed, bool look, bool lastTry, std::chrono::milliseconds lockWait);
-    // Notes that the lock could not be had, and tells the observers when that is news.
+    // Notes that the lock could not be had, and tells the observers when that is news: it
+    // just turned, another holder has it, or changes they did not hear of wait too.
     Pass reportBusy(const QString &error);
     // Takes in the values of `theirs` that this store has not changed (the kept keys
     // aside); called with m_mutex held. Answers the keys whose values changed. The values
@@ -306,5 +307,7 @@ private:
     bool m_retryRequested = false;
     // Changes wait for another store's lock: the writer thread tries again. Guarded by m_mutex.
     bool m_lockBusy = false;
+    // The latest revision the observers heard waits for the lock. Guarded by m_mutex.
+    quint64 m_busyToldRevision = 0;
     std::thread m_writer;
 };

@@ -593,6 +593,8 @@ private:
     // by it when `keptAsidePath` is given.
     void storeSaved(quint64 revision, const QString &error, bool waitsForLock, const QString &keptAsidePath = {},
                     const QString &keptAsideReason = {});
+    // The renamers are not saved, for this reason.
+    void setRenamersSaveError(const QString &error, bool waitsForLock);
     // Reads the scan options and the skip option from the store (defaults for what it
     // lacks), into the working list's options too.
     void readScanSettings();
@@ -859,6 +861,9 @@ private:
     quint64 m_savedRevision = 0;
     std::optional<QString> m_renamersSaveError;
     bool m_renamersSaveWaitsForLock = false;
+    // Why the store waits for another process's lock, from its report that it does until
+    // one that it wrote or failed otherwise; renamers that come to wait meanwhile say so.
+    std::optional<QString> m_lockHeldError;
     int m_saveObserver = 0;
     int m_changeObserver = 0;
     // The library's side of the store's file, and what this controller changed in the

@@ -61,6 +61,10 @@ void RenamePreviewViewModel::writeRenamers()
     recordLibraryChanges();
     m_storedLibrary->hand(m_recordedLibrary, m_libraryChanges, m_libraryGeneration);
     m_renamersRevision = m_store->keeperChanged();
+    // The store already waits for another process's lock: these renamers wait with the
+    // rest, and the user hears it now, not after the store's next try.
+    if (m_lockHeldError && m_savedRevision < m_renamersRevision)
+        setRenamersSaveError(*m_lockHeldError, true);
 }
 
 bool RenamePreviewViewModel::recordLibraryChanges()
@@ -113,6 +117,7 @@ void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error, 
     if (!keptAsidePath.isEmpty())
         setPreferencesNotice(keptAsideWhileRunningNotice(keptAsidePath, keptAsideReason));
     if (error.isEmpty()) {
+        m_lockHeldError.reset(); // it had the lock
         m_savedRevision = std::max(m_savedRevision, revision);
         if (m_savedRevision >= m_renamersRevision && m_renamersSaveError) {
             m_renamersSaveError.reset();
@@ -120,9 +125,24 @@ void RenamePreviewViewModel::storeSaved(quint64 revision, const QString &error, 
         }
         return;
     }
+    if (waitsForLock) {
+        // Nothing at all is written until the holder lets go: renamers waiting now, also
+        // ones newer than this report, wait for it, and so do any that come to wait later.
+        // Settings alone waiting tell the user nothing.
+        m_lockHeldError = error;
+        if (m_savedRevision < m_renamersRevision)
+            setRenamersSaveError(error, true);
+        return;
+    }
+    m_lockHeldError.reset();
     // A failed write of older values says nothing yet: the write of the latest follows.
     if (revision < m_renamersRevision || m_savedRevision >= m_renamersRevision)
         return;
+    setRenamersSaveError(error, false);
+}
+
+void RenamePreviewViewModel::setRenamersSaveError(const QString &error, bool waitsForLock)
+{
     m_renamersSaveError = error;
     m_renamersSaveWaitsForLock = waitsForLock;
     markChanged(SaveErrorChange);

@@ -585,6 +585,79 @@ private slots:
         QVERIFY(two.lastSaveSucceeded());
     }
 
+    // While the lock stays held, the observers hear again each time more changes come to
+    // wait for it (a value, or the keeper's values), not only when the holder changes: one
+    // that tells the user of some keys only (the renamers) learns that those wait too. A
+    // try that finds nothing new waiting tells nothing. Once the lock is free, one write
+    // holds them all.
+    void changesThatComeWhileTheLockIsHeldAreTold_data()
+    {
+        QTest::addColumn<bool>("byKeeper");
+        QTest::newRow("a value") << false;
+        QTest::newRow("the keeper's values") << true;
+    }
+    void changesThatComeWhileTheLockIsHeldAreTold()
+    {
+        QFETCH(bool, byKeeper);
+        struct Kept : PreferencesStore::Keeper
+        {
+            std::optional<QVariantMap> values(const std::optional<QVariantMap> &, const QVariantMap &) override
+            {
+                return QVariantMap{{"kept", "mine"}};
+            }
+            void written(bool) override {}
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        // Heard until the store has gone: it writes what is left when it goes.
+        QMutex heardMutex;
+        QList<PreferencesStore::SaveOutcome> heard;
+        PreferencesStore store(path);
+        if (byKeeper)
+            store.setKeeper({"kept"}, std::make_shared<Kept>());
+        store.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
+            QMutexLocker lock(&heardMutex);
+            heard.append(outcome);
+        });
+        const auto heardSoFar = [&] {
+            QMutexLocker lock(&heardMutex);
+            return heard;
+        };
+
+        HeldFolderLock holder(dir.path());
+        QVERIFY(holder.isHeld());
+        store.setValue("setting", true);
+        const quint64 first = store.revision();
+        QTRY_VERIFY_WITH_TIMEOUT(!heardSoFar().isEmpty(), 20000);
+        QVERIFY(heardSoFar().last().waitsForLock);
+        QCOMPARE(heardSoFar().last().revision, first);
+        const QString heldBy = heardSoFar().last().error;
+        QVERIFY2(heldBy.startsWith(QStringLiteral("Another program (")), qPrintable(heldBy));
+
+        if (byKeeper)
+            store.keeperChanged();
+        else
+            store.setValue("later", "1");
+        const quint64 second = store.revision();
+        QVERIFY(second > first);
+        QTRY_VERIFY_WITH_TIMEOUT(heardSoFar().last().revision >= second, 20000);
+        QVERIFY(heardSoFar().last().waitsForLock);
+        QCOMPARE(heardSoFar().last().error, heldBy);
+        const qsizetype told = heardSoFar().size();
+        QVERIFY(store.flush(std::chrono::milliseconds(0)).waitsForLock);
+        QCOMPARE(heardSoFar().size(), told);
+        QVERIFY(!QFileInfo::exists(path));
+
+        holder.release();
+        QTRY_VERIFY_WITH_TIMEOUT(heardSoFar().last().ok(), 20000);
+        QCOMPARE(heardSoFar().last().revision, second);
+        const QVariantMap written = byKeeper ? QVariantMap{{"setting", true}, {"kept", "mine"}}
+                                             : QVariantMap{{"setting", true}, {"later", "1"}};
+        QCOMPARE(PreferencesStore(path).allValues(), written);
+        if (byKeeper)
+            store.removeKeeper();
+    }
+
     // Who holds the lock is told as far as the process files tell: another Quorvantile
     // (a program of that name, or another store of this process), another program by its
     // name and process, and nobody once it is free. The holder below is a shell whose

@@ -8,6 +8,7 @@
 
 #include "model/RenameAction.h"
 
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -602,6 +603,91 @@ private slots:
         QCOMPARE(namesIn(path), (QStringList{"Shared", "From One", "From Two"}));
         QTRY_COMPARE_WITH_TIMEOUT(names(one.model->renamers()), (QStringList{"Shared", "From One", "From Two"}), 20000);
         QCOMPARE(names(two.model->renamers()), (QStringList{"Shared", "From One", "From Two"}));
+    }
+
+    // While another process holds the preferences, the renamers' notice shows whenever
+    // renamers wait for it, in any order of events: also when settings, or the defaults of
+    // a first start, waited first (the store told that once already), and at once when
+    // the window knows the store waits. Settings alone waiting say nothing. It goes once
+    // the holder lets go and everything is written.
+    void renamersWaitingForALockAreTold_data()
+    {
+        QTest::addColumn<bool>("firstStart");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("a setting, then a new renamer") << false << QStringList{"setting", "renamer"};
+        QTest::newRow("the first start, then a new renamer") << true << QStringList{"renamer"};
+        QTest::newRow("a setting, then an action edit") << false << QStringList{"setting", "edit"};
+        QTest::newRow("told and cleared, then a setting and a new renamer")
+            << false << QStringList{"renamer", "release", "hold", "setting", "renamer"};
+    }
+    void renamersWaitingForALockAreTold()
+    {
+        QFETCH(bool, firstStart);
+        QFETCH(QStringList, steps);
+        QTemporaryDir dir;
+        const QString path = firstStart ? dir.filePath("preferences.plist") : sharedFile(dir);
+        std::optional<HeldFolderLock> holder(std::in_place, dir.path());
+        QVERIFY(holder->isHeld());
+        Window window(path);
+        const QStringList before = names(window.model->renamers());
+        const QString heldBy = QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
+                                   .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName());
+        // The store's own try finds the lock held, and the window hears it before going on.
+        bool heard = false;
+        const auto storeWaits = [&] {
+            QVERIFY(window.t.store->flush(0ms).waitsForLock);
+            QCoreApplication::processEvents();
+            QVERIFY2(!window.model->renamersSaveError(), qPrintable(window.model->renamersSaveError().value_or("")));
+            heard = true;
+        };
+        // Told at once when the window heard that the store waits, else by the store's next try.
+        const auto told = [&] {
+            if (heard)
+                QVERIFY(window.model->renamersSaveError().has_value());
+            else
+                QTRY_VERIFY_WITH_TIMEOUT(window.model->renamersSaveError().has_value(), 20000);
+            QCOMPARE(*window.model->renamersSaveError(), heldBy.arg(holder->pid()));
+            QVERIFY(window.model->renamersSaveWaitsForLock());
+            heard = true;
+        };
+        if (firstStart)
+            storeWaits(); // the seeded defaults wait
+        std::optional<bool> subfolders;
+        QStringList made;
+        for (const QString &step : std::as_const(steps)) {
+            if (step == QLatin1String("setting")) {
+                subfolders = !window.model->includeSubfolders();
+                window.model->setIncludeSubfolders(*subfolders);
+                storeWaits();
+            } else if (step == QLatin1String("renamer")) {
+                made.append(QStringLiteral("Made while held %1").arg(made.size() + 1));
+                window.model->newRenamer(made.last());
+                told();
+            } else if (step == QLatin1String("edit")) {
+                window.type("Shared", "edited");
+                window.t.clock->advance(1s);
+                told();
+            } else if (step == QLatin1String("release")) {
+                holder->release();
+                QTRY_VERIFY_WITH_TIMEOUT(!window.model->renamersSaveError(), 20000);
+                heard = false;
+            } else if (step == QLatin1String("hold")) {
+                holder.emplace(dir.path());
+                QVERIFY(holder->isHeld());
+            }
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        holder->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.model->renamersSaveError(), 20000);
+        QVERIFY(!window.model->renamersSaveWaitsForLock());
+        PreferencesStore saved(path);
+        QCOMPARE(names(LegacyStore::loadRenamers(saved)), before + made);
+        if (subfolders)
+            QCOMPARE(saved.value("ScanIncludeSubfolders"), QVariant(*subfolders));
+        if (steps.contains(QStringLiteral("edit")))
+            QCOMPARE(LegacyStore::loadRenamers(saved).first().actions.value(0).find, QStringLiteral("edited"));
     }
 
     // The preferences file cut short while a window runs and changes nothing: kept aside

@@ -55,6 +55,20 @@ struct WindowFixture
         return store;
     }
 
+    // Puts a controller on a real preferences file as the application's own store: a first
+    // start (no file yet) seeds the default renamers into it, a later one loads them. Before
+    // open().
+    std::shared_ptr<PreferencesStore> startWithStoreAt(const QString &path)
+    {
+        auto store = std::make_shared<PreferencesStore>(path);
+        store->setIsStandardStore(true);
+        SessionEnvironment env = list.t.env();
+        env.standardStore = store;
+        list.model = std::make_unique<RenamePreviewViewModel>(env);
+        quitGuard.setModel(list.model.get());
+        return store;
+    }
+
     RenamerViewParts parts()
     {
         RenamerViewParts parts = RenamerViewParts::standard();

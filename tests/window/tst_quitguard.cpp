@@ -254,6 +254,71 @@ private slots:
             QVERIFY(notice->isVisible());
     }
 
+    // While another process holds the preferences, the notice under the renamer list shows
+    // as soon as a renamer made with Ctrl+N waits for it, also when a setting or the
+    // defaults of a first start waited first (and said nothing: they are not the user's
+    // renamers). It names the holder, and goes once the holder lets go.
+    void theNoticeShowsOnceRenamersWait_data()
+    {
+        QTest::addColumn<bool>("firstStart");
+        QTest::newRow("a setting first") << false;
+        QTest::newRow("the first start") << true;
+    }
+    void theNoticeShowsOnceRenamersWait()
+    {
+        QFETCH(bool, firstStart);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        std::optional<HeldFolderLock> held;
+        WindowFixture f;
+        std::shared_ptr<PreferencesStore> store;
+        if (firstStart) {
+            held.emplace(dir.path());
+            store = f.startWithStoreAt(path);
+        } else {
+            store = f.useStoreAt(path);
+            f.model().newRenamer(QStringLiteral("Saved"));
+            QVERIFY(store->flush().ok());
+            held.emplace(dir.path());
+            f.model().setIncludeSubfolders(!f.model().includeSubfolders());
+        }
+        QVERIFY(held->isHeld());
+        MainWindow &window = f.open();
+        window.resize(900, 560);
+        const qsizetype before = f.model().renamers().size();
+        auto *notice = window.findChild<RenamersSaveNotice *>();
+        QVERIFY(notice);
+
+        // The store finds the lock held, and the window hears it: nothing to say yet.
+        QVERIFY(store->flush(std::chrono::milliseconds(0)).waitsForLock);
+        QApplication::processEvents();
+        QVERIFY(!f.model().renamersSaveError());
+        QVERIFY(!notice->isVisible());
+
+        QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+        QCOMPARE(f.model().renamers().size(), before + 1);
+        QVERIFY(f.model().renamersSaveError());
+        QTRY_VERIFY(notice->detail()->isVisible());
+        const QPoint at = notice->detail()->mapTo(&window, notice->detail()->rect().center());
+        QCOMPARE(window.childAt(at), notice->detail());
+        const QString heldBy = QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
+                                   .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName())
+                                   .arg(held->pid());
+        QCOMPARE(notice->detail()->text(), heldBy + QStringLiteral(" Your changes will be saved when it lets go."));
+        QVERIFY(!notice->tryAgainButton()->isVisible());
+        saveScreenshot(&window,
+                       QStringLiteral("window-renamers-wait-for-a-lock-") + (firstStart ? "first-start" : "setting"));
+
+        held->release();
+        QTRY_VERIFY_WITH_TIMEOUT(!notice->isVisible(), 20000);
+        QWidget *there = window.childAt(at);
+        QVERIFY(there != notice && !notice->isAncestorOf(there));
+        PreferencesStore saved(path);
+        QCOMPARE(LegacyStore::loadRenamers(saved).size(), before + 1);
+        if (!firstStart)
+            QCOMPARE(saved.value("ScanIncludeSubfolders"), QVariant(f.model().includeSubfolders()));
+    }
+
     // Ctrl+Q while another process holds the preferences (stopped while it saves). The
     // quit does not wait for it: its question comes at once, sooner than the store would
     // give up waiting for the lock, and no turn of the event loop waits meanwhile. It names
