@@ -6,6 +6,7 @@ namespace HeavyInput {
 
 int oneLineText();
 int longCharacters();
+int shortLines();
 int costlyPdf();
 int hugeRenamerEdit();
 

@@ -15,23 +15,6 @@ void write(const QString &path, const QByteArray &bytes)
         file.write(bytes);
 }
 
-// Resizes the window through a round of sizes, as a user dragging its corner would, one
-// size every 30 ms; the longest stall of the window's thread meanwhile.
-double resizeThrough(MainWindow &window)
-{
-    const QSize start = window.size();
-    const QList<QSize> sizes{{900, 540}, {760, 500}, {1200, 700}, {1020, 560}, {700, 460},
-                             {1400, 820}, {860, 520}, {1100, 640}, {1020, 600}, start};
-    EventLoopWatch watch;
-    watch.start();
-    for (const QSize &size : sizes) {
-        window.resize(size);
-        waitFor(30);
-    }
-    waitFor(300);
-    return watch.stop();
-}
-
 } // namespace
 
 // The longest stall of the window's thread while a one-line text of one letter under a
@@ -86,14 +69,7 @@ int HeavyInput::longCharacters()
             ++failed;
         worst = std::max(worst, stall);
         if (PreviewWindow *window = QuickLookController::shared().window()) {
-            EventLoopWatch watch;
-            watch.start();
-            for (const QSize &size : {QSize(500, 400), QSize(1000, 800), QSize(640, 480), QSize(820, 620)}) {
-                window->resize(size);
-                waitFor(30);
-            }
-            waitFor(300);
-            const double resized = watch.stop();
+            const double resized = resizeThrough(*window);
             std::printf("  %-36s resized four times, longest stall %7.1f ms\n", shown.constData(), resized);
             worst = std::max(worst, resized);
             window->close();

@@ -161,6 +161,36 @@ inline bool measurePreview(const char *what, const std::function<void()> &start,
     return true;
 }
 
+// Resizes the main window through a round of sizes, as a user dragging its corner would,
+// one size every 30 ms; the longest stall of the window's thread meanwhile.
+inline double resizeThrough(MainWindow &window)
+{
+    const QSize start = window.size();
+    const QList<QSize> sizes{{900, 540}, {760, 500}, {1200, 700}, {1020, 560}, {700, 460},
+                             {1400, 820}, {860, 520}, {1100, 640}, {1020, 600}, start};
+    EventLoopWatch watch;
+    watch.start();
+    for (const QSize &size : sizes) {
+        window.resize(size);
+        waitFor(30);
+    }
+    waitFor(300);
+    return watch.stop();
+}
+
+// The same for the preview window that Space opens, through four sizes.
+inline double resizeThrough(PreviewWindow &window)
+{
+    EventLoopWatch watch;
+    watch.start();
+    for (const QSize &size : {QSize(500, 400), QSize(1000, 800), QSize(640, 480), QSize(820, 620)}) {
+        window.resize(size);
+        waitFor(30);
+    }
+    waitFor(300);
+    return watch.stop();
+}
+
 // The preview window that Space opens, once it is open.
 inline FilePreviewWidget *spaceWindowPreview()
 {

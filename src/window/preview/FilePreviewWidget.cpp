@@ -1,6 +1,7 @@
 #include "window/preview/FilePreviewWidget.h"
 
 #include "platform/NativePath.h"
+#include "platform/TextDecoding.h"
 #include "window/common/FileIcon.h"
 #include "window/preview/PdfDrawing.h"
 #include "window/preview/PdfPagesView.h"
@@ -38,7 +39,7 @@ struct FilePreviewWidget::Content
     QImage image;
     QSize imageFullSize; // the image's own size, turned as shown
     QString text;        // as read
-    QString shownText;   // its long lines broken
+    QString shownText;   // its long lines broken, its short ones gathered when there are many
     // The PDF: its file, kept open while it is shown, the size of each page, and the
     // first pages drawn pdfWidth pixels wide.
     std::shared_ptr<const PdfPagesView::OpenFile> pdfFile;
@@ -138,15 +139,35 @@ std::optional<QString> utf16TextOf(QByteArrayView bytes, bool bigEndian, bool tr
     return text;
 }
 
-// The bytes of a complete text without NUL, or none: UTF-16 when a byte-order mark leads it
-// (as Windows tools write it), else UTF-8 (a leading mark dropped). A character that the
-// limit cut is dropped.
-std::optional<QString> textOf(QByteArray bytes, bool truncated)
+// Whether bytes that are no UTF-8 read as a text in a single-byte Latin code page (Latin-1,
+// Windows-1252), as older editors and Windows tools save it: no NUL, and at most one byte
+// in a hundred that no text holds. Those are the control characters other than the tab,
+// the line and page breaks, backspace, bell and escape (which logs and manual pages keep),
+// delete, and the five bytes Windows-1252 leaves undefined; data that is no text has about
+// one in ten.
+bool readsAsLatinText(QByteArrayView bytes)
 {
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))
-        return utf16TextOf(QByteArrayView(bytes).sliced(2), bytes.at(0) == '\xFE', truncated);
-    if (bytes.contains('\0'))
+    qsizetype strange = 0;
+    for (const char byte : bytes) {
+        const auto b = uchar(byte);
+        if (b == 0)
+            return false;
+        strange += (b < 0x20 && (b < 0x07 || b > 0x0D) && b != 0x1B) || b == 0x7F || b == 0x81 || b == 0x8D
+                   || b == 0x8F || b == 0x90 || b == 0x9D;
+    }
+    return strange * 100 <= bytes.size();
+}
+
+// The bytes of a complete text without NUL, or none: UTF-16 when a byte-order mark leads it
+// (as Windows tools write it), else UTF-8 (a leading mark dropped), else Windows-1252 or
+// Latin-1 when the bytes read as such a text. A character that the limit cut is dropped.
+std::optional<QString> textOf(const QByteArray &read, bool truncated)
+{
+    if (read.startsWith("\xFF\xFE") || read.startsWith("\xFE\xFF"))
+        return utf16TextOf(QByteArrayView(read).sliced(2), read.at(0) == '\xFE', truncated);
+    if (read.contains('\0'))
         return std::nullopt;
+    QByteArray bytes = read;
     if (truncated) {
         // Step back over at most three continuation bytes to the start of the last character.
         qsizetype start = bytes.size() - 1;
@@ -159,9 +180,12 @@ std::optional<QString> textOf(QByteArray bytes, bool truncated)
                 bytes.truncate(start);
         }
     }
-    if (!NativePath::isValidUtf8(bytes))
-        return std::nullopt;
-    return QString::fromUtf8(bytes);
+    if (NativePath::isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    // Every byte is a whole character here: none was cut.
+    if (readsAsLatinText(read))
+        return TextDecoding::latin(read);
+    return std::nullopt;
 }
 
 // The type a file's name gives it. By name only: the content of a FIFO or a device must
@@ -244,7 +268,8 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QStr
     };
     const auto showText = [&content](QString shown) {
         content.text = std::move(shown);
-        content.shownText = TextPreviewLines::withLongLinesBroken(content.text);
+        content.shownText =
+            TextPreviewLines::withShortLinesGathered(TextPreviewLines::withLongLinesBroken(content.text));
         content.shown = FilePreviewWidget::Shown::text;
     };
 

@@ -28,9 +28,10 @@ class QStackedLayout;
 // its header ("%PDF-" at its start, or after some junk in its first kilobyte, where PDF
 // readers find it), but a text that only mentions the header shows as text: a file named
 // as text whose header is not at its start, and any file not named as a PDF that the
-// helper does not draw. A text (UTF-8, or UTF-16 led by its byte-order mark) shows its
-// first 256 KB, its long lines broken (TextPreviewLines), so that it shows at once
-// whatever its lines and characters.
+// helper does not draw. A text (UTF-8, UTF-16 led by its byte-order mark, else
+// Windows-1252 or Latin-1 when its bytes read as a text) shows its first 256 KB, as plain
+// text, its long lines broken and its short ones gathered when there are many
+// (TextPreviewLines), so that it shows at once whatever its lines and characters.
 class FilePreviewWidget final : public QWidget
 {
     Q_OBJECT

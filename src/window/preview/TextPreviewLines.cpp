@@ -140,3 +140,44 @@ QString TextPreviewLines::withLongLinesBroken(const QString &text, qsizetype max
     result.append(QStringView(text).sliced(copied));
     return result;
 }
+
+QString TextPreviewLines::withShortLinesGathered(const QString &text, qsizetype maxLine, qsizetype mostParagraphs,
+                                                 qsizetype leastParagraph)
+{
+    // Where the line that starts at `at` ends, and where the next one starts.
+    const auto lineFrom = [&text](qsizetype at) {
+        qsizetype end = at;
+        while (end < text.size() && !endsLine(text.at(end)))
+            ++end;
+        qsizetype next = end + 1;
+        if (end < text.size() && text.at(end) == u'\r' && next < text.size() && text.at(next) == u'\n')
+            ++next;
+        return std::pair{end, next};
+    };
+    qsizetype lines = 1;
+    for (qsizetype at = lineFrom(0).second; at <= text.size() && lines <= mostParagraphs; at = lineFrom(at).second)
+        ++lines;
+    if (lines <= mostParagraphs)
+        return text;
+
+    QString result;
+    result.reserve(text.size());
+    qsizetype paragraph = -1; // the code units of the paragraph being gathered; -1 before the first
+    for (qsizetype at = 0; at <= text.size();) {
+        const auto [end, next] = lineFrom(at);
+        const qsizetype length = end - at;
+        if (paragraph < 0) {
+            paragraph = 0;
+        } else if (paragraph >= leastParagraph || paragraph + 1 + length > maxLine) {
+            result.append(u'\n');
+            paragraph = 0;
+        } else {
+            result.append(QChar::LineSeparator);
+            ++paragraph;
+        }
+        result.append(QStringView(text).sliced(at, length));
+        paragraph += length;
+        at = next;
+    }
+    return result;
+}

@@ -19,7 +19,23 @@
 namespace TextPreviewLines {
 
 constexpr qsizetype defaultMaxLine = 1000;
+constexpr qsizetype defaultMostParagraphs = 8192;
+constexpr qsizetype defaultLeastParagraph = 64;
 
 QString withLongLinesBroken(const QString &text, qsizetype maxLine = defaultMaxLine);
+
+// The text a view holds, in few enough paragraphs: a text of more than `mostParagraphs`
+// lines has its lines gathered into paragraphs, each line after a paragraph's first led by
+// a line separator (U+2028) in place of its line end, which the view shows as a line of
+// its own. A paragraph is closed once it holds `leastParagraph` code units, or before a
+// line that would take it past `maxLine`; the line ends between paragraphs become line
+// feeds. A view spends time and memory on every paragraph whenever its width changes,
+// whether it is on screen or not, so 262,144 empty lines would hold the window for
+// seconds; gathered, a text of 256 KB makes at most about 8,200 paragraphs, none longer
+// than a line may be. Line ends are the same as for withLongLinesBroken (a carriage return
+// and a line feed together are one). A text of fewer lines comes back unchanged.
+QString withShortLinesGathered(const QString &text, qsizetype maxLine = defaultMaxLine,
+                               qsizetype mostParagraphs = defaultMostParagraphs,
+                               qsizetype leastParagraph = defaultLeastParagraph);
 
 } // namespace TextPreviewLines

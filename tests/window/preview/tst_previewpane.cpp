@@ -23,11 +23,13 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 
 using Style = ExplanationLine::Style;
@@ -103,6 +105,19 @@ FilePreviewWidget *showInWindowPane(TableFixture &f, int row)
     static_cast<void>(
         QTest::qWaitFor([preview] { return preview->shown() != FilePreviewWidget::Shown::loading; }, 20000));
     return preview;
+}
+
+// The text of the row of the screen that the text view shows `y` pixels down its viewport,
+// without the line separator that ends it.
+QString rowAt(QPlainTextEdit *view, int y)
+{
+    const QTextCursor cursor = view->cursorForPosition(QPoint(20, y));
+    const QTextBlock block = cursor.block();
+    const QTextLine row = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    QString text = block.text().mid(row.textStart(), row.textLength());
+    if (text.endsWith(QChar::LineSeparator))
+        text.chop(1);
+    return text;
 }
 
 // The file list and the pane in the split, in a window of their own.
@@ -472,10 +487,12 @@ private slots:
     }
 
     // What the pane shows of a file follows what it holds: a text that mentions a PDF's
-    // header is shown as text, wherever the mention and whatever the file's name, unless
-    // the helper reads it as a PDF; a PDF shows its pages under any name and after some
-    // leading junk; a text of characters longer than any line shows at once, its first
-    // letter first, in lines of at most the limit.
+    // header is shown as text, wherever the mention and whatever the file's name and
+    // encoding, unless the helper reads it as a PDF; a PDF shows its pages under any name
+    // and after some leading junk; bytes that are no text show the icon; a text of
+    // characters longer than any line, or of a quarter of a million short lines, shows at
+    // once, its first line at the top and its last at the bottom, in lines of at most the
+    // limit; a text in Windows-1252 or Latin-1 shows its own characters.
     void whatAFileHoldsIsShown_data()
     {
         QTest::addColumn<QString>("name");
@@ -483,41 +500,70 @@ private slots:
         QTest::addColumn<QString>("helper");   // a stand-in, as in aPdfThatCannotBeDrawnSaysWhy
         QTest::addColumn<FilePreviewWidget::Shown>("shown");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("read"); // the text shown, when the bytes are no UTF-8
         const auto text = FilePreviewWidget::Shown::text;
         QTest::newRow("an ordinary note") << "notes.txt" << QByteArray("Shopping list\n- milk\n- bread\n") << ""
-                                          << text << "";
+                                          << text << "" << QString();
         QTest::newRow("a note that mentions the header")
-            << "notes.txt" << QByteArray("A PDF begins with %PDF-1.7 and ends with %%EOF.\n") << "" << text << "";
+            << "notes.txt" << QByteArray("A PDF begins with %PDF-1.7 and ends with %%EOF.\n") << "" << text << "" << QString();
         QTest::newRow("a script that writes PDFs")
             << "make_pdf.py" << QByteArray("import zlib\n\nHEADER = b\"%PDF-1.4\\n\"\n\ndef write(out):\n    out.write(HEADER)\n")
-            << "" << text << "";
+            << "" << text << "" << QString();
         QTest::newRow("a note that starts with the header")
-            << "notes.txt" << QByteArray("%PDF-1.7 is the header of every PDF.\n") << "" << text << "";
+            << "notes.txt" << QByteArray("%PDF-1.7 is the header of every PDF.\n") << "" << text << "" << QString();
         QTest::newRow("a text without extension that mentions the header")
-            << "notes" << QByteArray("Versions seen: %PDF-1.4, %PDF-1.7\n") << "" << text << "";
+            << "notes" << QByteArray("Versions seen: %PDF-1.4, %PDF-1.7\n") << "" << text << "" << QString();
         QTest::newRow("a note mentioning the header, the helper crashes")
-            << "notes" << QByteArray("See %PDF-1.4 above.\n") << "crashes" << text << "";
+            << "notes" << QByteArray("See %PDF-1.4 above.\n") << "crashes" << text << "" << QString();
         const auto pdf = FilePreviewWidget::Shown::pdf;
-        QTest::newRow("a PDF named as text") << "scan.txt" << QByteArray("pdf") << "" << pdf << "";
-        QTest::newRow("a PDF after a line of junk") << "scan" << QByteArray("junk+pdf") << "" << pdf << "";
+        QTest::newRow("a PDF named as text") << "scan.txt" << QByteArray("pdf") << "" << pdf << "" << QString();
+        QTest::newRow("a PDF after a line of junk") << "scan" << QByteArray("junk+pdf") << "" << pdf << "" << QString();
         const auto icon = FilePreviewWidget::Shown::icon;
         QTest::newRow("a damaged PDF without extension")
             << "scan" << QByteArray("%PDF-1.7\n\x01\x02\x00\x03 obj", 17) << "" << icon
-            << "This PDF is damaged and can't be read.";
+            << "This PDF is damaged and can't be read." << QString();
         QTest::newRow("binary data that holds the header further in")
-            << "blob.bin" << QByteArray("\x01\x02\x00\x03 %PDF-1.4 \x00\xff", 16) << "" << icon << "";
+            << "blob.bin" << QByteArray("\x01\x02\x00\x03 %PDF-1.4 \x00\xff", 16) << "" << icon << "" << QString();
 
         // One letter under a long run of marks: a single character longer than any line.
         QTest::newRow("a Hebrew letter under 32,000 points")
-            << "points.txt" << letterUnderMarks(0x05D0, 0x05B0, 13, 32'000).toUtf8() << "" << text << "";
+            << "points.txt" << letterUnderMarks(0x05D0, 0x05B0, 13, 32'000).toUtf8() << "" << text << "" << QString();
         QTest::newRow("a Latin letter under 20,000 accents")
-            << "accents.txt" << letterUnderMarks(0x0061, 0x0300, 0x70, 20'000).toUtf8() << "" << text << "";
+            << "accents.txt" << letterUnderMarks(0x0061, 0x0300, 0x70, 20'000).toUtf8() << "" << text << "" << QString();
         QTest::newRow("an Arabic letter under 20,000 harakat")
-            << "harakat.txt" << letterUnderMarks(0x0628, 0x064B, 8, 20'000).toUtf8() << "" << text << "";
+            << "harakat.txt" << letterUnderMarks(0x0628, 0x064B, 8, 20'000).toUtf8() << "" << text << "" << QString();
         QTest::newRow("a chain of 6,000 joined emoji")
             << "family.txt"
             << QStringLiteral("\U0001F468").toUtf8() + QStringLiteral("\u200D\U0001F469").toUtf8().repeated(6000) << ""
-            << text << "";
+            << text << "" << QString();
+
+        // Windows-1252 and Latin-1, as older editors and Windows tools save text.
+        QTest::newRow("a Latin-1 note, with markup shown as it is")
+            << "menu.txt" << QByteArray("<b>Caf\xE9</b> cr\xE8me, cr\xEApe br\xFBl\xE9" "e\n") << "" << text << ""
+            << QStringLiteral("<b>Caf\u00e9</b> cr\u00e8me, cr\u00eape br\u00fbl\u00e9e\n");
+        QTest::newRow("Windows-1252 quotes and dashes")
+            << "quote" << QByteArray("\x93Ol\xE9!\x94 \x96 it\x92s \x80 5\r\n") << "" << text << ""
+            << QStringLiteral("\u201cOl\u00e9!\u201d \u2013 it\u2019s \u20ac 5\r\n");
+        QTest::newRow("a Latin-1 note that starts with the header")
+            << "notes" << QByteArray("%PDF-1.4 est l'en-t\xEAte d'un PDF.\n") << "" << text << ""
+            << QStringLiteral("%PDF-1.4 est l'en-t\u00eate d'un PDF.\n");
+        QTest::newRow("a Latin-1 note named as text that mentions the header")
+            << "notes.txt" << QByteArray("Voil\xE0: %PDF-1.7\n") << "" << text << "" << QStringLiteral("Voil\u00e0: %PDF-1.7\n");
+        QTest::newRow("binary data without NUL")
+            << "blob.bin" << QByteArray("\x01\x02\x03\x04\xE9\x05\x06\x07 caf\xE9 \x7F\x1C\x1D\x81 data")
+            << "" << icon << "" << QString();
+        QTest::newRow("a damaged PDF without NUL")
+            << "scan" << QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n\x01\x02\x03\x04 obj\x05\x06") << "" << icon
+            << "This PDF is damaged and can't be read." << QString();
+
+        // A quarter of a million short lines, the most of a text that is shown.
+        QTest::newRow("262,144 empty lines") << "empty.txt" << QByteArray(262'144, '\n') << "" << text << "" << QString();
+        QTest::newRow("empty lines between a first and a last")
+            << "gaps.txt" << "first" + QByteArray(262'135, '\n') + "last" << "" << text << "" << QString();
+        QByteArray letters;
+        for (int line = 0; line < 131'072; ++line)
+            letters += QByteArray(line == 0 ? "" : "\n") + char('a' + line % 26);
+        QTest::newRow("131,072 one-letter lines") << "letters.txt" << letters << "" << text << "" << QString();
     }
 
     void whatAFileHoldsIsShown()
@@ -554,19 +600,36 @@ private slots:
         QCOMPARE(preview->shown(), shown);
         QCOMPARE(preview->reason(), reason);
         if (shown == FilePreviewWidget::Shown::text) {
-            const QString content = QString::fromUtf8(bytes);
+            QFETCH(QString, read);
+            const QString content = read.isNull() ? QString::fromUtf8(bytes) : read;
             QCOMPARE(preview->text(), content);
-            // On screen: the file's own start, every line within the limit, nothing lost.
-            QTextDocument *document = preview->textView()->document();
-            QVERIFY(document->firstBlock().text().startsWith(content.left(1)));
-            QString joined;
-            for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
+            // Held by the view: every paragraph, and so every line, within the limit, and
+            // the file's lines in order, nothing lost; a line is broken only when it is
+            // longer than the limit.
+            QPlainTextEdit *view = preview->textView();
+            QStringList shownLines;
+            for (QTextBlock block = view->document()->firstBlock(); block.isValid(); block = block.next()) {
                 QVERIFY2(block.length() - 1 <= TextPreviewLines::defaultMaxLine, qPrintable(QString::number(block.length())));
-                joined += block.text();
+                shownLines += block.text().split(QChar::LineSeparator);
             }
-            QCOMPARE(joined, QString(content).remove(u'\n'));
-            const QPoint corner = preview->textView()->viewport()->mapTo(f.window.get(), QPoint(20, 20));
-            QCOMPARE(f.window->childAt(corner), preview->textView()->viewport());
+            const QStringList lines = QString(content).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+            QCOMPARE(shownLines.join(QString()), lines.join(QString()));
+            if (std::all_of(lines.cbegin(), lines.cend(),
+                            [](const QString &line) { return line.size() <= TextPreviewLines::defaultMaxLine; }))
+                QCOMPARE(shownLines.size(), lines.size());
+            // On screen: the file's first line at the top, and at its end its last line at
+            // the bottom.
+            const QPoint corner = view->viewport()->mapTo(f.window.get(), QPoint(20, 20));
+            QCOMPARE(f.window->childAt(corner), view->viewport());
+            const QString top = rowAt(view, 12);
+            QVERIFY2(lines.first().startsWith(top) && (top.isEmpty() == lines.first().isEmpty()), qPrintable(top));
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+            const QString bottom = rowAt(view, view->viewport()->height() - 12);
+            QVERIFY2(lines.last().endsWith(bottom) && (bottom.isEmpty() == lines.last().isEmpty()), qPrintable(bottom));
+            saveScreenshot(f.window.get(), QStringLiteral("main-window-shows-the-end-of-")
+                                               + QString(QTest::currentDataTag()).replace(u' ', u'-'));
+            QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
         }
         saveScreenshot(f.window.get(), QStringLiteral("main-window-shows-") + QString(QTest::currentDataTag()).replace(u' ', u'-'));
     }

@@ -3,6 +3,7 @@
 #include "window/preview/PreviewLoaded.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -10,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextCursor>
 
 namespace {
 
@@ -131,6 +133,36 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home, modifiers);
         QTRY_COMPARE(view->verticalScrollBar()->value(), 0);
         QCOMPARE(topLine(), QStringLiteral("Line 1 of the notes"));
+    }
+
+    // The short lines of a long text, gathered for the view, are still copied as lines: a
+    // selection made with the mouse over several of them gives them with line feeds.
+    void manyShortLinesCopyAsLines()
+    {
+        QString text;
+        for (int line = 1; line <= 20'000; ++line)
+            text += QStringLiteral("L%1\n").arg(line);
+        const QString path = m_dir.filePath(QStringLiteral("short-lines.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(text.toUtf8());
+        file.close();
+        FilePreviewWidget widget;
+        widget.resize(400, 300);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
+        QPlainTextEdit *view = widget.textView();
+        QVERIFY2(view->document()->blockCount() < 20'000, qPrintable(QString::number(view->document()->blockCount())));
+        // From the start of the first line to the end of the fourth, Shift held at the end.
+        const int rowHeight = view->fontMetrics().lineSpacing();
+        const QPoint start = view->cursorRect(QTextCursor(view->document())).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, start + QPoint(200, 3 * rowHeight));
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("L1\nL2\nL3\nL4"));
     }
 
     void initTestCase() { QVERIFY(m_dir.isValid()); }

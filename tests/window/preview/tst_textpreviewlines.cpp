@@ -198,6 +198,72 @@ private slots:
                 QVERIFY(breaks > 0 || text.contains(u'\n'));
         }
     }
+
+    // Here a text of more than three lines is gathered, a paragraph closed at four code
+    // units or before a line that would take it past ten.
+    void withShortLinesGathered_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        const QString ls(QChar::LineSeparator);
+        QTest::newRow("few lines stay") << "a\nb\r\nc" << "a\nb\r\nc";
+        QTest::newRow("empty lines") << QString(9, u'\n') << ls.repeated(4) + '\n' + ls.repeated(4);
+        QTest::newRow("one-letter lines") << "a\nb\nc\nd\ne\nf"
+                                          << "a" + ls + "b" + ls + "c\nd" + ls + "e" + ls + "f";
+        QTest::newRow("every kind of line end")
+            << QStringLiteral("a\r\nb\rc\u2029d\u2028e") << "a" + ls + "b" + ls + "c\nd" + ls + "e";
+        QTest::newRow("never past the limit") << "abc\ndefghij\nk\nl" << "abc\ndefghij\nk" + ls + "l";
+        QTest::newRow("a line longer than the limit alone") << "a\nbbbbbbbbbbbb\nc\nd"
+                                                           << "a\nbbbbbbbbbbbb\nc" + ls + "d";
+        QTest::newRow("a trailing line feed") << "a\nb\nc\n" << "a" + ls + "b" + ls + "c\n";
+    }
+
+    void withShortLinesGathered()
+    {
+        QFETCH(QString, text);
+        QTEST(TextPreviewLines::withShortLinesGathered(text, 10, 3, 4), "shown");
+    }
+
+    // The 256 KB a preview shows, in lines of every length, makes few paragraphs, none longer
+    // than a line may be, and every line is still there, in order.
+    void fewParagraphsOfBoundedLength_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("262,144 empty lines") << QString(262'144, u'\n');
+        QTest::newRow("131,072 one-letter lines") << QStringLiteral("a\n").repeated(131'072);
+        QTest::newRow("87,381 empty lines ended by CRLF and separators")
+            << QStringLiteral("\r\n\u2028\u2029").repeated(87'381 / 3);
+        QString mixed;
+        quint32 value = 12345;
+        while (mixed.size() < 262'144) {
+            value = value * 1664525u + 1013904223u;
+            // Mostly short lines, now and then one longer than a line may be.
+            const qsizetype length = value % 97 == 0 ? 2500 : (value >> 8) % 40;
+            mixed += QString(length, QChar(u'a' + int(value % 26))) + (value % 5 == 0 ? "\r\n" : "\n");
+        }
+        QTest::newRow("short and long lines") << mixed;
+        QTest::newRow("notes of 5,000 lines")
+            << QStringLiteral("Line of ordinary notes, nothing odd in it at all.\n").repeated(5000);
+    }
+
+    void fewParagraphsOfBoundedLength()
+    {
+        QFETCH(QString, text);
+        const QString broken = TextPreviewLines::withLongLinesBroken(text);
+        const QString shown = TextPreviewLines::withShortLinesGathered(broken);
+        const QStringList paragraphs = shown.split(u'\n');
+        QVERIFY2(paragraphs.size() <= 8200, qPrintable(QString::number(paragraphs.size())));
+        for (const QString &paragraph : paragraphs)
+            QVERIFY2(paragraph.size() <= TextPreviewLines::defaultMaxLine, qPrintable(QString::number(paragraph.size())));
+        // Every line end of the text is one line end shown, of either kind.
+        const auto lines = [](QString of) {
+            return of.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                .replace(u'\r', u'\n')
+                .replace(QChar::LineSeparator, u'\n')
+                .replace(QChar::ParagraphSeparator, u'\n');
+        };
+        QCOMPARE(lines(shown), lines(broken));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTextPreviewLines)
