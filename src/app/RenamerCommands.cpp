@@ -479,9 +479,10 @@ void RenamerCommands::refresh()
         subfolders->setChecked(m_model.includeSubfolders());
     set(QStringLiteral("Remove Selected Files"), selection && !selection->ids.isEmpty() && !locked);
     set(QStringLiteral("Clear All Files"), hasFiles && !locked);
+    // Rename waits for names still being computed, as the toolbar's button does.
     const bool namesToCome = m_model.isPreviewIncomplete() && m_model.selectedRenamer().has_value();
     set(QStringLiteral("Rename"), hasFiles && (m_model.changedCount() >= 1 || namesToCome) &&
-                                      !m_model.isAINamingActive() && !m_model.isBusy() && !locked);
+                                      !m_model.isAINamingActive() && !m_model.isBusyBeyondNaming() && !locked);
     set(QStringLiteral("Undo Last Rename"), m_model.canUndo());
     set(QStringLiteral("Import Renamers\u2026"), bool(m_parts.importRenamers));
     set(QStringLiteral("Export Renamers\u2026"), bool(m_parts.exportRenamers) && !m_model.renamers().isEmpty());

@@ -185,6 +185,10 @@ public:
     std::optional<RenameSequence> selectedRenamer() const;
     const std::optional<RenamerRef> &renamerJustUsed() const { return m_renamerJustUsed; }
     bool isBusy() const { return m_isBusy; }
+    // Work runs that a Rename cannot wait for: a load until its first rows show, a batch, an
+    // undo, or Keep Files in List waiting for the list at the files' new places. Names being
+    // computed are not such work: a Rename asked for meanwhile waits for them.
+    bool isBusyBeyondNaming() const;
     const std::optional<QString> &statusMessage() const { return m_statusMessage; }
     QString statusMessageText() const { return m_statusMessage.value_or(QString()); }
     // The window dismisses the alert by setting the message back to none.
@@ -686,8 +690,20 @@ private:
 
     // The preview pipeline.
     // Every name again: all at once, or placeholder rows first and names range by range.
+    // What ends in it is an edit of the renamer or of the list, so a waiting Rename is
+    // forgotten.
     void recomputePreview(bool showOverlay = false);
-    // recomputePreview 0.25 s after the last call.
+    // The same for a reason that no such edit gave (the pipeline's own, or a filter's): a
+    // waiting Rename waits for the new names.
+    void recomputePreviewKeepingRename(bool showOverlay = false);
+    // A Rename waits while names are being computed: the names still to come are asked
+    // for, and the calculating status may show. False when nothing is being computed.
+    bool waitForNames();
+    // The user changed what a waiting Rename would rename: it is forgotten, and the
+    // calculating status shown for it goes.
+    void forgetWaitingRename();
+    // recomputePreviewKeepingRename 0.25 s after the last call. An edit of the renamer that
+    // schedules it forgets a waiting Rename itself.
     void schedulePreview();
     // The destinations planned again from the names already known.
     void replan();
@@ -807,6 +823,7 @@ private:
     // The filter every row of m_lazyExactRows was planned under. A range started after the
     // search text or a list filter changed plans the named rows again under the new one.
     RowFilter m_lazyPlanFilter;
+    // A Rename waits for the names, and goes on once they are all known (see rename).
     bool m_renameAfterPreview = false;
     qsizetype m_lazyPreviewChunkSize = 250;
     std::optional<CancelToken> m_renameWorker;

@@ -65,6 +65,9 @@ void RenamePreviewViewModel::setAction(const QString &renamerID, const QUuid &ac
         return;
     *it = action;
     markChanged(RenamersChange);
+    // The preview waits for the typing to pause; a Rename waiting for the names of the
+    // renamer as it was ends now.
+    forgetWaitingRename();
     schedulePersist();
     schedulePreview();
 }

@@ -66,6 +66,8 @@ void RenamePreviewViewModel::addURLs(const QList<QUrl> &urls, bool includeFolder
     markChanged(ScanOptionsChange);
     m_session.grantAccess(urls);
     m_aiNamingSuppressed = false;
+    // The files join the list: a Rename waiting for the names of the list as it was ends.
+    forgetWaitingRename();
 
     const ScanOptions options = m_session.scanOptions;
     // A list sorted by a date needs every file's dates before it can be shown in order: read

@@ -55,6 +55,7 @@ struct RenamePreviewViewModel::Announced
     std::optional<QString> selectedRenamerID;
     std::optional<RenamerRef> renamerJustUsed;
     bool isBusy = false;
+    bool isBusyBeyondNaming = false;
     std::optional<QString> statusMessage;
     std::optional<QString> preferencesNotice;
     std::optional<RenameResultSummary> lastResult;
@@ -135,8 +136,11 @@ quint32 RenamePreviewViewModel::takeAnnouncements(quint32 marked, quint32 forced
         note(SelectionChange, update(a.selectedRenamerID, m_selectedRenamerID));
     if (marked & JustUsedChange)
         note(JustUsedChange, update(a.renamerJustUsed, m_renamerJustUsed));
-    if (marked & BusyChange)
-        note(BusyChange, update(a.isBusy, m_isBusy));
+    if (marked & BusyChange) {
+        bool differs = update(a.isBusy, m_isBusy);
+        differs |= update(a.isBusyBeyondNaming, isBusyBeyondNaming());
+        note(BusyChange, differs);
+    }
     if (marked & StatusChange)
         note(StatusChange, update(a.statusMessage, m_statusMessage));
     if (marked & ResultChange) {

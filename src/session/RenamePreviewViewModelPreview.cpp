@@ -124,6 +124,16 @@ void RenamePreviewViewModel::recomputePreview(bool showOverlay)
         startLazyPreview(sortsFirst ? m_sortField : std::nullopt);
 }
 
+void RenamePreviewViewModel::recomputePreviewKeepingRename(bool showOverlay)
+{
+    const bool waiting = m_renameAfterPreview;
+    recomputePreview(showOverlay);
+    // The Rename was asked for names that are still to come: those of this computation.
+    // An empty list leaves nothing to wait for, nor to rename.
+    if (waiting)
+        waitForNames();
+}
+
 void RenamePreviewViewModel::startFullPreview(bool needsPhotos, bool needsDates, bool sortsFirst)
 {
     FullInput in;
@@ -314,7 +324,7 @@ void RenamePreviewViewModel::mergeLazyChunk(LazyPreviewChunk &&chunk, int genera
     // The job's list (sorted, with what it loaded) replaces the list it started from. A
     // list changed meanwhile without a new preview cannot take it: it is named anew.
     if (!m_session.items.isSharedWith(chunk.startItems)) {
-        recomputePreview(m_computeOverlayEnabled);
+        recomputePreviewKeepingRename(m_computeOverlayEnabled);
         return;
     }
     takeItems(chunk.items);
@@ -333,8 +343,11 @@ void RenamePreviewViewModel::mergeLazyChunk(LazyPreviewChunk &&chunk, int genera
     m_calcDoneLatest = endIndex;
     if (endIndex == m_lazyPreviewNames.size())
         finishLazyPreview();
-    refreshBusy();
+    // The next range starts before the overlay is worked out again: a calculating status
+    // that went between two ranges would wait anew to be revealed, and with ranges shorter
+    // than that delay never show.
     startLazyChunk();
+    refreshBusy();
 }
 
 void RenamePreviewViewModel::finishLazyPreview()
@@ -364,6 +377,8 @@ void RenamePreviewViewModel::requestLazyNames(qsizetype count, bool showOverlay)
         m_computeOverlayEnabled = true;
         m_calcDoneLatest = m_lazyPreviewComputedCount;
         m_calcTotalLatest = m_calcItemTotalLatest = slotCount;
+        // Shown from now on, not only from the running range's next progress report.
+        updateLoadOverlay();
     }
     startLazyChunk();
 }
@@ -378,8 +393,10 @@ void RenamePreviewViewModel::replan()
     Step step(this);
     if (m_lastResult || m_isRenaming || m_isAINamingActive)
         return;
+    // Recomputing in place of a re-plan is the pipeline's choice, not an edit of the
+    // renamer or the list: a waiting Rename goes on waiting.
     if (m_previewWorker || m_previewDebounce.isPending()) {
-        recomputePreview(false);
+        recomputePreviewKeepingRename(false);
         return;
     }
     // Names still being computed range by range are not computed again: none of them
@@ -388,7 +405,7 @@ void RenamePreviewViewModel::replan()
     // range is planned after it (finishLazyPreview).
     if (isPreviewIncomplete()) {
         if (!m_lazyPreviewWorker)
-            recomputePreview(false);
+            recomputePreviewKeepingRename(false);
         return;
     }
     // The names come from the rows shown; the job finds them (or finds a row without one,
@@ -454,17 +471,17 @@ void RenamePreviewViewModel::finishReplan(PreviewComputation &&result, int gener
     Step step(this);
     m_replanWorker.reset();
     if (result.incomplete) {
-        recomputePreview(false);
+        recomputePreviewKeepingRename(false);
         return;
     }
-    if (!result.planned) {
-        refreshBusy();
-        return;
+    if (result.planned) {
+        if (!m_lazyExactRows.isEmpty())
+            m_lazyExactRows = result.rows.rows;
+        setRows(std::move(result.rows));
     }
-    if (!m_lazyExactRows.isEmpty())
-        m_lazyExactRows = result.rows.rows;
-    setRows(std::move(result.rows));
     refreshBusy();
+    // Also when nothing was planned: the Rename goes through its checks again rather than
+    // wait for a computation that nothing started.
     if (m_renameAfterPreview) {
         m_renameAfterPreview = false;
         rename();
@@ -500,7 +517,7 @@ void RenamePreviewViewModel::schedulePreview()
         if (!self)
             return;
         Step step(self.data());
-        self->recomputePreview(false);
+        self->recomputePreviewKeepingRename(false);
     });
 }
 
@@ -508,7 +525,7 @@ void RenamePreviewViewModel::flushPendingPreview()
 {
     Step step(this);
     if (m_previewDebounce.cancel())
-        recomputePreview(false);
+        recomputePreviewKeepingRename(false);
     else if (m_replanDebounce.cancel())
         replan();
 }
@@ -535,13 +552,43 @@ void RenamePreviewViewModel::moveFiles(const QSet<qsizetype> &offsets, qsizetype
 void RenamePreviewViewModel::refreshBusy()
 {
     // A replan does not count: it only re-plans names already shown.
-    const bool busy = !m_scanWorkers.isEmpty() || m_mergeWorker || m_previewWorker || m_lazyPreviewWorker ||
-                      m_renameWorker || m_undoWorker || m_keepWhenFollowed;
-    if (busy != m_isBusy) {
-        m_isBusy = busy;
-        markChanged(BusyChange);
-    }
+    m_isBusy = !m_scanWorkers.isEmpty() || m_mergeWorker || m_previewWorker || m_lazyPreviewWorker ||
+               m_renameWorker || m_undoWorker || m_keepWhenFollowed;
+    // Announced only when it, or what of it a Rename cannot wait for, differs.
+    markChanged(BusyChange);
     noteUndoAvailability();
+    updateLoadOverlay();
+}
+
+bool RenamePreviewViewModel::isBusyBeyondNaming() const
+{
+    // A load lasts until its first rows show: the rows until then are those from before it.
+    const bool loading =
+        !m_scanWorkers.isEmpty() || m_mergeWorker || (m_loadSnapshot && (m_lazyRowsPending || m_previewWorker));
+    return loading || m_renameWorker || m_undoWorker || m_keepWhenFollowed;
+}
+
+bool RenamePreviewViewModel::waitForNames()
+{
+    if (isPreviewIncomplete()) {
+        m_renameAfterPreview = true;
+        requestLazyNames(m_session.items.size(), true);
+        return true;
+    }
+    if (m_previewWorker || m_replanWorker) {
+        m_renameAfterPreview = true;
+        m_computeOverlayEnabled = true;
+        updateLoadOverlay();
+        return true;
+    }
+    return false;
+}
+
+void RenamePreviewViewModel::forgetWaitingRename()
+{
+    if (!std::exchange(m_renameAfterPreview, false))
+        return;
+    m_computeOverlayEnabled = false;
     updateLoadOverlay();
 }
 

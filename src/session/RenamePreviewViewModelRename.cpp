@@ -57,18 +57,13 @@ void RenamePreviewViewModel::rename()
     // Files whose rows are still being made count: the Rename waits for them below.
     if ((m_rows.isEmpty() && m_session.items.isEmpty()) || m_lastResult)
         return;
-    if (isPreviewIncomplete()) {
-        m_renameAfterPreview = true;
-        requestLazyNames(m_session.items.size(), true);
+    // Refused before any wait: what a load brings, a batch or an undo changes the list
+    // under it. The window offers no Rename meanwhile.
+    if (isBusyBeyondNaming())
         return;
-    }
-    if (m_previewWorker || m_replanWorker) {
-        m_renameAfterPreview = true;
-        m_computeOverlayEnabled = true;
-        updateLoadOverlay();
-        return;
-    }
-    if (m_isBusy)
+    // Names still being computed are waited for; the pipeline calls again once they are
+    // all known, however often it has to compute them anew meanwhile.
+    if (waitForNames())
         return;
     if (std::any_of(m_rows.cbegin(), m_rows.cend(), [](const RenameRow &row) { return row.isNamePending; })) {
         recomputePreview(false);

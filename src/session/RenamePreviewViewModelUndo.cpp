@@ -47,6 +47,8 @@ void RenamePreviewViewModel::undoLastRename()
     Step step(this);
     if (!canUndo())
         return;
+    // The files move back: a Rename waiting for the names of the list as it was ends.
+    forgetWaitingRename();
     const FileMoves moves = m_undoStack.last();
     const QList<RenameEngine::ItemStamp> stamps = m_undoStamps.value(m_undoStamps.size() - 1);
     const bool atNewPaths = !m_undoListAtNewPaths.isEmpty() && m_undoListAtNewPaths.last();

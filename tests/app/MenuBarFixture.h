@@ -113,4 +113,14 @@ struct MenuBarFixture
         model->addFiles({QUrl::fromLocalFile(folder())});
         t.runner->runAll();
     }
+    // Loads `count` files ("f00000.txt" …) until the list shows with the names of its
+    // first range; the other ranges are still to be computed.
+    void showFirstRange(int count)
+    {
+        makeFiles(folder(), numberedNames(count));
+        model->addFiles({QUrl::fromLocalFile(folder())});
+        t.runner->deliver(t.runner->jobCount() - 1); // the scan
+        t.runner->deliver(t.runner->jobCount() - 1); // the files join the list
+        t.runner->deliver(t.runner->jobCount() - 1); // the first range
+    }
 };

@@ -4,9 +4,11 @@
 #include "app/WindowParts.h"
 #include "editor/TemplateGallery.h"
 #include "support/OnScreen.h"
+#include "window/files/LoadOverlay.h"
 #include "window/preview/PreviewPane.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -63,9 +65,10 @@ private slots:
         const QString idle = QStringLiteral("NR NF NT NA AF RL IS CA R IM EX PP SO AA RR D RE DE");
         QTest::newRow("empty list") << QStringList{} << "NR NF NT NA AF IS IM EX AA RR D RE DE";
         QTest::newRow("files to rename") << QStringList{"load"} << idle;
+        QTest::newRow("names still being computed") << QStringList{"load first range"} << idle;
         QTest::newRow("files selected") << QStringList{"load", "select"} << idle + " RS";
         QTest::newRow("new names equal the old") << QStringList{"select same", "load"} << "NR NF NT NA AF RL IS CA IM EX PP SO AA RR D RE DE";
-        QTest::newRow("no renamer selected") << QStringList{"load", "select none"} << "NR NF NT NA AF RL IS CA IM EX PP SO";
+        QTest::newRow("no renamer selected") << QStringList{"load", "select none", "finish"} << "NR NF NT NA AF RL IS CA IM EX PP SO";
         QTest::newRow("a sidebar folder") << QStringList{"folder", "load"} << idle + " MF";
         QTest::newRow("scanning more files") << QStringList{"load", "add more"} << "NR NF NT NA AF RL IS CA IM EX PP SO AA RR D RE DE";
         QTest::newRow("naming by content") << QStringList{"select ai", "load"} << "NR NF NT NA AF RL IS CA IM EX PP SO AA RR D RE DE";
@@ -94,6 +97,9 @@ private slots:
                 QVERIFY(f.model->isAINamingActive());
             } else if (step == QLatin1String("load")) {
                 f.load({"a.txt", "b.txt"});
+            } else if (step == QLatin1String("load first range")) {
+                f.showFirstRange(600);
+                QVERIFY(f.model->isBusy());
             } else if (step == QLatin1String("select")) {
                 f.window->view()->setSelectedRows({f.model->rows().first().id});
             } else if (step.startsWith(QLatin1String("select "))) {
@@ -193,6 +199,47 @@ private slots:
             QCOMPARE(f.quits, 1);
         else
             QCOMPARE(f.asked.value(effect), 1);
+    }
+
+    // Ctrl+R while names are still being computed, right after the list shows or after an
+    // undo, waits for them with the calculating card over the list, and renames every
+    // file once the last name is known.
+    void renameKeyWaitsForTheNames_data()
+    {
+        QTest::addColumn<bool>("afterUndo");
+        QTest::newRow("right after the list shows") << false;
+        QTest::newRow("after an undo") << true;
+    }
+
+    void renameKeyWaitsForTheNames()
+    {
+        QFETCH(bool, afterUndo);
+        MenuBarFixture f;
+        f.open();
+        f.showFirstRange(600);
+        if (afterUndo) {
+            f.t.runner->runAll();
+            f.model->rename();
+            f.t.runner->runAll();
+            f.model->undoLastRename();
+            f.t.runner->deliver(f.t.runner->jobCount() - 1); // the undo; the names follow
+            f.t.runner->deliver(f.t.runner->jobCount() - 1); // their first range
+            QCOMPARE(QDir(f.folder()).entryList({"x_*"}, QDir::Files), QStringList());
+        }
+        QVERIFY(f.model->isPreviewIncomplete());
+        QVERIFY(f.item(QStringLiteral("File > Rename"))->isEnabled());
+
+        QTest::keySequence(f.window.get(), QKeySequence("Ctrl+R"));
+        QVERIFY(!f.model->isRenaming());
+        f.t.clock->advance(std::chrono::milliseconds(300));
+        auto *overlay = f.window->findChild<LoadOverlay *>();
+        QVERIFY(isOnScreen(overlay->card()));
+        QCOMPARE(overlay->titleLabel()->text(), QStringLiteral("Calculating names\u2026"));
+
+        f.t.runner->runAll();
+        QVERIFY(f.model->lastResult());
+        QCOMPARE(f.model->lastResult()->renamed, 600);
+        QCOMPARE(QDir(f.folder()).entryList({"x_*"}, QDir::Files).size(), 600);
     }
 
     // A disabled item takes its key and does nothing with it; once the state allows the

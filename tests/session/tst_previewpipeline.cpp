@@ -1,5 +1,6 @@
 #include "LoadedListFixture.h"
 
+#include <QDir>
 #include <QSignalSpy>
 #include <QTimeZone>
 
@@ -33,6 +34,63 @@ void expectListOnceSettled(LoadedList &c, qsizetype count)
     QVERIFY(!c.model->loadStatus());
     QVERIFY(!c.model->isBusy());
 }
+
+bool showsCalculating(const RenamePreviewViewModel &model)
+{
+    return model.loadStatus() && model.loadStatus()->kind == RenamePreviewViewModel::LoadStatus::Kind::calculating;
+}
+
+// 300 text files "f00000.txt" … and 300 others "g00000.md" …, under a renamer that numbers
+// them ("001_f00000.txt"), shown with the names of the first range only.
+struct NumberedList : LoadedList
+{
+    NumberedList() : LoadedList({RenameAction::makeAction(RenameActionType::sequence)})
+    {
+        makeFiles(path(), numberedNames(300));
+        QStringList others;
+        for (int i = 0; i < 300; ++i)
+            others.append(QStringLiteral("g%1.md").arg(i, 5, 10, QLatin1Char('0')));
+        makeFiles(path(), others);
+    }
+
+    void showFirstRange()
+    {
+        add(path());
+        t.runner->deliver(0); // the scan
+        t.runner->deliver(1); // the files join the list
+        t.runner->deliver(lastJob()); // the first range brings the rows
+        QCOMPARE(knownNames(), 250);
+    }
+
+    // Runs whatever is under way and whatever it starts, timers included.
+    void settle()
+    {
+        t.runner->runAll();
+        t.clock->advance(std::chrono::seconds(1));
+        t.runner->runAll();
+    }
+
+    // The files the Rename gave a new name ("001_f00000.txt"), sorted.
+    QStringList renamedOnDisk() const
+    {
+        QStringList names = QDir(path()).entryList(QDir::Files);
+        names.removeIf([](const QString &name) { return !name.contains(u'_'); });
+        names.sort();
+        return names;
+    }
+
+    // The new names of the rows shown that change, sorted.
+    QStringList shownNewNames() const
+    {
+        QStringList names;
+        for (const RenameRow &row : model->visibleRows()) {
+            if (row.willRename())
+                names.append(row.newName);
+        }
+        names.sort();
+        return names;
+    }
+};
 
 } // namespace
 
@@ -219,20 +277,143 @@ private slots:
         QCOMPARE(c.model->lastResult()->renamed, 600);
     }
 
-    void editingTheRenamerForgetsAWaitingRename()
+    // A Rename that waits for the names goes on waiting through every recomputation that
+    // no edit of the renamer or the list asked for, the filters' included, and then renames
+    // exactly the rows that the filter as it stands shows, each to the name shown.
+    void waitingRenameOutlastsRecomputation_data()
     {
-        LoadedList c;
-        makeFiles(c.path(), numberedNames(300));
-        c.add(c.path());
-        c.t.runner->deliver(0); // the scan
-        c.t.runner->deliver(1); // the files join the list; their names are still to come
+        QTest::addColumn<QString>("before"); // what runs when Rename is pressed
+        QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<int>("renamed");
+        QTest::newRow("search typed, names computed at once") << "sort by new name" << "search g001" << 100;
+        QTest::newRow("search typed, names in ranges") << "first range" << "search g001" << 100;
+        QTest::newRow("extension chosen, names in ranges") << "first range" << "extension md" << 300;
+        QTest::newRow("re-plan finds a name still to come") << "re-plan of placeholders" << "" << 100;
+    }
+
+    void waitingRenameOutlastsRecomputation()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, meanwhile);
+        QFETCH(int, renamed);
+        NumberedList c;
+        c.showFirstRange();
+        if (before == QLatin1String("sort by new name")) {
+            c.settle();
+            c.model->setSort(FileSortField::newName, true);
+        } else if (before == QLatin1String("re-plan of placeholders")) {
+            // The rows keep the placeholders of the ranges that a sort by new name ended,
+            // and the overlay's Cancel ended that sort's computation in turn.
+            c.model->setSort(FileSortField::newName, true);
+            c.model->cancelLoading();
+            QVERIFY(c.model->rows().last().isNamePending);
+            c.model->setFilterText(QStringLiteral("g001"));
+            c.t.clock->advance(150ms); // re-plans from the rows shown
+        }
         c.model->rename();
-        ControllerTestAccess::recomputePreview(*c.model); // what every renamer edit ends in
-        c.t.runner->runAll();
-        QVERIFY(!c.model->isPreviewIncomplete());
         QVERIFY(!c.model->isRenaming());
+        if (meanwhile == QLatin1String("search g001")) {
+            c.model->setFilterText(QStringLiteral("g001"));
+            c.t.clock->advance(150ms);
+        } else if (meanwhile == QLatin1String("extension md")) {
+            c.model->toggleExtensionFilter(QStringLiteral("md"));
+            c.t.clock->advance(250ms);
+        }
+        c.t.clock->advance(300ms);
+        QVERIFY(!c.model->isRenaming());
+        QVERIFY(showsCalculating(*c.model));
+
+        c.settle();
+        QVERIFY(c.model->lastResult());
+        QCOMPARE(c.model->lastResult()->renamed, renamed);
+        QCOMPARE(c.model->visibleRows().size(), renamed);
+        QCOMPARE(c.renamedOnDisk(), c.shownNewNames());
+        for (const RenameRow &row : c.model->visibleRows())
+            QVERIFY2(row.oldName.startsWith(u'g') && (meanwhile.startsWith(QLatin1String("extension"))
+                                                     || row.oldName.startsWith(QLatin1String("g001"))),
+                     qPrintable(row.oldName));
+    }
+
+    // An edit of the renamer or of the list while a Rename waits ends the wait where the
+    // user sees it: the calculating status goes, nothing is renamed, and Rename renames
+    // when pressed again.
+    void userEditEndsAWaitingRename_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("a recomputation asked for by an edit") << "recompute";
+        QTest::newRow("action added") << "add action";
+        QTest::newRow("action's field edited") << "edit action";
+        QTest::newRow("renamer duplicated and chosen") << "duplicate renamer";
+        QTest::newRow("file removed") << "remove file";
+        QTest::newRow("name typed for a file") << "type name";
+        QTest::newRow("sort changed") << "sort";
+        QTest::newRow("files added") << "add files";
+        QTest::newRow("last rename undone") << "undo";
+    }
+
+    void userEditEndsAWaitingRename()
+    {
+        QFETCH(QString, edit);
+        NumberedList c;
+        QStringList before;
+        if (edit == QLatin1String("undo")) {
+            // The list of a rename kept, named anew under the renamer.
+            c.load(c.path());
+            c.model->rename();
+            c.t.runner->runAll();
+            c.model->keepFilesInList();
+            c.t.runner->runAll();
+            before = QDir(c.path()).entryList(QDir::Files);
+            c.model->selectRenamer(QStringLiteral("r"));
+            c.t.runner->deliver(c.lastJob());
+            QVERIFY(c.model->isPreviewIncomplete());
+        } else {
+            before = QDir(c.path()).entryList(QDir::Files);
+            c.showFirstRange();
+        }
         c.model->rename();
-        QVERIFY(c.model->isRenaming());
+        c.t.clock->advance(300ms);
+        QVERIFY(showsCalculating(*c.model));
+
+        const QUuid first = c.model->rows().first().id;
+        if (edit == QLatin1String("recompute")) {
+            ControllerTestAccess::recomputePreview(*c.model);
+        } else if (edit == QLatin1String("add action")) {
+            c.model->addAction(RenameActionType::addSuffix);
+        } else if (edit == QLatin1String("edit action")) {
+            RenameAction action = c.model->renamers().first().actions.first();
+            action.sequenceStartFrom = 7;
+            c.model->actionBinding(QStringLiteral("r"), action.id).set(action);
+        } else if (edit == QLatin1String("duplicate renamer")) {
+            c.model->duplicateRenamer(QStringLiteral("r"));
+        } else if (edit == QLatin1String("remove file")) {
+            c.model->removeFiles({first});
+        } else if (edit == QLatin1String("type name")) {
+            c.model->renameRowInline(QStringLiteral("typed.txt"), first);
+        } else if (edit == QLatin1String("sort")) {
+            c.model->setSort(FileSortField::name, false);
+        } else if (edit == QLatin1String("add files")) {
+            makeFiles(c.path("more"), {"h.txt"});
+            c.add(c.path("more"));
+        } else if (edit == QLatin1String("undo")) {
+            c.model->undoLastRename();
+        }
+        c.t.clock->advance(300ms);
+        QVERIFY(!showsCalculating(*c.model));
+        c.settle();
+        QVERIFY(!c.model->isRenaming());
+        QVERIFY(!c.model->lastResult());
+        QVERIFY(!c.model->loadStatus());
+        if (edit == QLatin1String("undo"))
+            QCOMPARE(c.renamedOnDisk(), QStringList());
+        else
+            QCOMPARE(QDir(c.path()).entryList(QDir::Files), before);
+
+        c.model->rename();
+        c.settle();
+        QVERIFY(c.model->lastResult());
+        QCOMPARE(c.model->lastResult()->renamed, c.model->changedCount());
+        QVERIFY(c.model->lastResult()->renamed > 0);
     }
 
     // The load's overlay shows from 0.3 s until its files are in the list with their first

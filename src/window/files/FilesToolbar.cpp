@@ -79,7 +79,8 @@ FilesToolbar::RenameState FilesToolbar::RenameState::of(const RenamePreviewViewM
     state.previewIncomplete = model.isPreviewIncomplete();
     state.hasRenamer = model.selectedRenamer().has_value();
     state.aiNaming = model.isAINamingActive();
-    state.busy = model.isBusy();
+    // Names being computed do not hold Rename back: it waits for them.
+    state.busy = model.isBusyBeyondNaming();
     state.hasResult = model.lastResult().has_value();
     state.renaming = model.isRenaming();
     return state;

@@ -25,7 +25,7 @@ public:
         bool previewIncomplete = false;
         bool hasRenamer = false;
         bool aiNaming = false;
-        bool busy = false;
+        bool busy = false; // with work that a Rename cannot wait for
         bool hasResult = false;
         bool renaming = false;
 

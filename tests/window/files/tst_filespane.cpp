@@ -421,6 +421,62 @@ private slots:
         QVERIFY(f.view().filterFocused());
     }
 
+    // Rename is there to press while the names of a list just shown are still being
+    // computed: clicked, it waits with the calculating card over the list and renames every
+    // file once the last name is known. An action added meanwhile ends the wait: the card
+    // goes, nothing is renamed, and Rename is there to press again.
+    void renameClickedWhileNamesAreComputed_data()
+    {
+        QTest::addColumn<bool>("editMeanwhile");
+        QTest::newRow("waits for the names") << false;
+        QTest::newRow("an edit of the renamer ends the wait") << true;
+    }
+
+    void renameClickedWhileNamesAreComputed()
+    {
+        QFETCH(bool, editMeanwhile);
+        PaneFixture f{QStringList{}};
+        makeFiles(f.folder(), numberedNames(600));
+        f.list.add(f.folder());
+        f.list.t.runner->deliver(0); // the scan
+        f.list.t.runner->deliver(1); // its files join the list
+        f.list.t.runner->deliver(2); // the list with its first range; the others come later
+        QVERIFY(f.model().isPreviewIncomplete());
+        QPushButton *rename = f.toolbar().renameButton();
+        QVERIFY(rename->isEnabled());
+        LoadOverlay *overlay = f.pane().loadOverlay();
+        const auto cardOnTop = [&] {
+            QApplication::processEvents();
+            QWidget *top = f.pane().childAt(f.pane().rect().center());
+            return top && (top == overlay->card() || overlay->card()->isAncestorOf(top));
+        };
+
+        QVERIFY(clickWhereShown(rename));
+        QVERIFY(!f.model().isRenaming());
+        f.list.t.clock->advance(300ms);
+        QVERIFY(cardOnTop());
+        QCOMPARE(overlay->titleLabel()->text(), QStringLiteral("Calculating names\u2026"));
+        // The card stays from one range to the next.
+        f.list.t.runner->deliver(3); // the second range
+        QVERIFY(f.model().isPreviewIncomplete());
+        QVERIFY(cardOnTop());
+        QCOMPARE(overlay->detailLabel()->text(), QStringLiteral("83% \u00B7 600 files"));
+        saveScreenshot(f.window.get(), QStringLiteral("rename-waits-for-names"));
+        if (editMeanwhile) {
+            f.model().addAction(RenameActionType::addSuffix);
+            QVERIFY(!cardOnTop());
+            f.settle();
+            QVERIFY(!f.model().lastResult());
+            QCOMPARE(f.filesOnDisk(), numberedNames(600));
+            QVERIFY(rename->isEnabled());
+            QVERIFY(clickWhereShown(rename));
+        }
+        f.settle();
+        QVERIFY(f.model().lastResult());
+        QCOMPARE(f.model().lastResult()->renamed, 600);
+        QCOMPARE(f.filesOnDisk().first(), QStringLiteral("x_f00000.txt"));
+    }
+
     // The load card covers the pane from 0.3 s on, has the keys, and its Cancel, clicked
     // where it is drawn, stops the load and puts back the list from before it.
     void loadOverlayFollowsAHeldScan()
