@@ -80,8 +80,9 @@ bool ActionCardHeader::eventFilter(QObject *watched, QEvent *event)
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return QWidget::eventFilter(watched, event);
-    // Pressed on the key's release, as Space presses it: the question that follows never
-    // gets the repeats of a key held down, where Return would answer "Delete".
+    // Pressed on the key's release, as Space presses it. A held key's repeat that Qt does
+    // not mark as one still presses it, at its release; the question that follows holds the
+    // key back from then on (HeldKeys), so that its repeats never answer "Delete".
     if (!key->isAutoRepeat()) {
         if (event->type() == QEvent::KeyPress) {
             m_delete->setDown(true);

@@ -1,6 +1,7 @@
 #include "window/DeletionConfirmer.h"
 
 #include "platform/StoredBool.h"
+#include "window/HeldKeys.h"
 #include "window/style/AlertText.h"
 
 #include <QApplication>
@@ -14,6 +15,10 @@ namespace DeletionConfirmer {
 bool confirm(const QString &message, const QString &informative, const QString &key, PreferencesStore &store,
              QWidget *parent)
 {
+    // The key that asked (Return or Space on a delete button, Delete in the list) may still
+    // be down: its repeats must neither answer the alert nor, when nothing is asked, reach
+    // what takes the focus once the item has gone, nor delete the next one.
+    HeldKeys::holdBack();
     if (storedBool(store, key).value_or(false))
         return true;
 

@@ -21,6 +21,10 @@ inline const QString deleteRenamerKey = QStringLiteral("SuppressDeleteRenamerCon
 // button and "Cancel" on Escape, and blocks until it is answered. Only "Delete" with the box
 // ticked stores anything: true under `key`; nothing here ever stores false.
 //
+// A key that is down when confirm() is called (the one that pressed the delete button, most
+// likely) is held back until it is really pressed again (HeldKeys): held, it answers no
+// alert and deletes nothing more.
+//
 // The flag is read leniently (a stored "no" or 0 asks, as an absent key does). The alert
 // is modal to `parent`'s window, or to the active window when none is given.
 bool confirm(const QString &message, const QString &informative, const QString &key,

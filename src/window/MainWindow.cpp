@@ -2,6 +2,7 @@
 
 #include "platform/AppIdentity.h"
 #include "window/ColumnWidths.h"
+#include "window/HeldKeys.h"
 #include "window/QuitGuard.h"
 #include "window/RenamerView.h"
 #include "window/WheelGuard.h"
@@ -33,6 +34,8 @@ void MainWindow::setUpFrame()
 {
     // The wheel scrolls the window's columns; a control changes by it only once focused.
     WheelGuard::install();
+    // Which keys are down is known from the first key on, for the questions asked on one.
+    HeldKeys::install();
     setWindowTitle(AppIdentity::displayName());
     setUnifiedTitleAndToolBarOnMac(true);
     // The shortcut works without a menu bar; the menu bar shows the same action.

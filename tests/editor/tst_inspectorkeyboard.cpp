@@ -1,6 +1,7 @@
 // The inspector of a long renamer, which builds only the cards near the view, as keyboard
 // and screen-reader users reach it in the window: Tab and Shift+Tab through every card,
-// the names a screen reader hears, and undo in a card scrolled out of view.
+// removing a card from the keyboard (also with the key held down), the names a screen
+// reader hears, and undo in a card scrolled out of view.
 #include "InspectorFixture.h"
 #include "editor/ActionCardHeader.h"
 #include "editor/ActionEditor.h"
@@ -8,6 +9,8 @@
 #include "editor/SegmentedPicker.h"
 #include "support/AccessibilityAudit.h"
 #include "window/DeletionConfirmer.h"
+#include "window/HeldKeyFixture.h"
+#include "window/HeldKeys.h"
 #include "window/WindowFixture.h"
 
 #include <QAccessible>
@@ -414,6 +417,93 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), add);
         const QPoint middle = add->mapTo(w.window, add->rect().center());
         QCOMPARE(w.window->childAt(middle), add);
+    }
+
+    void heldKeyOnRemove_data()
+    {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Repeats>("repeats");
+        QTest::addColumn<bool>("asked");
+        const QList<QPair<const char *, Qt::Key>> keys = {
+            {"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}};
+        const QList<QPair<const char *, Repeats>> forms = {
+            {"marked", Repeats::marked}, {"unmarked", Repeats::unmarked}, {"mixed", Repeats::mixed}};
+        for (const auto &[keyName, key] : keys) {
+            for (const auto &[formName, form] : forms) {
+                for (const bool asked : {true, false}) {
+                    QTest::addRow("%s held, repeats %s, %s", keyName, formName, asked ? "confirmed" : "not asked")
+                        << key << form << asked;
+                }
+            }
+        }
+    }
+
+    // A key held on an action's Remove button removes that action at most. Its repeats,
+    // whether Qt marks them or not, answer no "Delete action?": the alert is still up when
+    // the key goes up, and the same key pressed again a moment later answers it. With the
+    // question turned off they reach nothing, least of all the field that takes the focus
+    // once the card has gone (spaces typed there would change the new names); a real press
+    // afterwards does.
+    void heldKeyOnRemove()
+    {
+        QFETCH(Qt::Key, key);
+        QFETCH(Repeats, repeats);
+        QFETCH(bool, asked);
+        InspectorWindow w({findAction(QStringLiteral("a")), findAction(QStringLiteral("b")),
+                           findAction(QStringLiteral("c"))},
+                          true);
+        if (!asked)
+            w.f.model().environment().standardStore->setValue(DeletionConfirmer::deleteActionKey, true);
+        const auto finds = [&w] {
+            QStringList texts;
+            const std::optional<RenameSequence> renamer = w.f.model().selectedRenamer();
+            for (const RenameAction &action : renamer->actions)
+                texts.append(action.find.value_or(QStringLiteral("?")));
+            return texts;
+        };
+        ActionCard *card = w.inspector->cards().at(1);
+        QToolButton *remove = card->header()->deleteButton();
+        QVERIFY(card->focusEditor());
+        QCOMPARE(InspectorWindow::press(false), remove);
+
+        KeyArrivals arrivals(key, everyWidgetBut(remove));
+        const QList<KeyStroke> strokes = heldKey(repeats);
+        QString alert;
+        QStringList findsAfterHold;
+        QStringList arrivalsDuringHold;
+        QPointer<QWidget> focusAfterHold;
+        KeyPlayer hold(key, strokes, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            alert = box && box->isVisible() ? box->text() : QString();
+            findsAfterHold = finds();
+            arrivalsDuringHold = arrivals.arrivals;
+            focusAfterHold = keyboardTarget();
+            arrivals.pressedOn.clear();
+            pressKeyAfter(key, strokes.last().at, 2 * HeldKeys::repeatGapMs);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(hold.done && !QApplication::activeModalWidget(), 10000);
+        settle();
+
+        if (asked) {
+            QCOMPARE(alert, QStringLiteral("Delete action?"));
+            QCOMPARE(findsAfterHold, (QStringList{"a", "b", "c"}));
+        } else {
+            QCOMPARE(alert, QString());
+            QCOMPARE(findsAfterHold, (QStringList{"a", "c"}));
+            QCOMPARE(arrivalsDuringHold, QStringList());
+            // The focus went on in the card before; the real press reaches it.
+            QVERIFY(focusAfterHold && ActionCard::containing(focusAfterHold) == w.inspector->cards().value(0));
+            QVERIFY(!arrivals.pressedOn.isEmpty());
+            QCOMPARE(arrivals.pressedOn.first(), focusAfterHold.data());
+        }
+        // Answered by the real press: the one action is gone, the others as they were but
+        // for the one space a real Space types in the field that has the focus.
+        const QStringList left = finds();
+        QCOMPARE(left.size(), 2);
+        QCOMPARE(left.at(1), QStringLiteral("c"));
+        const bool typed = !asked && key == Qt::Key_Space;
+        QCOMPARE(left.at(0).count(u' '), typed ? 1 : 0);
+        QCOMPARE(QString(left.at(0)).remove(u' '), QStringLiteral("a"));
     }
 
     void pickerTabStopIsItsChoice_data()

@@ -1,16 +1,24 @@
 #include "window/sidebar/SidebarFixture.h"
 #include "window/DeletionConfirmer.h"
+#include "window/HeldKeyFixture.h"
+#include "window/sidebar/SidebarMenus.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 
 Q_DECLARE_METATYPE(std::optional<QVariant>)
 
 namespace {
 
 enum class Answer { deleteTicked, deleteUnticked, cancelTicked, escapeTicked, none };
+
+// Where a renamer is deleted from the keyboard: the list's own key, the minus button below
+// it, the Delete item of the renamer's context menu.
+enum class Origin { list, minusButton, contextMenu };
 
 // Answers the alert the way a person would: ticks the box when asked to, then clicks a
 // button or presses Escape.
@@ -31,6 +39,8 @@ std::function<void(QMessageBox *)> answering(Answer answer)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(Origin)
 
 class TestDeletionConfirmer : public QObject
 {
@@ -98,6 +108,106 @@ private slots:
         QVERIFY(!DeletionConfirmer::confirm(QString(), QString(), DeletionConfirmer::deleteRenamerKey, store));
         QCOMPARE(silent.shown, 1);
         QVERIFY(!store.contains(DeletionConfirmer::deleteRenamerKey));
+    }
+
+    void heldKeyDeletesOneRenamer_data()
+    {
+        QTest::addColumn<Origin>("origin");
+        QTest::addColumn<Qt::Key>("key");
+        QTest::addColumn<Repeats>("repeats");
+        QTest::addColumn<bool>("asked");
+        const QList<std::tuple<const char *, Origin, Qt::Key>> origins = {
+            {"Delete in the list", Origin::list, Qt::Key_Delete},
+            {"Backspace in the list", Origin::list, Qt::Key_Backspace},
+            {"Space on the minus button", Origin::minusButton, Qt::Key_Space},
+            {"Return on the menu's Delete", Origin::contextMenu, Qt::Key_Return},
+        };
+        const QList<QPair<const char *, Repeats>> forms = {
+            {"marked", Repeats::marked}, {"unmarked", Repeats::unmarked}, {"mixed", Repeats::mixed}};
+        for (const auto &[originName, origin, key] : origins) {
+            for (const auto &[formName, form] : forms) {
+                for (const bool asked : {true, false}) {
+                    QTest::addRow("%s held, repeats %s, %s", originName, formName, asked ? "confirmed" : "not asked")
+                        << origin << key << form << asked;
+                }
+            }
+        }
+    }
+
+    // A key held where a renamer is deleted deletes that renamer at most. Its repeats,
+    // whether Qt marks them or not, answer no "Delete “a”?" (Return on the menu's item
+    // would: the alert's default button takes Return as it comes down), and with the
+    // question turned off they delete no renamer after it, nor reach anything else. A real
+    // press afterwards answers the alert, or reaches the focused control.
+    void heldKeyDeletesOneRenamer()
+    {
+        QFETCH(Origin, origin);
+        QFETCH(Qt::Key, key);
+        QFETCH(Repeats, repeats);
+        QFETCH(bool, asked);
+        SidebarFixture f({"a", "b", "c"});
+        f.open();
+        if (!asked)
+            f.t.store->setValue(DeletionConfirmer::deleteRenamerKey, true);
+
+        QWidget *pressedOn = nullptr;
+        switch (origin) {
+        case Origin::list: pressedOn = f.tree(); break;
+        case Origin::minusButton: pressedOn = f.bar()->removeButton(); break;
+        case Origin::contextMenu: {
+            f.tree()->setFocus();
+            QMenu *menu = SidebarMenus::renamerMenu(f.view(), QStringLiteral("a"), f.tree());
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            menu->popup(f.tree()->mapToGlobal(f.tree()->visualRect(f.rows()->renamerIndex("a")).center()));
+            QVERIFY(QTest::qWaitForWindowExposed(menu));
+            for (QAction *item : menu->actions()) {
+                if (item->text() == u"Delete")
+                    menu->setActiveAction(item);
+            }
+            QVERIFY(menu->activeAction() && menu->activeAction()->text() == u"Delete");
+            pressedOn = menu;
+            break;
+        }
+        }
+        if (origin != Origin::contextMenu) {
+            pressedOn->setFocus();
+            QTRY_VERIFY(pressedOn->hasFocus());
+        }
+        QCOMPARE(keyboardTarget(), pressedOn);
+
+        KeyArrivals arrivals(key, everyWidgetBut(pressedOn));
+        const QList<KeyStroke> strokes = heldKey(repeats);
+        // The alert is answered by a key pressed while it is up, Return where the held key
+        // answers no alert.
+        const Qt::Key answer = key == Qt::Key_Delete || key == Qt::Key_Backspace ? Qt::Key_Return : key;
+        QString alert;
+        QStringList afterHold;
+        QStringList arrivalsDuringHold;
+        std::unique_ptr<KeyArrivals> reached;
+        QPointer<QWidget> focusAfterHold;
+        KeyPlayer hold(key, strokes, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            alert = box && box->isVisible() ? box->text() : QString();
+            afterHold = f.describe();
+            arrivalsDuringHold = arrivals.arrivals;
+            focusAfterHold = keyboardTarget();
+            if (!asked)
+                reached = std::make_unique<KeyArrivals>(key, QList<QWidget *>{focusAfterHold.data()});
+            pressKeyAfter(asked ? answer : key, strokes.last().at);
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(hold.done && !QApplication::activeModalWidget(), 10000);
+
+        QCOMPARE(arrivalsDuringHold, QStringList());
+        if (asked) {
+            QCOMPARE(alert, QStringLiteral("Delete “a”?"));
+            QCOMPARE(afterHold, (QStringList{"a", "b", "c"}));
+            QTRY_COMPARE(f.describe(), (QStringList{"b", "c"}));
+        } else {
+            QCOMPARE(alert, QString());
+            QCOMPARE(afterHold, (QStringList{"b", "c"}));
+            QVERIFY(focusAfterHold);
+            QCOMPARE(reached->pressedOn, QList<QObject *>{focusAfterHold.data()});
+        }
     }
 
     // The alert itself: a warning over the window, the texts as typed (markup shown as
