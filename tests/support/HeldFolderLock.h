@@ -24,8 +24,12 @@ public:
                                 QStringLiteral("sh"), folder});
         if (!m_process.waitForStarted())
             return;
-        // Held once we cannot have it.
+        // Held once we cannot have it; ready once the shell has stopped. Until then flock(1),
+        // which took the lock for the shell, may still be running, and it is the holder the
+        // system names.
         for (int i = 0; i < 500 && !isHeld(); ++i)
+            QTest::qWait(10);
+        for (int i = 0; i < 500 && !isStopped(); ++i)
             QTest::qWait(10);
     }
     ~HeldFolderLock() { release(); }
@@ -55,6 +59,18 @@ public:
         const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
         ::close(fd); // lets go of it if we had it
         return held;
+    }
+
+    // Whether the shell has stopped itself: its state in /proc/PID/stat, after the
+    // parenthesised program name, is "T".
+    bool isStopped() const
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid()));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        return close >= 0 && line.mid(close + 2, 1) == "T";
     }
 
     void release()
