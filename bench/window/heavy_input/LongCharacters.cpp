@@ -19,8 +19,8 @@ void write(const QString &path, const QByteArray &bytes)
 
 // The longest stall of the window's thread while a one-line text of one letter under a
 // long run of combining marks (a single character as the user sees it, far longer than a
-// line) is previewed in the pane and the window is then resized, and while the preview
-// window that Space opens shows it.
+// line) is previewed in the pane and the window is then resized and the file left, and
+// while the preview window that Space opens shows it, is resized and closed.
 int HeavyInput::longCharacters()
 {
     QTemporaryDir dir;
@@ -44,38 +44,7 @@ int HeavyInput::longCharacters()
     std::printf("longCharacters: one letter under a long run of marks, on one line\n");
     PreviewStage stage(dir.path());
     int failed = 0;
-    double worst = 0;
-    for (const auto &[what, name] : files) {
-        double stall = 0;
-        const QByteArray selected = QByteArray("pane, ") + what;
-        if (!measurePreview(
-                selected.constData(), [&stage, name] { stage.select(name); }, [&stage] { return stage.pane(); },
-                &stall))
-            ++failed;
-        worst = std::max(worst, stall);
-        const double resized = resizeThrough(stage.window());
-        std::printf("  %-36s resized ten times,  longest stall %7.1f ms\n", selected.constData(), resized);
-        std::fflush(stdout);
-        worst = std::max(worst, resized);
-        stage.window().view()->setSelectedRows({});
-        waitFor(300);
-    }
-    for (const auto &[what, name] : files) {
-        double stall = 0;
-        const QByteArray shown = QByteArray("Space window, ") + what;
-        const QUrl url = QUrl::fromLocalFile(dir.filePath(name));
-        if (!measurePreview(
-                shown.constData(), [url] { QuickLookController::shared().show({url}); }, spaceWindowPreview, &stall))
-            ++failed;
-        worst = std::max(worst, stall);
-        if (PreviewWindow *window = QuickLookController::shared().window()) {
-            const double resized = resizeThrough(*window);
-            std::printf("  %-36s resized four times, longest stall %7.1f ms\n", shown.constData(), resized);
-            worst = std::max(worst, resized);
-            window->close();
-        }
-        waitFor(300);
-    }
+    const double worst = previewEachFile(stage, dir.path(), files, failed);
     std::printf("longCharacters: longest stall %.1f ms (goal: at most 100 ms)\n", worst);
     std::fflush(stdout);
     return failed;

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -196,4 +197,55 @@ inline FilePreviewWidget *spaceWindowPreview()
 {
     PreviewWindow *window = QuickLookController::shared().window();
     return window && window->isVisible() ? window->preview() : nullptr;
+}
+
+// Each file of `files` (what it is, its name in `folder`) previewed in the pane of `stage`,
+// the main window then resized and the file left, and then in the preview window that
+// Space opens, resized and closed; a line printed for each. Answers the longest stall of
+// the window's thread throughout, and counts in `failed` the files that did not show.
+inline double previewEachFile(PreviewStage &stage, const QString &folder,
+                              const QList<QPair<const char *, QString>> &files, int &failed)
+{
+    double worst = 0;
+    const auto note = [&worst](const QByteArray &what, const char *step, double stall) {
+        std::printf("  %-36s %-19s longest stall %7.1f ms\n", what.constData(), step, stall);
+        std::fflush(stdout);
+        worst = std::max(worst, stall);
+    };
+    for (const auto &[what, name] : files) {
+        double stall = 0;
+        const QByteArray selected = QByteArray("pane, ") + what;
+        if (!measurePreview(
+                selected.constData(), [&stage, name] { stage.select(name); }, [&stage] { return stage.pane(); },
+                &stall))
+            ++failed;
+        worst = std::max(worst, stall);
+        note(selected, "resized ten times,", resizeThrough(stage.window()));
+        // Leaving the file lets go of all it showed.
+        EventLoopWatch watch;
+        watch.start();
+        stage.window().view()->setSelectedRows({});
+        waitFor(300);
+        note(selected, "left,", watch.stop());
+    }
+    for (const auto &[what, name] : files) {
+        double stall = 0;
+        const QByteArray shown = QByteArray("Space window, ") + what;
+        const QUrl url = QUrl::fromLocalFile(folder + u'/' + name);
+        if (!measurePreview(
+                shown.constData(), [url] { QuickLookController::shared().show({url}); }, spaceWindowPreview, &stall))
+            ++failed;
+        worst = std::max(worst, stall);
+        if (PreviewWindow *window = QuickLookController::shared().window()) {
+            note(shown, "resized four times,", resizeThrough(*window));
+            EventLoopWatch watch;
+            watch.start();
+            window->close();
+            waitFor(300);
+            note(shown, "closed,", watch.stop());
+        } else {
+            waitFor(300);
+        }
+    }
+    return worst;
 }

@@ -52,49 +52,7 @@ int HeavyInput::shortLines()
     std::printf("shortLines: texts of many short lines\n");
     PreviewStage stage(dir.path());
     int failed = 0;
-    double worst = 0;
-    for (const auto &[what, name] : files) {
-        double stall = 0;
-        const QByteArray selected = QByteArray("pane, ") + what;
-        if (!measurePreview(
-                selected.constData(), [&stage, name] { stage.select(name); }, [&stage] { return stage.pane(); },
-                &stall))
-            ++failed;
-        worst = std::max(worst, stall);
-        const double resized = resizeThrough(stage.window());
-        std::printf("  %-36s resized ten times,  longest stall %7.1f ms\n", selected.constData(), resized);
-        std::fflush(stdout);
-        worst = std::max(worst, resized);
-        // Leaving the file lets go of all it showed.
-        EventLoopWatch watch;
-        watch.start();
-        stage.window().view()->setSelectedRows({});
-        waitFor(300);
-        const double left = watch.stop();
-        std::printf("  %-36s left,               longest stall %7.1f ms\n", selected.constData(), left);
-        worst = std::max(worst, left);
-    }
-    for (const auto &[what, name] : files) {
-        double stall = 0;
-        const QByteArray shown = QByteArray("Space window, ") + what;
-        const QUrl url = QUrl::fromLocalFile(dir.filePath(name));
-        if (!measurePreview(
-                shown.constData(), [url] { QuickLookController::shared().show({url}); }, spaceWindowPreview, &stall))
-            ++failed;
-        worst = std::max(worst, stall);
-        if (PreviewWindow *window = QuickLookController::shared().window()) {
-            const double resized = resizeThrough(*window);
-            std::printf("  %-36s resized four times, longest stall %7.1f ms\n", shown.constData(), resized);
-            worst = std::max(worst, resized);
-            EventLoopWatch watch;
-            watch.start();
-            window->close();
-            waitFor(300);
-            const double left = watch.stop();
-            std::printf("  %-36s closed,             longest stall %7.1f ms\n", shown.constData(), left);
-            worst = std::max(worst, left);
-        }
-    }
+    const double worst = previewEachFile(stage, dir.path(), files, failed);
     std::printf("shortLines: longest stall %.1f ms (goal: at most 100 ms), peak memory %.0f MB\n", worst,
                 PreviewStage::memoryMB("VmHWM:"));
     std::fflush(stdout);
