@@ -566,7 +566,7 @@ private slots:
         two.remove("a");
         QTRY_VERIFY_WITH_TIMEOUT(lastHeard().has_value(), 20000);
         const QString heldBy = QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
-                                   .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName())
+                                   .arg(HeldFolderLock::shellProgram())
                                    .arg(holder.pid());
         QCOMPARE(lastHeard()->error, heldBy);
         QVERIFY(lastHeard()->waitsForLock);
@@ -697,7 +697,7 @@ private slots:
         if (held)
             QCOMPARE(found->pid, held->pid());
         if (holder == QLatin1String("sh"))
-            text = text.arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName()).arg(held->pid());
+            text = text.arg(HeldFolderLock::shellProgram()).arg(held->pid());
         QCOMPARE(PreferencesStore::lockBusyError(found), text);
 
         // A store that finds it held says the same.

@@ -8,7 +8,6 @@
 
 #include "model/RenameAction.h"
 
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -631,7 +630,7 @@ private slots:
         Window window(path);
         const QStringList before = names(window.model->renamers());
         const QString heldBy = QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
-                                   .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName());
+                                   .arg(HeldFolderLock::shellProgram());
         // The store's own try finds the lock held, and the window hears it before going on.
         bool heard = false;
         const auto storeWaits = [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QTest>
@@ -47,6 +48,12 @@ public:
 
     // The shell that holds the lock.
     qint64 pid() const { return m_process.processId(); }
+    // The program name the system gives the system's shell ("dash" where sh is a link to it),
+    // as a holder is named by it.
+    static QString shellProgram()
+    {
+        return QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName();
+    }
     HeldFolderLock(const HeldFolderLock &) = delete;
     HeldFolderLock &operator=(const HeldFolderLock &) = delete;
 

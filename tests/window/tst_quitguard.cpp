@@ -6,7 +6,6 @@
 
 #include <QAction>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -302,7 +301,7 @@ private slots:
         const QPoint at = notice->detail()->mapTo(&window, notice->detail()->rect().center());
         QCOMPARE(window.childAt(at), notice->detail());
         const QString heldBy = QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
-                                   .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName())
+                                   .arg(HeldFolderLock::shellProgram())
                                    .arg(held->pid());
         QCOMPARE(notice->detail()->text(), heldBy + QStringLiteral(" Your changes will be saved when it lets go."));
         QVERIFY(!notice->tryAgainButton()->isVisible());
@@ -354,7 +353,7 @@ private slots:
         QVERIFY(held.isHeld());
         const QString heldBy = holder == QLatin1String("sh")
                                    ? QStringLiteral("Another program (\u201c%1\u201d, process %2) holds the preferences.")
-                                         .arg(QFileInfo(QFileInfo(QStringLiteral("/bin/sh")).canonicalFilePath()).fileName())
+                                         .arg(HeldFolderLock::shellProgram())
                                          .arg(held.pid())
                                    : QStringLiteral("Another Quorvantile holds the preferences.");
 

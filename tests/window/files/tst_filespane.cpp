@@ -49,6 +49,17 @@ struct PaneFixture : TableFixture
     }
     QStringList filesOnDisk() { return QDir(folder()).entryList(QDir::Files, QDir::Name); }
 
+    // `count` files added to the list and shown with the names of their first range only;
+    // the other ranges wait on the runner.
+    void addWithNamesToCome(int count)
+    {
+        makeFiles(folder(), numberedNames(count));
+        list.add(folder());
+        list.t.runner->deliver(0); // the scan
+        list.t.runner->deliver(1); // its files join the list
+        list.t.runner->deliver(2); // the list with its first range; the others come later
+    }
+
     // Sends a drag of `urls` over the file table, as a drag from another application
     // arrives; returns whether the drop was taken.
     bool dropOnTable(const QList<QUrl> &urls, bool *highlighted = nullptr)
@@ -436,11 +447,7 @@ private slots:
     {
         QFETCH(bool, editMeanwhile);
         PaneFixture f{QStringList{}};
-        makeFiles(f.folder(), numberedNames(600));
-        f.list.add(f.folder());
-        f.list.t.runner->deliver(0); // the scan
-        f.list.t.runner->deliver(1); // its files join the list
-        f.list.t.runner->deliver(2); // the list with its first range; the others come later
+        f.addWithNamesToCome(600);
         QVERIFY(f.model().isPreviewIncomplete());
         QPushButton *rename = f.toolbar().renameButton();
         QVERIFY(rename->isEnabled());
@@ -565,11 +572,7 @@ private slots:
     void blankFilterComputesNamesButIsNotActive()
     {
         PaneFixture f{QStringList{}};
-        makeFiles(f.folder(), numberedNames(600));
-        f.list.add(f.folder());
-        f.list.t.runner->deliver(0); // the scan
-        f.list.t.runner->deliver(1); // its files join the list
-        f.list.t.runner->deliver(2); // the list with its first range; the others come later
+        f.addWithNamesToCome(600);
         QVERIFY(f.model().isPreviewIncomplete());
         FilterBar *bar = f.pane().filterBar();
         QVERIFY(!bar->clearTextButton()->isVisible());

@@ -59,11 +59,8 @@ private slots:
     void encodings()
     {
         QFETCH(QByteArray, bytes);
-        const QString path = m_dir.filePath(QStringLiteral("notes.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-        file.close();
+        const QString path = written(QStringLiteral("notes.txt"), bytes);
+        QVERIFY(!path.isEmpty());
         FilePreviewWidget widget;
         widget.resize(400, 300);
         widget.show();
@@ -82,11 +79,8 @@ private slots:
         const qsizetype units = FilePreviewWidget::maxTextBytes / 2;
         // The mark takes one unit: the last unit read is the pair's first.
         const QString text = QString(units - 2, u'a') + QStringLiteral("\U0001F600tail");
-        const QString path = m_dir.filePath(QStringLiteral("long-utf16.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("\xFF\xFE" + utf16(text, false));
-        file.close();
+        const QString path = written(QStringLiteral("long-utf16.txt"), "\xFF\xFE" + utf16(text, false));
+        QVERIFY(!path.isEmpty());
         FilePreviewWidget widget;
         QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
         QCOMPARE(widget.text(), QString(units - 2, u'a'));
@@ -106,11 +100,8 @@ private slots:
         QString text;
         for (int line = 1; line <= 400; ++line)
             text += QStringLiteral("Line %1 of the notes\n").arg(line);
-        const QString path = m_dir.filePath(QStringLiteral("lines.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        file.close();
+        const QString path = written(QStringLiteral("lines.txt"), text.toUtf8());
+        QVERIFY(!path.isEmpty());
         FilePreviewWidget widget;
         widget.resize(400, 300);
         widget.show();
@@ -142,11 +133,8 @@ private slots:
         QString text;
         for (int line = 1; line <= 20'000; ++line)
             text += QStringLiteral("L%1\n").arg(line);
-        const QString path = m_dir.filePath(QStringLiteral("short-lines.txt"));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text.toUtf8());
-        file.close();
+        const QString path = written(QStringLiteral("short-lines.txt"), text.toUtf8());
+        QVERIFY(!path.isEmpty());
         FilePreviewWidget widget;
         widget.resize(400, 300);
         widget.show();
@@ -168,6 +156,17 @@ private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
 private:
+    // The file `name` in the test's folder, holding `bytes`; its path, or empty when it
+    // could not be written.
+    QString written(const QString &name, const QByteArray &bytes) const
+    {
+        const QString path = m_dir.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+            return {};
+        return path;
+    }
+
     QTemporaryDir m_dir;
 };
 
