@@ -7,6 +7,7 @@
 #include "window/preview/PdfPagesView.h"
 #include "window/preview/PreviewLoading.h"
 #include "window/preview/TextPreviewLines.h"
+#include "window/preview/TextPreviewView.h"
 #include "window/style/Colors.h"
 #include "window/style/DataSizeText.h"
 #include "window/style/TextStyles.h"
@@ -17,13 +18,11 @@
 #include <QFontDatabase>
 #include <QFutureWatcher>
 #include <QImageReader>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QTextDocument>
 #include <QStackedLayout>
 #include <QTimer>
@@ -40,6 +39,7 @@ struct FilePreviewWidget::Content
     QSize imageFullSize; // the image's own size, turned as shown
     QString text;        // as read
     QString shownText;   // its long lines broken, its short ones gathered when there are many
+    TextPreviewOrigins shownOrigins; // where the shown text's positions lie in the text as read
     // The PDF: its file, kept open while it is shown, the size of each page, and the
     // first pages drawn pdfWidth pixels wide.
     std::shared_ptr<const PdfPagesView::OpenFile> pdfFile;
@@ -270,6 +270,7 @@ FilePreviewWidget::Content loadContent(const QUrl &url, QSize target, const QStr
         content.text = std::move(shown);
         content.shownText =
             TextPreviewLines::withShortLinesGathered(TextPreviewLines::withLongLinesBroken(content.text));
+        content.shownOrigins = TextPreviewLines::originsOf(content.text, content.shownText);
         content.shown = FilePreviewWidget::Shown::text;
     };
 
@@ -379,28 +380,6 @@ private:
     QImage m_image;
 };
 
-// A file's text, read only, scrolled with the keys. Home and End already take it to its start
-// and its end; Ctrl+Home and Ctrl+End do the same, as in editors, where they are the keys
-// for it.
-class TextView final : public QPlainTextEdit
-{
-public:
-    using QPlainTextEdit::QPlainTextEdit;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        const bool toStart = event->key() == Qt::Key_Home, toEnd = event->key() == Qt::Key_End;
-        if ((toStart || toEnd) && (event->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier) {
-            verticalScrollBar()->triggerAction(toStart ? QAbstractSlider::SliderToMinimum
-                                                       : QAbstractSlider::SliderToMaximum);
-            event->accept();
-            return;
-        }
-        QPlainTextEdit::keyPressEvent(event);
-    }
-};
-
 } // namespace
 
 FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
@@ -432,7 +411,7 @@ FilePreviewWidget::FilePreviewWidget(QWidget *parent) : QWidget(parent)
         showIcon(false, whyNotDrawn(drawing, PdfDrawing::helperPath()));
     });
 
-    m_textView = new TextView(this);
+    m_textView = new TextPreviewView(this);
     m_textView->setReadOnly(true);
     m_textView->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -505,7 +484,7 @@ void FilePreviewWidget::setUrl(const std::optional<QUrl> &url)
     static_cast<ImageView *>(m_imageView)->setImage(QImage());
     m_pdfView->clear();
     m_text.clear();
-    m_textView->clear();
+    static_cast<TextPreviewView *>(m_textView)->clearText();
     m_stack->setCurrentWidget(m_empty);
     if (!url) {
         m_shown = Shown::nothing;
@@ -596,7 +575,7 @@ void FilePreviewWidget::applyContent(Content &content)
         break;
     case Shown::text:
         m_text = content.text;
-        m_textView->setPlainText(content.shownText);
+        static_cast<TextPreviewView *>(m_textView)->showText(content.text, content.shownText, content.shownOrigins);
         m_stack->setCurrentWidget(m_textView);
         break;
     default:

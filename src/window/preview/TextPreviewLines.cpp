@@ -181,3 +181,58 @@ QString TextPreviewLines::withShortLinesGathered(const QString &text, qsizetype 
     }
     return result;
 }
+
+TextPreviewOrigins TextPreviewLines::originsOf(const QString &text, const QString &shown)
+{
+    TextPreviewOrigins origins;
+    origins.runs.append({0, 0});
+    qsizetype at = 0;       // the offset in the text
+    qsizetype position = 0; // the position in the view
+    for (qsizetype i = 0; i < shown.size();) {
+        const QChar c = shown.at(i);
+        if (at < text.size() && !endsLine(text.at(at))) {
+            if (c == text.at(at)) {
+                ++at;
+                ++i;
+                ++position;
+                continue;
+            }
+            // A break put in, a line feed, or a line separator once gathered: it stands
+            // for nothing of the text. It never comes right before a line end of the
+            // text, so a line end shown where the text has a character is always one.
+            if (c != u'\n' && c != QChar::LineSeparator)
+                return {};
+            ++i;
+            ++position;
+            origins.runs.append({position, at});
+            continue;
+        }
+        if (at == text.size() || !endsLine(c))
+            return {};
+        // A line end of the text, written in either with one character or with a carriage
+        // return and a line feed: one position of the view either way.
+        const qsizetype length = text.at(at) == u'\r' && at + 1 < text.size() && text.at(at + 1) == u'\n' ? 2 : 1;
+        const qsizetype shownLength = c == u'\r' && i + 1 < shown.size() && shown.at(i + 1) == u'\n' ? 2 : 1;
+        if (shownLength > length)
+            return {};
+        at += length;
+        i += shownLength;
+        ++position;
+        if (length > 1)
+            origins.runs.append({position, at});
+    }
+    if (at != text.size())
+        return {};
+    origins.end = position;
+    return origins;
+}
+
+qsizetype TextPreviewLines::originOf(const TextPreviewOrigins &origins, qsizetype position)
+{
+    const auto startsAfter = [](qsizetype at, const TextPreviewOrigins::Run &run) { return at < run.start; };
+    const auto after = std::upper_bound(origins.runs.cbegin(), origins.runs.cend(), position, startsAfter);
+    if (after == origins.runs.cbegin())
+        return 0;
+    const TextPreviewOrigins::Run &run = *(after - 1);
+    return run.origin + (position - run.start);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/preview/TextPreviewOrigins.h"
+
 #include <QString>
 
 // The text a preview shows of a text file: a line of more than `maxLine` characters (a hex
@@ -37,5 +39,20 @@ QString withLongLinesBroken(const QString &text, qsizetype maxLine = defaultMaxL
 QString withShortLinesGathered(const QString &text, qsizetype maxLine = defaultMaxLine,
                                qsizetype mostParagraphs = defaultMostParagraphs,
                                qsizetype leastParagraph = defaultLeastParagraph);
+
+// Where the positions of a view that holds `shown` lie in `text`, when `shown` was made of
+// it by the functions above, which only put line feeds in (never next to a line end) and
+// keep each line end as it is or write it as one line feed or line separator. The view
+// holds what QTextDocument::setPlainText makes of `shown`: one position for each code
+// unit, but one for a carriage return and a line feed together. An `end` of -1 when
+// `shown` is not so made of `text`. A selection of the view covers the text from the
+// origin of its start to the origin of its end: the file's own line ends, none of the
+// breaks.
+TextPreviewOrigins originsOf(const QString &text, const QString &shown);
+
+// The offset of the text that a position of the view stands for. A position after a
+// break put in stands for the same offset as the one before it; a position within a line
+// end that the text writes with two characters does not exist in the view.
+qsizetype originOf(const TextPreviewOrigins &origins, qsizetype position);
 
 } // namespace TextPreviewLines

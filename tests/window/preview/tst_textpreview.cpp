@@ -13,6 +13,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+#include <tuple>
+
 namespace {
 
 QByteArray utf16(const QString &text, bool bigEndian)
@@ -151,6 +154,98 @@ private slots:
         QApplication::clipboard()->clear();
         QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("L1\nL2\nL3\nL4"));
+    }
+
+    // What the preview copies is the file's own text that the selection covers: none of the
+    // line feeds put in to break its long lines for the screen, and its own line ends, as it
+    // has them, where its lines are gathered for the view. Everything, with Ctrl+A, or from
+    // three characters before the end of a block of the view to three after it: at a break
+    // put in (`atBlockEnd` empty) or at a line end of the file.
+    void copiesTheFilesText_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("block"); // -1: all
+        QTest::addColumn<QString>("atBlockEnd");
+
+        QString word;
+        for (int i = 0; i < 2500; ++i)
+            word += QChar(u'a' + i * 7 % 26);
+        const QString words = QStringLiteral("Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod. ")
+                                  .repeated(41)
+                                  .left(3000);
+        QString shortLines, shortCrlfLines;
+        for (int line = 1; line <= 20'000; ++line) {
+            shortLines += QStringLiteral("L%1\n").arg(line);
+            shortCrlfLines += QStringLiteral("L%1\r\n").arg(line);
+        }
+        const QString cjk = QStringLiteral("\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u3002").repeated(400);
+        const QString accents = QStringLiteral("e\u0301a\u0308o\u0302 ").repeated(500);
+        // Past the limit: what is read ends inside the third of its lines.
+        const QString cut = (words + QStringLiteral("\r\n")).repeated(100);
+
+        const QList<std::tuple<const char *, QString, int, QString>> files{
+            {"a 2,500-letter word", word + '\n', 0, {}},
+            {"a 3,000-character line of words", words, 0, {}},
+            {"a long line between short lines", "Short one\nShort two\n" + words + "\nShort three\n", 2, {}},
+            {"CRLF lines", "First line\r\n" + words + "\r\nLast line\r\n", 0, QStringLiteral("\r\n")},
+            {"lone CR lines", "First line\r" + words + "\rLast line\r", 0, QStringLiteral("\r")},
+            {"Unicode separators", QStringLiteral("First\u2028line\u2029Second\u2028line\u2029"), 0,
+             QStringLiteral("\u2029")},
+            {"many short lines", shortLines, 0, QStringLiteral("\n")},
+            {"many short CRLF lines", shortCrlfLines, -1, {}},
+            {"a long line of CJK", cjk, 0, {}},
+            {"a long line of combining marks", accents, 0, {}},
+            {"a text cut at the limit", cut, 0, {}},
+        };
+        for (const auto &[name, file, block, atBlockEnd] : files) {
+            QTest::addRow("%s, all", name) << file << -1 << QString();
+            if (block >= 0)
+                QTest::addRow("%s, across a block end", name) << file << block << atBlockEnd;
+        }
+    }
+
+    void copiesTheFilesText()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, block);
+        QFETCH(QString, atBlockEnd);
+        const QByteArray bytes = file.toUtf8();
+        const QString path = written(QStringLiteral("copied.txt"), bytes);
+        QVERIFY(!path.isEmpty());
+        const QString asRead = QString::fromUtf8(bytes.left(FilePreviewWidget::maxTextBytes));
+        FilePreviewWidget widget;
+        widget.resize(400, 300);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        QCOMPARE(previewOf(widget, path), FilePreviewWidget::Shown::text);
+        QCOMPARE(widget.text(), asRead);
+        QPlainTextEdit *view = widget.textView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, QPoint(30, 30));
+        QTRY_COMPARE(QApplication::focusWidget(), view);
+
+        QString expected;
+        if (block < 0) {
+            QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+            expected = asRead;
+        } else {
+            // Up to this block's end, the view's positions are the text's offsets.
+            const QTextBlock shown = view->document()->findBlockByNumber(block);
+            const int end = shown.position() + shown.length() - 1;
+            QTextCursor cursor(view->document());
+            cursor.setPosition(end - 3);
+            cursor.setPosition(end + 4, QTextCursor::KeepAnchor);
+            view->setTextCursor(cursor);
+            expected = asRead.mid(end - 3, 3) + atBlockEnd + asRead.mid(end + atBlockEnd.size(), 3);
+        }
+        QApplication::clipboard()->clear();
+        QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        const qsizetype differs =
+            std::mismatch(copied.cbegin(), copied.cend(), expected.cbegin(), expected.cend()).first - copied.cbegin();
+        QVERIFY2(copied == expected, qPrintable(QStringLiteral("%1 characters copied, %2 expected; first difference at %3")
+                                                    .arg(copied.size())
+                                                    .arg(expected.size())
+                                                    .arg(differs)));
     }
 
     void initTestCase() { QVERIFY(m_dir.isValid()); }

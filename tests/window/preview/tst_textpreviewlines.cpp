@@ -264,6 +264,92 @@ private slots:
         };
         QCOMPARE(lines(shown), lines(broken));
     }
+
+    // A selection of the view copies the text that its positions stand for: the text's own
+    // line ends, none of the breaks put in. Here lines are broken at ten code units and a
+    // text of more than three lines is gathered, as above; `end` is the view's last
+    // position, a carriage return and a line feed together being one.
+    void originsOf_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<qsizetype>("end");
+        QTest::addColumn<qsizetype>("from");
+        QTest::addColumn<qsizetype>("to");
+        QTest::addColumn<QString>("copied");
+        const QString letters = QStringLiteral("abcdefghijklmnopqrstuvwxy");
+        const QString brokenLetters = QStringLiteral("abcdefghij\nklmnopqrst\nuvwxy");
+        const QString ls(QChar::LineSeparator);
+        QTest::newRow("within a line") << "abc def" << "abc def" << qsizetype(7) << qsizetype(1) << qsizetype(5)
+                                       << "bc d";
+        QTest::newRow("across a break") << letters << brokenLetters << qsizetype(27) << qsizetype(8) << qsizetype(13)
+                                        << "ijkl";
+        QTest::newRow("a break alone") << letters << brokenLetters << qsizetype(27) << qsizetype(10) << qsizetype(11)
+                                       << "";
+        QTest::newRow("from a break to the next") << letters << brokenLetters << qsizetype(27) << qsizetype(10)
+                                                  << qsizetype(22) << "klmnopqrst";
+        QTest::newRow("a broken line whole") << letters << brokenLetters << qsizetype(27) << qsizetype(0)
+                                             << qsizetype(27) << letters;
+        QTest::newRow("a UTF-16 pair after a break")
+            << QString(9, u'a') + QStringLiteral("\U0001F600aaaaa")
+            << QString(9, u'a') + QStringLiteral("\n\U0001F600aaaaa")
+            << qsizetype(17) << qsizetype(8) << qsizetype(12) << QStringLiteral("a\U0001F600");
+        QTest::newRow("a carriage return and a line feed") << "ab\r\ncd" << "ab\r\ncd" << qsizetype(5) << qsizetype(1)
+                                                           << qsizetype(4) << "b\r\nc";
+        QTest::newRow("a line end alone") << "ab\r\ncd" << "ab\r\ncd" << qsizetype(5) << qsizetype(2) << qsizetype(3)
+                                          << "\r\n";
+        QTest::newRow("a lone carriage return") << "ab\rcd" << "ab\rcd" << qsizetype(5) << qsizetype(1) << qsizetype(4)
+                                                << "b\rc";
+        QTest::newRow("line and paragraph separators")
+            << QStringLiteral("ab\u2028cd\u2029ef") << QStringLiteral("ab\u2028cd\u2029ef") << qsizetype(8)
+            << qsizetype(1) << qsizetype(7) << QStringLiteral("b\u2028cd\u2029e");
+        QTest::newRow("gathered lines, every kind of line end")
+            << QStringLiteral("a\r\nb\rc\u2029d\u2028e") << "a" + ls + "b" + ls + "c\nd" + ls + "e" << qsizetype(9)
+            << qsizetype(1) << qsizetype(5) << "\r\nb\rc";
+        QTest::newRow("gathered lines whole")
+            << QStringLiteral("a\r\nb\rc\u2029d\u2028e") << "a" + ls + "b" + ls + "c\nd" + ls + "e" << qsizetype(9)
+            << qsizetype(0) << qsizetype(9) << QStringLiteral("a\r\nb\rc\u2029d\u2028e");
+        QTest::newRow("a broken line among gathered ones")
+            << "a\nb\n" + letters + "\r\nc" << "a" + ls + "b\n" + brokenLetters + "\nc" << qsizetype(33)
+            << qsizetype(12) << qsizetype(33) << "ijklmnopqrstuvwxy\r\nc";
+    }
+
+    void originsOf()
+    {
+        QFETCH(QString, text);
+        QFETCH(qsizetype, from);
+        QFETCH(qsizetype, to);
+        const QString shown =
+            TextPreviewLines::withShortLinesGathered(TextPreviewLines::withLongLinesBroken(text, 10), 10, 3, 4);
+        QTEST(shown, "shown");
+        const TextPreviewOrigins origins = TextPreviewLines::originsOf(text, shown);
+        QTEST(origins.end, "end");
+        QCOMPARE(TextPreviewLines::originOf(origins, 0), 0);
+        QCOMPARE(TextPreviewLines::originOf(origins, origins.end), text.size());
+        const qsizetype start = TextPreviewLines::originOf(origins, from);
+        QTEST(text.sliced(start, TextPreviewLines::originOf(origins, to) - start), "copied");
+    }
+
+    // A view that shows something else than the text made for the screen has no origins in
+    // it: its own selection is copied.
+    void noOriginsInAnotherText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("another letter") << "abc" << "abd";
+        QTest::newRow("a letter more") << "abc" << "abcd";
+        QTest::newRow("a letter less") << "abc" << "ab";
+        QTest::newRow("a line end for a letter") << "abc" << "a\rc";
+        QTest::newRow("a letter for a line end") << "a\nc" << "abc";
+        QTest::newRow("two line ends for one") << "a\nc" << "a\r\nc";
+    }
+
+    void noOriginsInAnotherText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(TextPreviewLines::originsOf(text, shown).end, -1);
+    }
 };
 
 QTEST_APPLESS_MAIN(TestTextPreviewLines)
