@@ -1,14 +1,16 @@
 // The window on heavy and odd input: how long the window's thread is away (the longest gap
 // of the event loop) while it previews a one-line text file of 256 KB and of 1 MB, while it
-// previews, and is resized around, a text of one letter under 131,072 combining marks (and
-// others of its kind), while it previews, and is resized around, texts of many short lines
-// (262,144 empty lines, 131,072 one-letter lines), in the pane and in the preview window
-// that Space opens, while it previews a one-page PDF of 3 million text operations (with
-// the process's peak memory), and while the user edits with a renamer of 20,000 actions in
-// the library. Goal: no stall over 100 ms, and no growth of the process by hundreds of
-// megabytes.
+// previews texts in older encodings (and data without NUL) whose encoding it must tell
+// (with the time the telling takes), while it previews, and is resized around, a text of
+// one letter under 131,072 combining marks (and others of its kind), while it previews, and
+// is resized around, texts of many short lines (262,144 empty lines, 131,072 one-letter
+// lines), in the pane and in the preview window that Space opens, while it previews a
+// one-page PDF of 3 million text operations (with the process's peak memory), and while the
+// user edits with a renamer of 20,000 actions in the library. Goal: no stall over 100 ms,
+// and no growth of the process by hundreds of megabytes.
 // Run (a Release build): QT_QPA_PLATFORM=offscreen build/release/bench/bench_heavy_input [case...]
-// where a case is one of: text, marks, lines, pdf, renamer (all of them when none is named).
+// where a case is one of: text, legacy, marks, lines, pdf, renamer (all of them when none is
+// named).
 
 #include "heavy_input/HeavyInputCases.h"
 
@@ -27,6 +29,8 @@ int main(int argc, char **argv)
     int failed = 0;
     if (wanted("text"))
         failed += HeavyInput::oneLineText();
+    if (wanted("legacy"))
+        failed += HeavyInput::legacyTexts();
     if (wanted("marks"))
         failed += HeavyInput::longCharacters();
     if (wanted("lines"))

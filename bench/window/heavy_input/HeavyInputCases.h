@@ -5,6 +5,7 @@
 namespace HeavyInput {
 
 int oneLineText();
+int legacyTexts();
 int longCharacters();
 int shortLines();
 int costlyPdf();

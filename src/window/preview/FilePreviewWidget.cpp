@@ -1,7 +1,7 @@
 #include "window/preview/FilePreviewWidget.h"
 
+#include "platform/LegacyTextDecoding.h"
 #include "platform/NativePath.h"
-#include "platform/TextDecoding.h"
 #include "window/common/FileIcon.h"
 #include "window/preview/PdfDrawing.h"
 #include "window/preview/PdfPagesView.h"
@@ -139,28 +139,10 @@ std::optional<QString> utf16TextOf(QByteArrayView bytes, bool bigEndian, bool tr
     return text;
 }
 
-// Whether bytes that are no UTF-8 read as a text in a single-byte Latin code page (Latin-1,
-// Windows-1252), as older editors and Windows tools save it: no NUL, and at most one byte
-// in a hundred that no text holds. Those are the control characters other than the tab,
-// the line and page breaks, backspace, bell and escape (which logs and manual pages keep),
-// delete, and the five bytes Windows-1252 leaves undefined; data that is no text has about
-// one in ten.
-bool readsAsLatinText(QByteArrayView bytes)
-{
-    qsizetype strange = 0;
-    for (const char byte : bytes) {
-        const auto b = uchar(byte);
-        if (b == 0)
-            return false;
-        strange += (b < 0x20 && (b < 0x07 || b > 0x0D) && b != 0x1B) || b == 0x7F || b == 0x81 || b == 0x8D
-                   || b == 0x8F || b == 0x90 || b == 0x9D;
-    }
-    return strange * 100 <= bytes.size();
-}
-
 // The bytes of a complete text without NUL, or none: UTF-16 when a byte-order mark leads it
-// (as Windows tools write it), else UTF-8 (a leading mark dropped), else Windows-1252 or
-// Latin-1 when the bytes read as such a text. A character that the limit cut is dropped.
+// (as Windows tools write it), else UTF-8 (a leading mark dropped), else the older encoding
+// that the bytes can be told to be in, when one can. A character that the limit cut is
+// dropped.
 std::optional<QString> textOf(const QByteArray &read, bool truncated)
 {
     if (read.startsWith("\xFF\xFE") || read.startsWith("\xFE\xFF"))
@@ -182,10 +164,7 @@ std::optional<QString> textOf(const QByteArray &read, bool truncated)
     }
     if (NativePath::isValidUtf8(bytes))
         return QString::fromUtf8(bytes);
-    // Every byte is a whole character here: none was cut.
-    if (readsAsLatinText(read))
-        return TextDecoding::latin(read);
-    return std::nullopt;
+    return LegacyTextDecoding::text(read, truncated);
 }
 
 // The type a file's name gives it. By name only: the content of a FIFO or a device must

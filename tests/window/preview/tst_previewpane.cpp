@@ -1,5 +1,6 @@
 #include "window/CraftedRow.h"
 #include "window/FileTableFixture.h"
+#include "support/LegacyTexts.h"
 #include "support/LongCharacters.h"
 #include "support/PreviewFiles.h"
 #include "support/ReaderProcesses.h"
@@ -492,7 +493,8 @@ private slots:
     // and after some leading junk; bytes that are no text show the icon; a text of
     // characters longer than any line, or of a quarter of a million short lines, shows at
     // once, its first line at the top and its last at the bottom, in lines of at most the
-    // limit; a text in Windows-1252 or Latin-1 shows its own characters.
+    // limit; a text in an older encoding, Latin or not, shows its own characters when the
+    // encoding can be told, and the icon when it can't.
     void whatAFileHoldsIsShown_data()
     {
         QTest::addColumn<QString>("name");
@@ -555,6 +557,61 @@ private slots:
         QTest::newRow("a damaged PDF without NUL")
             << "scan" << QByteArray("%PDF-1.7\n%\xE2\xE3\xCF\xD3\n\x01\x02\x03\x04 obj\x05\x06") << "" << icon
             << "This PDF is damaged and can't be read." << QString();
+
+        // Older encodings of other scripts show their own letters when the encoding can be
+        // told, and the icon when it can't: never Latin-1 letters the file does not hold.
+        using LegacyTexts::encoded;
+        QTest::newRow("a Russian paragraph in Windows-1251")
+            << "privet.txt" << encoded("windows-1251", LegacyTexts::russian) << "" << text << ""
+            << LegacyTexts::russian;
+        QTest::newRow("a Russian line in KOI8-R")
+            << "privet" << encoded("KOI8-R", LegacyTexts::russianLine) << "" << text << "" << LegacyTexts::russianLine;
+        QTest::newRow("a Ukrainian paragraph in KOI8-U")
+            << "dobryi.txt" << encoded("KOI8-U", LegacyTexts::ukrainian) << "" << text << "" << LegacyTexts::ukrainian;
+        QTest::newRow("a Russian paragraph in ISO-8859-5")
+            << "privet.txt" << encoded("ISO-8859-5", LegacyTexts::russian) << "" << text << "" << LegacyTexts::russian;
+        QTest::newRow("a Greek paragraph in Windows-1253")
+            << "kalimera.txt" << encoded("windows-1253", LegacyTexts::greek) << "" << text << "" << LegacyTexts::greek;
+        QTest::newRow("a Chinese paragraph in Big5")
+            << "nihao.txt" << encoded("Big5", LegacyTexts::traditionalChinese) << "" << text << ""
+            << LegacyTexts::traditionalChinese;
+        QTest::newRow("a Chinese paragraph in GBK")
+            << "nihao" << encoded("GBK", LegacyTexts::simplifiedChinese) << "" << text << ""
+            << LegacyTexts::simplifiedChinese;
+        QTest::newRow("a Korean paragraph in EUC-KR")
+            << "annyeong.txt" << encoded("EUC-KR", LegacyTexts::korean) << "" << text << "" << LegacyTexts::korean;
+        QTest::newRow("a Japanese paragraph in Shift_JIS")
+            << "konnichiwa.txt" << encoded("Shift_JIS", LegacyTexts::japanese) << "" << text << ""
+            << LegacyTexts::japanese;
+        for (const QByteArray &lead : {QByteArray(), QByteArray(">"), QByteArray(">>")}) {
+            // Past the limit, with the limit inside a character: that character is dropped.
+            const QString chinese = LegacyTexts::simplifiedChinese.repeated(2000);
+            const auto length = [](QChar c) { return c.unicode() < 0x80 ? 1 : 2; };
+            qsizetype end = lead.size();
+            qsizetype characters = 0;
+            while (end + length(chinese.at(characters)) <= FilePreviewWidget::maxTextBytes)
+                end += length(chinese.at(characters++));
+            if (end == FilePreviewWidget::maxTextBytes)
+                continue;
+            QTest::newRow("a long Chinese text in GBK cut inside a character")
+                << "long.txt" << lead + encoded("GBK", chinese) << "" << text << ""
+                << QString::fromLatin1(lead) + chinese.left(characters);
+            break;
+        }
+        QTest::newRow("a Chinese line too short to tell")
+            << "zhonghua.txt" << encoded("GBK", LegacyTexts::chineseLine) << "" << icon << "" << QString();
+        QTest::newRow("Chinese in UTF-16 without its byte-order mark")
+            << "nihao.txt" << encoded("UTF-16LE", LegacyTexts::withoutNulInUtf16(LegacyTexts::simplifiedChinese)) << ""
+            << icon << "" << QString();
+        QTest::newRow("katakana in UTF-16 without its byte-order mark")
+            << "copy.txt" << encoded("UTF-16BE", LegacyTexts::katakana) << "" << icon << "" << QString();
+        QTest::newRow("Arabic in Windows-1256, an encoding not told")
+            << "marhaba.txt" << encoded("windows-1256", LegacyTexts::arabic) << "" << icon << "" << QString();
+        const QByteArray gzip = "\x1f\x8b\x08" + qCompress(QByteArray("Shopping list\n").repeated(40)).mid(4);
+        QTest::newRow("a gzip stream without NUL")
+            << "notes.gz" << QByteArray(gzip).replace('\0', QByteArray()) << "" << icon << "" << QString();
+        QTest::newRow("data without NUL")
+            << "blob.bin" << LegacyTexts::dataWithoutNul(65536, 11) << "" << icon << "" << QString();
 
         // A quarter of a million short lines, the most of a text that is shown.
         QTest::newRow("262,144 empty lines") << "empty.txt" << QByteArray(262'144, '\n') << "" << text << "" << QString();
