@@ -666,6 +666,8 @@ private:
     void takeVisible(const RowsDigest &digest);
     std::optional<VisibleRowsHint> m_visibleRowsHint;
     // Change handling of the filters.
+    // Every filter change that shows other rows (`changed`) ends a waiting Rename.
+    void noteFilterChange(bool changed);
     void filterTextChanged(const QString &oldText);
     void adjustedOnlyChanged(bool oldValue);
     void listFilterChanged(const std::optional<QSet<QUuid>> &oldIDs);
@@ -693,17 +695,18 @@ private:
     // What ends in it is an edit of the renamer or of the list, so a waiting Rename is
     // forgotten.
     void recomputePreview(bool showOverlay = false);
-    // The same for a reason that no such edit gave (the pipeline's own, or a filter's): a
-    // waiting Rename waits for the new names.
+    // The same for a reason that no such edit gave (the pipeline's own, or the debounce of
+    // a filter, whose change ended a waiting Rename when it was made): a waiting Rename
+    // waits for the new names.
     void recomputePreviewKeepingRename(bool showOverlay = false);
     // A Rename waits while names are being computed: the names still to come are asked
     // for, and the calculating status may show. False when nothing is being computed.
     bool waitForNames();
-    // The user changed what a waiting Rename would rename: it is forgotten, and the
-    // calculating status shown for it goes.
+    // The user changed what a waiting Rename would rename (the renamer, the list or a
+    // filter): it is forgotten, and the calculating status shown for it goes.
     void forgetWaitingRename();
-    // recomputePreviewKeepingRename 0.25 s after the last call. An edit of the renamer that
-    // schedules it forgets a waiting Rename itself.
+    // recomputePreviewKeepingRename 0.25 s after the last call. An edit of the renamer or
+    // of a filter that schedules it forgets a waiting Rename itself.
     void schedulePreview();
     // The destinations planned again from the names already known.
     void replan();

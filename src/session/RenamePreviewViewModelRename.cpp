@@ -73,7 +73,8 @@ void RenamePreviewViewModel::rename()
     }
 
     // The rows renamed are those shown. While a job still works them out for the filter as
-    // it stands, the batch's own job filters the rows.
+    // it stands, the batch's own job filters the rows. A Rename that waited for the names
+    // has the filter of its press: any change of a filter ended the wait.
     std::optional<RowFilter> refilter;
     if (m_visibleRowsWorker)
         refilter = currentRowFilter();

@@ -327,6 +327,7 @@ void RenamePreviewViewModel::setFilterKinds(const QSet<FileKind> &kinds)
     Step step(this);
     const QSet<FileKind> old = std::exchange(m_filterKinds, kinds);
     markChanged(FiltersChange);
+    noteFilterChange(old != m_filterKinds);
     recomputeVisibleRows();
     previewAfterFilterChange(old != m_filterKinds);
 }
@@ -336,6 +337,7 @@ void RenamePreviewViewModel::setFilterExtensions(const QSet<QString> &extensions
     Step step(this);
     const QSet<QString> old = std::exchange(m_filterExtensions, extensions);
     markChanged(FiltersChange);
+    noteFilterChange(old != m_filterExtensions);
     recomputeVisibleRows();
     previewAfterFilterChange(old != m_filterExtensions);
 }
@@ -382,15 +384,26 @@ void RenamePreviewViewModel::clearFilters()
     setFilterListIDs(std::nullopt);
 }
 
+void RenamePreviewViewModel::noteFilterChange(bool changed)
+{
+    // A Rename waiting for names renames the rows that the filter showed when it was
+    // pressed: once other rows show, it is not what the user asked for any more.
+    if (changed)
+        forgetWaitingRename();
+}
+
 void RenamePreviewViewModel::filterTextChanged(const QString &oldText)
 {
+    // A trailing space filters at once but shows the same rows and names nothing anew.
+    const bool changed = trimmedSearch(oldText) != trimmedSearch(m_filterText);
+    noteFilterChange(changed);
     recomputeVisibleRows();
-    // A trailing space filters at once but names nothing anew.
-    scheduleReplan(trimmedSearch(oldText) != trimmedSearch(m_filterText));
+    scheduleReplan(changed);
 }
 
 void RenamePreviewViewModel::adjustedOnlyChanged(bool oldValue)
 {
+    noteFilterChange(oldValue != m_filterAdjustedOnly);
     if (oldValue != m_filterAdjustedOnly) {
         // Taken once: the same files stay shown while re-planning renames them.
         m_adjustedIDs.clear();
@@ -416,6 +429,7 @@ void RenamePreviewViewModel::adjustedOnlyChanged(bool oldValue)
 
 void RenamePreviewViewModel::listFilterChanged(const std::optional<QSet<QUuid>> &oldIDs)
 {
+    noteFilterChange(oldIDs != m_filterListIDs);
     recomputeVisibleRows();
     scheduleReplan(oldIDs != m_filterListIDs);
 }

@@ -4,6 +4,8 @@
 #include "app/WindowParts.h"
 #include "editor/TemplateGallery.h"
 #include "support/OnScreen.h"
+#include "window/files/FilesPane.h"
+#include "window/files/FilterBar.h"
 #include "window/files/LoadOverlay.h"
 #include "window/preview/PreviewPane.h"
 
@@ -240,6 +242,102 @@ private slots:
         QVERIFY(f.model->lastResult());
         QCOMPARE(f.model->lastResult()->renamed, 600);
         QCOMPARE(QDir(f.folder()).entryList({"x_*"}, QDir::Files).size(), 600);
+    }
+
+    // Ctrl+R pressed in the filter field while names are computed renames, once they are
+    // known, the files that the filter shows. Keys that change the filter after it, before
+    // the calculating card comes up or while it shows, end that Rename instead: nothing is
+    // renamed, the card goes, every letter typed is in the field, and Ctrl+R renames what
+    // the filter shows then.
+    void filterTypedAfterTheRenameKey_data()
+    {
+        QTest::addColumn<QString>("keys"); // after Ctrl+R, as a key sequence
+        QTest::addColumn<bool>("cardUp");  // the keys come while the card shows
+        QTest::addColumn<QString>("text"); // the field's text after them
+        QTest::newRow("no more keys") << "" << true << "f000";
+        QTest::newRow("Escape before the card") << "Escape" << false << "";
+        QTest::newRow("Escape with the card") << "Escape" << true << "";
+        QTest::newRow("Ctrl+A Backspace before the card") << "Ctrl+A, Backspace" << false << "";
+        QTest::newRow("Ctrl+A Backspace with the card") << "Ctrl+A, Backspace" << true << "";
+        QTest::newRow("Backspace with the card") << "Backspace" << true << "f00";
+        QTest::newRow("letters before the card") << "1, 2" << false << "f00012";
+        QTest::newRow("letters with the card") << "1, 2" << true << "f00012";
+    }
+
+    void filterTypedAfterTheRenameKey()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, cardUp);
+        QFETCH(QString, text);
+        MenuBarFixture f;
+        f.open();
+        f.showFirstRange(600);
+        QVERIFY(f.model->isPreviewIncomplete());
+        QWindow *window = f.window->windowHandle();
+        FilesPane *pane = f.window->findChild<FilesPane *>();
+        FilterField *field = pane->filterBar()->field();
+        LoadOverlay *overlay = pane->loadOverlay();
+        // What lies on top where the card stands, in the middle of the pane.
+        const auto cardThere = [&] {
+            QApplication::processEvents();
+            QWidget *top = f.window->childAt(pane->mapTo(f.window.get(), pane->rect().center()));
+            return top && (top == overlay->card() || overlay->card()->isAncestorOf(top));
+        };
+        const auto renamedOnDisk = [&] { return QDir(f.folder()).entryList({"x_*"}, QDir::Files); };
+        const auto shownNewNames = [&] {
+            QStringList names;
+            for (const RenameRow &row : f.model->visibleRows()) {
+                if (row.willRename())
+                    names.append(row.newName);
+            }
+            names.sort();
+            return names;
+        };
+
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        for (char c : QByteArrayLiteral("f000"))
+            QTest::keyClick(window, c);
+        QCOMPARE(field->text(), QStringLiteral("f000"));
+        QTest::keySequence(window, QKeySequence(QStringLiteral("Ctrl+R")));
+        QVERIFY(!f.model->isRenaming());
+        if (cardUp) {
+            f.t.clock->advance(std::chrono::milliseconds(300));
+            QVERIFY(cardThere());
+        } else {
+            f.t.clock->advance(std::chrono::milliseconds(100));
+            QVERIFY(!cardThere());
+        }
+        if (!keys.isEmpty())
+            QTest::keySequence(window, QKeySequence(keys));
+        QCOMPARE(field->text(), text);
+
+        if (keys.isEmpty()) {
+            f.t.runner->runAll();
+            QVERIFY(f.model->lastResult());
+            QCOMPARE(f.model->lastResult()->renamed, 100);
+            QStringList expected;
+            for (int i = 0; i < 100; ++i)
+                expected.append(QStringLiteral("x_f%1.txt").arg(i, 5, 10, QLatin1Char('0')));
+            QCOMPARE(renamedOnDisk(), expected);
+            return;
+        }
+        QVERIFY(!cardThere());
+        f.t.clock->advance(std::chrono::milliseconds(300));
+        QVERIFY(!cardThere());
+        f.t.runner->runAll();
+        f.t.clock->advance(std::chrono::seconds(1));
+        f.t.runner->runAll();
+        QVERIFY(!cardThere());
+        QVERIFY(!f.model->lastResult());
+        QCOMPARE(renamedOnDisk(), QStringList());
+        QCOMPARE(field->text(), text);
+
+        QTest::keySequence(window, QKeySequence(QStringLiteral("Ctrl+R")));
+        f.t.runner->runAll();
+        QVERIFY(f.model->lastResult());
+        QCOMPARE(f.model->lastResult()->renamed, text.isEmpty() ? 600 : f.model->changedCount());
+        QCOMPARE(renamedOnDisk(), shownNewNames());
     }
 
     // A disabled item takes its key and does nothing with it; once the state allows the

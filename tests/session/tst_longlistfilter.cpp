@@ -147,8 +147,9 @@ private slots:
     }
 
     // A Rename pressed right after typing renames exactly the files the text shows, on
-    // disk: also when more is typed while it waits for the re-plan, and when a trailing
-    // space (which plans nothing anew) leaves a job working out the rows shown.
+    // disk: also when a trailing space (which plans nothing anew) leaves a job working out
+    // the rows shown. More typed while it waits for the re-plan ends the wait: nothing is
+    // renamed until Rename is pressed again, for the files the new text shows.
     void renameTakesTheRowsTheTextShows_data()
     {
         QTest::addColumn<QString>("before");
@@ -175,8 +176,15 @@ private slots:
             QVERIFY(c.model->isFilteringRows());
         }
         c.model->rename();
-        if (!settleBefore && !after.isEmpty())
+        if (!settleBefore && !after.isEmpty()) {
             c.model->setFilterText(after);
+            c.t.runner->runAll();
+            c.t.clock->advance(1s);
+            c.t.runner->runAll();
+            QVERIFY(!c.model->lastResult());
+            QCOMPARE(QDir(c.path()).entryList({QStringLiteral("party_*")}, QDir::Files), QStringList());
+            c.model->rename();
+        }
         c.t.runner->runAll();
         c.t.clock->advance(1s);
         c.t.runner->runAll();

@@ -278,23 +278,34 @@ private slots:
     }
 
     // A Rename that waits for the names goes on waiting through every recomputation that
-    // no edit of the renamer or the list asked for, the filters' included, and then renames
-    // exactly the rows that the filter as it stands shows, each to the name shown.
+    // no edit after its press asked for (those of a filter set just before it, whose
+    // debounce the press runs, included), and through filter edits that show the same rows;
+    // it then renames exactly the rows that the filter of the press shows, each to the name
+    // shown.
     void waitingRenameOutlastsRecomputation_data()
     {
         QTest::addColumn<QString>("before"); // what runs when Rename is pressed
+        QTest::addColumn<QString>("filter"); // set just before the press
         QTest::addColumn<QString>("meanwhile");
+        QTest::addColumn<QString>("shown"); // how the old names of the rows renamed begin
         QTest::addColumn<int>("renamed");
-        QTest::newRow("search typed, names computed at once") << "sort by new name" << "search g001" << 100;
-        QTest::newRow("search typed, names in ranges") << "first range" << "search g001" << 100;
-        QTest::newRow("extension chosen, names in ranges") << "first range" << "extension md" << 300;
-        QTest::newRow("re-plan finds a name still to come") << "re-plan of placeholders" << "" << 100;
+        QTest::newRow("search typed before, names in ranges") << "first range" << "g001" << "" << "g001" << 100;
+        QTest::newRow("search typed before, names computed at once")
+            << "sort by new name" << "g001" << "" << "g001" << 100;
+        QTest::newRow("extension chosen before, names in ranges") << "first range" << "md" << "" << "g" << 300;
+        QTest::newRow("re-plan finds a name still to come") << "re-plan of placeholders" << "" << "" << "g001" << 100;
+        QTest::newRow("trailing space typed after") << "first range" << "g001" << "g001 " << "g001" << 100;
+        QTest::newRow("Clear Filters with none active") << "first range" << "" << "clear filters" << "" << 600;
+        QTest::newRow("Clear Filters with none active, names computed at once")
+            << "sort by new name" << "" << "clear filters" << "" << 600;
     }
 
     void waitingRenameOutlastsRecomputation()
     {
         QFETCH(QString, before);
+        QFETCH(QString, filter);
         QFETCH(QString, meanwhile);
+        QFETCH(QString, shown);
         QFETCH(int, renamed);
         NumberedList c;
         c.showFirstRange();
@@ -310,15 +321,17 @@ private slots:
             c.model->setFilterText(QStringLiteral("g001"));
             c.t.clock->advance(150ms); // re-plans from the rows shown
         }
+        // The filter's debounce is still pending: the press runs it.
+        if (filter == QLatin1String("md"))
+            c.model->toggleExtensionFilter(filter);
+        else if (!filter.isEmpty())
+            c.model->setFilterText(filter);
         c.model->rename();
         QVERIFY(!c.model->isRenaming());
-        if (meanwhile == QLatin1String("search g001")) {
-            c.model->setFilterText(QStringLiteral("g001"));
-            c.t.clock->advance(150ms);
-        } else if (meanwhile == QLatin1String("extension md")) {
-            c.model->toggleExtensionFilter(QStringLiteral("md"));
-            c.t.clock->advance(250ms);
-        }
+        if (meanwhile == QLatin1String("clear filters"))
+            c.model->clearFilters();
+        else if (!meanwhile.isEmpty())
+            c.model->setFilterText(meanwhile);
         c.t.clock->advance(300ms);
         QVERIFY(!c.model->isRenaming());
         QVERIFY(showsCalculating(*c.model));
@@ -327,16 +340,16 @@ private slots:
         QVERIFY(c.model->lastResult());
         QCOMPARE(c.model->lastResult()->renamed, renamed);
         QCOMPARE(c.model->visibleRows().size(), renamed);
+        QCOMPARE(c.renamedOnDisk().size(), renamed);
         QCOMPARE(c.renamedOnDisk(), c.shownNewNames());
         for (const RenameRow &row : c.model->visibleRows())
-            QVERIFY2(row.oldName.startsWith(u'g') && (meanwhile.startsWith(QLatin1String("extension"))
-                                                     || row.oldName.startsWith(QLatin1String("g001"))),
-                     qPrintable(row.oldName));
+            QVERIFY2(row.oldName.startsWith(shown), qPrintable(row.oldName));
     }
 
-    // An edit of the renamer or of the list while a Rename waits ends the wait where the
-    // user sees it: the calculating status goes, nothing is renamed, and Rename renames
-    // when pressed again.
+    // An edit of the renamer, of the list or of a filter while a Rename waits ends the wait
+    // where the user sees it: the calculating status goes, nothing is renamed, and Rename,
+    // pressed again, renames what is shown then. A filter edit counts when it shows other
+    // rows, also when no user made it: a choice that no row has any more is dropped.
     void userEditEndsAWaitingRename_data()
     {
         QTest::addColumn<QString>("edit");
@@ -349,6 +362,17 @@ private slots:
         QTest::newRow("sort changed") << "sort";
         QTest::newRow("files added") << "add files";
         QTest::newRow("last rename undone") << "undo";
+        QTest::newRow("search typed") << "filter: search typed";
+        QTest::newRow("search typed, names computed at once") << "filter: search typed at once";
+        QTest::newRow("search typed, every name known") << "filter: search typed at the re-plan";
+        QTest::newRow("more of the search typed") << "filter: search extended";
+        QTest::newRow("search emptied") << "filter: search emptied";
+        QTest::newRow("Clear Filters (Escape)") << "filter: clear filters";
+        QTest::newRow("kind chosen") << "filter: kind";
+        QTest::newRow("extension chosen") << "filter: extension";
+        QTest::newRow("extension dropped with its files") << "filter: extension dropped";
+        QTest::newRow("collision-number filter turned off") << "filter: adjusted off";
+        QTest::newRow("list filter set") << "filter: list";
     }
 
     void userEditEndsAWaitingRename()
@@ -371,7 +395,32 @@ private slots:
             before = QDir(c.path()).entryList(QDir::Files);
             c.showFirstRange();
         }
+        // The filter of the press; the press runs its debounce.
+        if (edit == QLatin1String("filter: search typed at once")) {
+            c.settle();
+            c.model->setSort(FileSortField::newName, true);
+        } else if (edit == QLatin1String("filter: search typed at the re-plan")) {
+            c.settle();
+            c.model->setFilterText(QStringLiteral("g0"));
+        } else if (edit == QLatin1String("filter: search extended") || edit == QLatin1String("filter: search emptied")
+                   || edit == QLatin1String("filter: clear filters")) {
+            c.model->setFilterText(QStringLiteral("g0"));
+        } else if (edit == QLatin1String("filter: adjusted off")) {
+            c.model->setFilterAdjustedOnly(true);
+        } else if (edit == QLatin1String("filter: extension dropped")) {
+            // The rows shown stay those of the list before the removal until its first range.
+            c.model->toggleExtensionFilter(QStringLiteral("md"));
+            QSet<QUuid> others;
+            for (const RenameRow &row : c.model->rows()) {
+                if (row.oldName.endsWith(QLatin1String(".md")))
+                    others.insert(row.id);
+            }
+            c.model->removeFiles(others);
+            QCOMPARE(c.model->visibleRows().size(), 300);
+        }
         c.model->rename();
+        if (edit == QLatin1String("filter: search typed at the re-plan"))
+            QCOMPARE(c.t.runner->pendingCount(), 1); // the re-plan that the Rename waits for
         c.t.clock->advance(300ms);
         QVERIFY(showsCalculating(*c.model));
 
@@ -397,6 +446,25 @@ private slots:
             c.add(c.path("more"));
         } else if (edit == QLatin1String("undo")) {
             c.model->undoLastRename();
+        } else if (edit.startsWith(QLatin1String("filter: search typed"))) {
+            c.model->setFilterText(QStringLiteral("g001"));
+        } else if (edit == QLatin1String("filter: search extended")) {
+            c.model->setFilterText(QStringLiteral("g00"));
+        } else if (edit == QLatin1String("filter: search emptied")) {
+            c.model->setFilterText(QString());
+        } else if (edit == QLatin1String("filter: clear filters")) {
+            c.model->clearFilters();
+        } else if (edit == QLatin1String("filter: kind")) {
+            c.model->toggleKindFilter(FileKind::document);
+        } else if (edit == QLatin1String("filter: extension")) {
+            c.model->toggleExtensionFilter(QStringLiteral("md"));
+        } else if (edit == QLatin1String("filter: extension dropped")) {
+            c.t.runner->deliver(c.lastJob()); // the first range: no row is a .md file any more
+            QVERIFY(c.model->filterExtensions().isEmpty());
+        } else if (edit == QLatin1String("filter: adjusted off")) {
+            c.model->setFilterAdjustedOnly(false);
+        } else if (edit == QLatin1String("filter: list")) {
+            c.model->setFilterListIDs(QSet<QUuid>{first, c.model->rows().last().id});
         }
         c.t.clock->advance(300ms);
         QVERIFY(!showsCalculating(*c.model));
@@ -414,6 +482,8 @@ private slots:
         QVERIFY(c.model->lastResult());
         QCOMPARE(c.model->lastResult()->renamed, c.model->changedCount());
         QVERIFY(c.model->lastResult()->renamed > 0);
+        if (edit.startsWith(QLatin1String("filter: ")))
+            QCOMPARE(c.renamedOnDisk(), c.shownNewNames());
     }
 
     // The load's overlay shows from 0.3 s until its files are in the list with their first

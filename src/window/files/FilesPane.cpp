@@ -106,6 +106,9 @@ FilesPane::FilesPane(RenamerView &view, QWidget *parent) : QWidget(parent), m_vi
     m_dropHighlight->hide();
     m_loadOverlay = new LoadOverlay([&model] { model.cancelLoading(); }, this);
     m_loadOverlay->hide();
+    // Typing into the filter is never cut short by the card: a change of the filter ends a
+    // Rename waiting for names, and the card with it.
+    m_loadOverlay->letKeepFocus(m_filterBar->field());
 
     // The toolbar stands in the column's header row, right of the title and counts.
     m_toolbar = new FilesToolbar(view);

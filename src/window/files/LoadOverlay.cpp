@@ -3,6 +3,7 @@
 #include "window/style/Colors.h"
 #include "window/style/TextStyles.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -173,8 +174,16 @@ LoadOverlay::LoadOverlay(std::function<void()> onCancel, QWidget *parent) : QWid
     });
     // The card keeps the keys: Tab moves between it and Cancel only.
     setTabOrder(m_card, m_cancel);
+    m_focusWatch =
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
 
     setStatus({});
+}
+
+LoadOverlay::~LoadOverlay()
+{
+    // The widgets going with the window move the focus while this is no longer whole.
+    disconnect(m_focusWatch);
 }
 
 void LoadOverlay::setStatus(const RenamePreviewViewModel::LoadStatus &status)
@@ -215,12 +224,34 @@ void LoadOverlay::resizeEvent(QResizeEvent *event)
     placeCard();
 }
 
+void LoadOverlay::letKeepFocus(QWidget *field)
+{
+    m_keepsFocus = field;
+}
+
 void LoadOverlay::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     placeCard();
-    // Keys must not reach the list under the dim layer.
-    m_card->setFocus(Qt::OtherFocusReason);
+    // Keys must not reach the list under the dim layer. Letters typed into the filter
+    // field go on into it: the card may come up between two of them.
+    if (!m_keepsFocus || QApplication::focusWidget() != m_keepsFocus)
+        m_card->setFocus(Qt::OtherFocusReason);
+}
+
+bool LoadOverlay::mayHoldFocus(const QWidget *widget) const
+{
+    if (!widget || !parentWidget() || !parentWidget()->isAncestorOf(widget))
+        return true; // outside the pane: not under the dim layer
+    return widget == m_card || m_card->isAncestorOf(widget) || (m_keepsFocus && widget == m_keepsFocus);
+}
+
+void LoadOverlay::focusMoved(QWidget *now)
+{
+    // Tab from the filter field, or the page under the card changing, would hand the keys
+    // to the list under the dim layer.
+    if (isVisible() && !mayHoldFocus(now))
+        m_card->setFocus(Qt::OtherFocusReason);
 }
 
 void LoadOverlay::mousePressEvent(QMouseEvent *event)

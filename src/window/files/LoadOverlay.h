@@ -3,6 +3,7 @@
 #include "session/RenamePreviewViewModel.h"
 
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -15,6 +16,10 @@ class QPushButton;
 // The card shown over the files pane while files are scanned or names are computed in
 // the foreground: the pane is dimmed (and its clicks are taken), and a card in the middle
 // says what runs, how far it has come, and offers Cancel.
+//
+// While it shows, the keys of the pane go to the card, so none reaches the list under the
+// dim layer. The one exception is the field named with letKeepFocus (the filter's): when
+// it has the keys as the card comes up, what is typed goes on into it.
 class LoadOverlay final : public QWidget
 {
     Q_OBJECT
@@ -27,8 +32,11 @@ public:
     static QString detail(const RenamePreviewViewModel::LoadStatus &status);
 
     explicit LoadOverlay(std::function<void()> onCancel, QWidget *parent = nullptr);
+    ~LoadOverlay() override;
 
     void setStatus(const RenamePreviewViewModel::LoadStatus &status);
+    // A field of the pane that keeps the keyboard focus when it has it as the card shows.
+    void letKeepFocus(QWidget *field);
 
     QWidget *card() const { return m_card; }
     QLabel *titleLabel() const { return m_title; }
@@ -44,6 +52,8 @@ protected:
 
 private:
     void placeCard();
+    bool mayHoldFocus(const QWidget *widget) const;
+    void focusMoved(QWidget *now);
 
     QWidget *m_card = nullptr;
     QLabel *m_title = nullptr;
@@ -52,4 +62,6 @@ private:
     QPushButton *m_cancel = nullptr;
     QImage m_shadow;
     QSize m_shadowSize;
+    QPointer<QWidget> m_keepsFocus;
+    QMetaObject::Connection m_focusWatch;
 };

@@ -567,6 +567,40 @@ private slots:
         }
     }
 
+    // A card that comes up while the filter field has the keys leaves them there: what is
+    // typed goes on into the filter. Keys that leave the field (Tab) go to the card, never
+    // to the controls under the dim layer.
+    void loadCardLeavesTheKeysInTheFilterField()
+    {
+        PaneFixture f;
+        FilterField *field = f.pane().filterBar()->field();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTRY_VERIFY(field->hasFocus());
+        makeFiles(f.list.path(QStringLiteral("many")), numberedNames(2000));
+        f.list.add(f.list.path(QStringLiteral("many"))); // held
+        const qsizetype scan = f.list.lastJob();
+        LoadOverlay *overlay = f.pane().loadOverlay();
+        f.list.t.clock->advance(300ms);
+        QApplication::processEvents();
+        QWidget *top = f.pane().childAt(f.pane().rect().center());
+        QVERIFY(top && (top == overlay->card() || overlay->card()->isAncestorOf(top)));
+
+        QWindow *window = f.window->windowHandle();
+        QTest::keyClick(window, 'b');
+        QCOMPARE(field->text(), QStringLiteral("b"));
+        QCOMPARE(f.model().filterText(), QStringLiteral("b"));
+        QCOMPARE(f.model().visibleRows().size(), 1);
+        // Not to the filter bar's buttons under the dim layer either.
+        QTest::keySequence(window, QKeySequence(QStringLiteral("Tab")));
+        QCOMPARE(f.window->focusWidget(), overlay->card());
+
+        f.list.t.runner->deliver(scan);
+        f.settle();
+        QCOMPARE(f.model().rows().size(), 2002);
+        QCOMPARE(f.model().visibleRows().size(), 1);
+        QCOMPARE(field->text(), QStringLiteral("b"));
+    }
+
     // --- the filter bar ---------------------------------------------------------------------
 
     void blankFilterComputesNamesButIsNotActive()
