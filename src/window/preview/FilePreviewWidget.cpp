@@ -463,7 +463,7 @@ void FilePreviewWidget::setUrl(const std::optional<QUrl> &url)
     static_cast<ImageView *>(m_imageView)->setImage(QImage());
     m_pdfView->clear();
     m_text.clear();
-    static_cast<TextPreviewView *>(m_textView)->clearText();
+    m_textView->clearText();
     m_stack->setCurrentWidget(m_empty);
     if (!url) {
         m_shown = Shown::nothing;
@@ -554,7 +554,7 @@ void FilePreviewWidget::applyContent(Content &content)
         break;
     case Shown::text:
         m_text = content.text;
-        static_cast<TextPreviewView *>(m_textView)->showText(content.text, content.shownText, content.shownOrigins);
+        m_textView->showText(content.text, content.shownText, content.shownOrigins);
         m_stack->setCurrentWidget(m_textView);
         break;
     default:
@@ -577,6 +577,11 @@ void FilePreviewWidget::showIcon(bool isDirectory, const QString &reason)
 int FilePreviewWidget::pageCount() const
 {
     return m_shown == Shown::pdf ? m_pdfView->pageCount() : 0;
+}
+
+QPlainTextEdit *FilePreviewWidget::textView() const
+{
+    return m_textView;
 }
 
 QString FilePreviewWidget::reason() const

@@ -13,6 +13,7 @@ class PdfPagesView;
 class QLabel;
 class QPlainTextEdit;
 class QStackedLayout;
+class TextPreviewView;
 
 // A picture of one file, for the preview window and the preview pane: an image, the pages
 // of a PDF, the start of a text, or else the file's icon with its name, kind and size.
@@ -58,7 +59,7 @@ public:
     int pageCount() const;
     PdfPagesView *pdfView() const { return m_pdfView; }
     QString text() const { return m_text; }
-    QPlainTextEdit *textView() const { return m_textView; }
+    QPlainTextEdit *textView() const;
     QString reason() const;
 
     // What a load found, made off the window's thread.
@@ -106,7 +107,7 @@ private:
     QWidget *m_empty = nullptr;
     QWidget *m_imageView = nullptr;
     PdfPagesView *m_pdfView = nullptr;
-    QPlainTextEdit *m_textView = nullptr;
+    TextPreviewView *m_textView = nullptr;
     QWidget *m_iconView = nullptr;
     QLabel *m_iconImage = nullptr;
     QLabel *m_iconName = nullptr;
