@@ -135,45 +135,138 @@ constexpr std::chrono::milliseconds lockRetryInterval{1000};
 // without the lock: a hand, an older program); then it is tried again later.
 constexpr int mergeAttempts = 5;
 
+} // namespace
+
 // An exclusive lock on the folder of the file, held while a store reads, merges and writes
 // it, so that two stores (in this process or another) never merge at once and lose what
 // the other wrote meanwhile. The folder itself is locked, so no file is added for it.
-class FolderLock
+//
+// flock() counts every open of the folder as a holder of its own, so the store's thread and
+// a caller writing on its own thread (flush, the save at quit) would find each other's lock
+// taken. Inside one store they therefore take turns first: a thread that finds the store's
+// own write under way waits for it to end, however long the disk takes, and never reports
+// it as somebody else's lock; one that finds the store's other thread waiting for another
+// holder waits along with it, as long as it may itself.
+class PreferencesStore::FolderLock
 {
 public:
-    FolderLock(const QString &folder, std::chrono::milliseconds wait)
+    // `nameHolder`: when the lock stays taken, find out who has it (that reads the process
+    // files, so only when it will be told).
+    FolderLock(PreferencesStore &store, const QString &folder, std::chrono::milliseconds wait, bool nameHolder)
+        : m_store(store)
     {
-        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (m_fd < 0)
-            return; // no folder to lock: the write itself fails, or makes it
         const QDeadlineTimer deadline(wait);
-        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                m_busy = errno == EWOULDBLOCK || errno == EINTR;
-                ::close(m_fd);
-                m_fd = -1;
-                return;
+        QMutexLocker turn(&store.m_lockTurnMutex);
+        for (;;) {
+            if (!waitForTurn(turn, deadline)) {
+                // The store's other thread is still waiting for another holder. Who that is
+                // is looked up without the turn; should the other thread have had the lock
+                // meanwhile, the lookup may have found this very process, so its write is
+                // waited for instead.
+                const quint64 turnsBefore = store.m_lockTurnsTaken;
+                turn.unlock();
+                const std::optional<FolderLockHolder::Holder> holder =
+                    nameHolder ? FolderLockHolder::of(folder) : std::nullopt;
+                turn.relock();
+                if (store.m_lockTurn == LockTurn::waiting && store.m_lockTurnsTaken == turnsBefore) {
+                    m_busy = true;
+                    m_holder = holder;
+                    return;
+                }
+                continue;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            store.m_lockTurn = LockTurn::waiting;
+            turn.unlock();
+            if (takeLock(folder, deadline))
+                return;
+            // Another store or process held it all the while. Who is looked up before the
+            // turn passes on: the next thread of the store cannot have the lock meanwhile
+            // and be named as the holder.
+            m_busy = true;
+            if (nameHolder)
+                m_holder = FolderLockHolder::of(folder);
+            turn.relock();
+            store.m_lockTurn = LockTurn::free;
+            store.m_lockTurnChanged.wakeAll();
+            return;
         }
     }
     ~FolderLock()
     {
+        if (m_busy)
+            return;
         if (m_fd >= 0)
-            ::close(m_fd); // lets go of the lock
+            ::close(m_fd); // lets go of the lock, before the next thread of the store tries
+        QMutexLocker turn(&m_store.m_lockTurnMutex);
+        m_store.m_lockTurn = LockTurn::free;
+        m_store.m_lockTurnChanged.wakeAll();
     }
     FolderLock(const FolderLock &) = delete;
     FolderLock &operator=(const FolderLock &) = delete;
 
-    // Another store held the lock all the while.
+    // Another store or process held the lock all the while.
     bool busy() const { return m_busy; }
+    // Who, when it was asked and could be told.
+    const std::optional<FolderLockHolder::Holder> &holder() const { return m_holder; }
 
 private:
+    // Waits until no other thread of the store has the lock or tries for it; false when the
+    // deadline passed while another thread of the store still waits for another holder.
+    bool waitForTurn(QMutexLocker<QMutex> &turn, const QDeadlineTimer &deadline)
+    {
+        for (;;) {
+            switch (m_store.m_lockTurn) {
+            case LockTurn::free:
+                return true;
+            case LockTurn::held: // the store's own write: its end is this one's answer too
+                m_store.m_lockTurnChanged.wait(turn.mutex());
+                break;
+            case LockTurn::waiting:
+                if (!m_store.m_lockTurnChanged.wait(turn.mutex(), deadline)
+                    && m_store.m_lockTurn == LockTurn::waiting)
+                    return false;
+                break;
+            }
+        }
+    }
+
+    // Tries for the folder's lock until the deadline, with this thread's turn. True when the
+    // write may go on: the lock is had, or there is no folder to lock (the write itself then
+    // fails, or makes it) or no lock to be had there; the turn is then held either way.
+    bool takeLock(const QString &folder, const QDeadlineTimer &deadline)
+    {
+        m_fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (;;) {
+            {
+                // Taken and told under the turn's mutex, so that a thread that looked up the
+                // holder meanwhile can tell whether this store had it.
+                QMutexLocker turn(&m_store.m_lockTurnMutex);
+                const bool locked = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+                const int error = locked || m_fd < 0 ? 0 : errno;
+                if (error != EWOULDBLOCK && error != EINTR) {
+                    if (!locked && m_fd >= 0) {
+                        ::close(m_fd);
+                        m_fd = -1;
+                    }
+                    m_store.m_lockTurn = LockTurn::held;
+                    ++m_store.m_lockTurnsTaken;
+                    return true;
+                }
+                if (deadline.hasExpired())
+                    break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
+    }
+
+    PreferencesStore &m_store;
     int m_fd = -1;
     bool m_busy = false;
+    std::optional<FolderLockHolder::Holder> m_holder;
 };
-
-} // namespace
 
 PreferencesStore::PreferencesStore() = default;
 
@@ -624,10 +717,10 @@ PreferencesStore::Pass PreferencesStore::writeOnce(bool retryFailed, bool look, 
     if (due)
         QDir().mkpath(folder);
     // The lock first, then the store's own write lock: waiting for another store never
-    // holds up this store's callers that only need the latter.
-    const FolderLock folderLock(folder, lockWait);
-    // Who holds it is looked up before the write lock: that reads the process files.
-    const QString busyError = folderLock.busy() && due ? lockBusyError(FolderLockHolder::of(folder)) : QString();
+    // holds up this store's callers that only need the latter. Who holds it is looked up
+    // before the write lock too: that reads the process files.
+    const FolderLock folderLock(*this, folder, lockWait, due);
+    const QString busyError = folderLock.busy() && due ? lockBusyError(folderLock.holder()) : QString();
     QMutexLocker writing(&m_writeMutex);
     if (folderLock.busy()) // a look is taken again at the next one
         return due ? reportBusy(busyError) : Pass::done;

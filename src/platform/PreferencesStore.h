@@ -37,7 +37,9 @@
 // own changes win, as the last save does with per-key preferences). Keys that a Keeper
 // keeps (the renamer library, merged renamer by renamer) are merged by it. While a store
 // reads, merges and writes the file, it holds a lock on the file's folder that other
-// stores (in this or another process) wait for, so that two merges never cross. Nothing is
+// stores (in this or another process) wait for, so that two merges never cross; inside
+// one store, its thread and a caller that writes (flush()) take turns, and the store's own
+// write under way is waited for to its end, never taken for another's lock. Nothing is
 // written without that lock: a store that cannot have it within a few seconds (the holder
 // was stopped, or writes a huge library) keeps its changes, says so to its observers
 // naming the holder (lockBusyError()), again when more changes come to wait, and its
@@ -154,14 +156,16 @@ public:
     // How long a store waits for another one that holds the folder's lock before it gives
     // up for now. A holder never keeps it longer than one read and write, unless it was
     // stopped (a process stopped by a signal) or its library is very large: the store then
-    // keeps its changes and tries again later, never writing without the lock.
+    // keeps its changes and tries again later, never writing without the lock. This store's
+    // own write under way (on its thread, or a caller's) is no other holder: it is waited
+    // for to its end, however long the disk takes, and its outcome is the answer.
     static constexpr std::chrono::milliseconds folderLockWait{3000};
 
-    // Writes every change made so far, on the calling thread, after a write under way;
-    // returns once the file holds them, or the write failed, or another store held the lock
-    // for `lockWait` (then the changes stay pending). A write that failed before is tried
-    // again. The outcome: ok() when the file holds every change; the revision is the latest
-    // change's.
+    // Writes every change made so far, on the calling thread, after a write under way (this
+    // store's own, waited for to its end); returns once the file holds them, or the write
+    // failed, or another store or process held the lock for `lockWait` (then the changes
+    // stay pending). A write that failed before is tried again. The outcome: ok() when the
+    // file holds every change; the revision is the latest change's.
     SaveOutcome flush(std::chrono::milliseconds lockWait = folderLockWait);
 
     // Why nothing was written while another process holds the lock, for the user: the
@@ -200,7 +204,8 @@ public:
 
     // The path of the file, or empty for a store in memory.
     QString filePath() const;
-    // Whether the last write to the file succeeded; waits for a write under way or pending.
+    // Whether the last write to the file succeeded; waits for a write under way (to its end)
+    // or pending (for the lock as flush() does).
     bool lastSaveSucceeded() const;
     // Why the last write failed, for the user; empty when it succeeded.
     QString lastSaveError() const;
@@ -300,6 +305,18 @@ private:
 
     // One write at a time, whoever does it, so an older snapshot never replaces a newer one.
     mutable QMutex m_writeMutex;
+
+    // The folder's lock, taken for one read, merge and write (see FolderLock in the source).
+    class FolderLock;
+    // Which thread of this store has the folder's lock or tries for it: they take turns, so
+    // that the store never waits for its own lock, nor reports it as somebody else's.
+    // `waiting`: one tries for it while another store or process holds it; `held`: one
+    // writes (with the lock, or where no lock can be had). Guarded by m_lockTurnMutex.
+    enum class LockTurn { free, waiting, held };
+    QMutex m_lockTurnMutex;
+    QWaitCondition m_lockTurnChanged;
+    LockTurn m_lockTurn = LockTurn::free;
+    quint64 m_lockTurnsTaken = 0; // counts the turns that went on to write
 
     QWaitCondition m_wake; // work for the writer thread
     bool m_stopping = false;

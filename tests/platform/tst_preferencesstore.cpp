@@ -658,6 +658,100 @@ private slots:
             store.removeKeeper();
     }
 
+    // The store's own write is never taken for somebody else's lock: however long it takes
+    // (a large library, a slow disk, a loaded machine), a caller of the same store waits for
+    // it and reports that write's outcome; and the store's thread waits in the same way for
+    // a caller's slow write. The write is made slower than folderLockWait on purpose: its
+    // keeper takes that long for its values.
+    void theStoresOwnSlowWriteIsWaitedFor_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("caller");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("its thread writes; a flush") << "thread" << "flush" << true;
+        QTest::newRow("its thread writes; a quit's short flush") << "thread" << "quit" << true;
+        QTest::newRow("its thread writes; did the last save succeed") << "thread" << "succeeded" << true;
+        QTest::newRow("its thread writes too much; a flush") << "thread" << "flush" << false;
+        QTest::newRow("its thread writes too much; why did the last save fail") << "thread" << "error" << false;
+        QTest::newRow("a flush writes; its thread") << "flush" << "thread" << true;
+    }
+    void theStoresOwnSlowWriteIsWaitedFor()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, caller);
+        QFETCH(bool, fits);
+        struct SlowKeeper : PreferencesStore::Keeper
+        {
+            QVariant library;
+            std::atomic<bool> asked = false;
+            std::optional<QVariantMap> values(const std::optional<QVariantMap> &, const QVariantMap &) override
+            {
+                asked = true;
+                std::this_thread::sleep_for(PreferencesStore::folderLockWait + std::chrono::milliseconds(700));
+                return QVariantMap{{"RenameActionsSeq", library}};
+            }
+            void written(bool) override {}
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath("preferences.plist");
+        PreferencesStore store(path, 1024 * 1024);
+        store.setValue("kept", QStringLiteral("old"));
+        QVERIFY(store.flush().ok());
+        QMutex heardMutex;
+        QList<PreferencesStore::SaveOutcome> heard;
+        store.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
+            QMutexLocker lock(&heardMutex);
+            heard.append(outcome);
+        });
+        auto keeper = std::make_shared<SlowKeeper>();
+        keeper->library = fits ? QVariant(QVariantList{QStringLiteral("r")}) : QVariant(QStringList(2 * 1024, QString(1024, u'r')));
+        store.setKeeper({"RenameActionsSeq"}, keeper);
+
+        std::optional<PreferencesStore::SaveOutcome> flushed;
+        if (writer == QLatin1String("thread")) {
+            store.keeperChanged();
+            QTRY_VERIFY_WITH_TIMEOUT(keeper->asked.load(), 20000);
+            if (caller == QLatin1String("flush"))
+                flushed = store.flush();
+            else if (caller == QLatin1String("quit"))
+                flushed = store.flush(std::chrono::milliseconds(250));
+            else if (caller == QLatin1String("succeeded"))
+                QCOMPARE(store.lastSaveSucceeded(), fits);
+            else
+                QVERIFY2(store.lastSaveError().contains(QStringLiteral("not saved")), qPrintable(store.lastSaveError()));
+        } else {
+            // The store's thread is kept out until the flush asks the keeper: then the batch
+            // ends, and the thread has a change of its own to write.
+            std::optional<PreferencesStore::Batch> batch(std::in_place, store);
+            store.keeperChanged();
+            std::thread flushing([&] { flushed = store.flush(); });
+            QTRY_VERIFY_WITH_TIMEOUT(keeper->asked.load(), 20000);
+            store.setValue("later", "1");
+            batch.reset();
+            flushing.join();
+            QVERIFY(store.lastSaveSucceeded());
+        }
+        if (flushed) {
+            QCOMPARE(flushed->ok(), fits);
+            QVERIFY(!flushed->waitsForLock);
+            if (!fits)
+                QVERIFY2(flushed->error.contains(QStringLiteral("not saved")), qPrintable(flushed->error));
+        }
+        QVariantMap written{{"kept", "old"}};
+        if (fits)
+            written.insert("RenameActionsSeq", QVariantList{QStringLiteral("r")});
+        if (writer == QLatin1String("flush"))
+            written.insert("later", "1");
+        QCOMPARE(PreferencesStore(path).allValues(), written);
+        QMutexLocker lock(&heardMutex);
+        for (const PreferencesStore::SaveOutcome &outcome : std::as_const(heard)) {
+            QVERIFY2(!outcome.waitsForLock, qPrintable(outcome.error));
+            QCOMPARE(outcome.ok(), fits);
+        }
+        lock.unlock();
+        store.removeKeeper();
+    }
+
     // Who holds the lock is told as far as the process files tell: another Quorvantile
     // (a program of that name, or another store of this process), another program by its
     // name and process, and nobody once it is free. The holder below is a shell whose
@@ -747,9 +841,14 @@ private slots:
         auto keeper = std::make_shared<ReplacedMidway>();
         keeper->path = path;
         PreferencesStore store(path);
-        store.setValue("mine", "1");
         store.setKeeper({"kept"}, keeper);
-        store.keeperChanged();
+        // One write holds both, however soon the store's thread wakes: a value it wrote
+        // before the hand's file came would be one the hand removed.
+        {
+            const PreferencesStore::Batch batch(store);
+            store.setValue("mine", "1");
+            store.keeperChanged();
+        }
         QVERIFY(store.flush().ok());
 
         const QVariantMap all{{"a", "1"}, {"hand", "yes"}, {"mine", "1"}, {"kept", "mine"}};
