@@ -666,7 +666,8 @@ private:
     void takeVisible(const RowsDigest &digest);
     std::optional<VisibleRowsHint> m_visibleRowsHint;
     // Change handling of the filters.
-    // Every filter change that shows other rows (`changed`) ends a waiting Rename.
+    // Every filter change (`changed`: spaces around the search text are none) ends a
+    // waiting Rename.
     void noteFilterChange(bool changed);
     void filterTextChanged(const QString &oldText);
     void adjustedOnlyChanged(bool oldValue);

@@ -386,8 +386,8 @@ void RenamePreviewViewModel::clearFilters()
 
 void RenamePreviewViewModel::noteFilterChange(bool changed)
 {
-    // A Rename waiting for names renames the rows that the filter showed when it was
-    // pressed: once other rows show, it is not what the user asked for any more.
+    // A Rename waiting for names renames what the filter of its press matches once every
+    // name is known: a filter changed since is not what the user asked for any more.
     if (changed)
         forgetWaitingRename();
 }
