@@ -500,11 +500,11 @@ private slots:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
+        QMutex heardMutex;
+        QStringList heard;
         PreferencesStore watcher(path);
         watcher.setValue("a", "1");
         watcher.flush();
-        QMutex heardMutex;
-        QStringList heard;
         watcher.addChangeObserver([&](const QStringList &keys) {
             QMutexLocker lock(&heardMutex);
             heard += keys;
@@ -546,10 +546,10 @@ private slots:
             first.flush();
         }
         const QByteArray before = readFile(path);
-        PreferencesStore one(path);
-        PreferencesStore two(path);
         QMutex heardMutex;
         QList<PreferencesStore::SaveOutcome> heard;
+        PreferencesStore one(path);
+        PreferencesStore two(path);
         one.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
             QMutexLocker lock(&heardMutex);
             heard.append(outcome);
@@ -694,11 +694,11 @@ private slots:
         };
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
+        QMutex heardMutex;
+        QList<PreferencesStore::SaveOutcome> heard;
         PreferencesStore store(path, 1024 * 1024);
         store.setValue("kept", QStringLiteral("old"));
         QVERIFY(store.flush().ok());
-        QMutex heardMutex;
-        QList<PreferencesStore::SaveOutcome> heard;
         store.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
             QMutexLocker lock(&heardMutex);
             heard.append(outcome);
@@ -876,6 +876,9 @@ private slots:
         QFETCH(QString, damage);
         QTemporaryDir dir;
         const QString path = dir.filePath("preferences.plist");
+        // Heard until the store has gone: it writes what is left when it goes.
+        QMutex heardMutex;
+        QList<PreferencesStore::SaveOutcome> heard;
         PreferencesStore store(path);
         QVariantMap library;
         for (int i = 0; i < 200; ++i)
@@ -884,12 +887,14 @@ private slots:
         store.setValue("x", "1");
         QVERIFY(store.flush().ok());
         const QVariantMap held = store.allValues();
-        QMutex heardMutex;
-        QList<PreferencesStore::SaveOutcome> heard;
         store.addSaveObserver([&](const PreferencesStore::SaveOutcome &outcome) {
             QMutexLocker lock(&heardMutex);
             heard.append(outcome);
         });
+        const auto heardSoFar = [&] {
+            QMutexLocker lock(&heardMutex);
+            return heard;
+        };
         store.addChangeObserver([](const QStringList &) {}); // someone listens: the store watches its file
 
         QByteArray damaged;
@@ -906,11 +911,12 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(PreferencesStore(path).allValues(), held, 20000);
         QVERIFY(!QFileInfo::exists(path + QStringLiteral(".unreadable 2")));
         QCOMPARE(store.allValues(), held);
-        QMutexLocker lock(&heardMutex);
-        QCOMPARE(heard.size(), 1);
-        QVERIFY(heard.first().ok());
-        QCOMPARE(heard.first().keptAsidePath, aside);
-        QVERIFY(!heard.first().keptAsideReason.isEmpty());
+        // The outcome is told once the file is in place, so it may come a moment later.
+        QTRY_COMPARE_WITH_TIMEOUT(heardSoFar().size(), 1, 20000);
+        const PreferencesStore::SaveOutcome told = heardSoFar().first();
+        QVERIFY(told.ok());
+        QCOMPARE(told.keptAsidePath, aside);
+        QVERIFY(!told.keptAsideReason.isEmpty());
     }
 };
 
